@@ -1,0 +1,73 @@
+#pragma once
+// The seam between the control and the platform it lives on: messages posted to the
+// control, repaint requests, events, timers, downloads and error reports. The Qt host
+// serves users; a scripted host serves tests.
+
+#include "host/DownloadSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vistrel {
+
+// The control's private messages (the platform's WM_USER range).
+inline constexpr uint32_t kMessageModelStopped = 0x400;      // the model download stopped
+inline constexpr uint32_t kMessageStartTextureChain = 0x401; // the base scene has been read
+inline constexpr uint32_t kMessageAdvanceTextureChain = 0x402;
+inline constexpr uint32_t kMessageTextureStopped = 0x403;
+
+// A posted message carries the generation of the download that posted it, so that a
+// message from an abandoned download (the file name changed since) can be dropped.
+struct PostedMessage {
+    uint32_t id = 0;
+    uint64_t generation = 0;
+};
+
+enum class ControlEvent { StaticDownloadEnd = 1, DownloadEnd = 2 };
+
+// What the host calls back into: the control.
+class HostClient {
+public:
+    virtual ~HostClient() = default;
+    virtual void OnMessage(const PostedMessage& message) = 0;
+    virtual void OnTimer(int timerId) = 0;
+};
+
+// A running transfer. Destroying it cancels the transfer: no callback reaches the sink
+// afterwards.
+class DownloadHandle {
+public:
+    virtual ~DownloadHandle() = default;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The client that receives posted messages and timer ticks.
+    virtual void attach(HostClient* client) = 0;
+
+    // Starts an asynchronous download of a path or URL (relative names resolve against
+    // the container's base). Returns at once; notifications arrive later from the event
+    // loop, never from inside this call. A name that cannot be opened still gets a handle
+    // and ends later with OnStopBinding and a non-zero result.
+    virtual std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) = 0;
+
+    // Queues a message for the client, handled after the current handler returns, in
+    // posting order.
+    virtual void post(const PostedMessage& message) = 0;
+
+    virtual void invalidate() = 0;            // a repaint follows later, without erasing
+    virtual void fire(ControlEvent event) = 0;
+    virtual void setModified() = 0;           // the persistent state is dirty
+
+    virtual void startTimer(int timerId, int intervalMs) = 0;
+    virtual void killTimer(int timerId) = 0;
+    virtual uint32_t tickCount() = 0;         // a monotonic millisecond clock
+
+    // A refused file or record: what was wrong and where (file, byte offset, record).
+    virtual void reportError(const std::string& text) = 0;
+};
+
+} // namespace vistrel

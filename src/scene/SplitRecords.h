@@ -1,0 +1,52 @@
+#pragma once
+// The progressive-mesh records: a mesh's refinement is divided into groups, each with
+// its own chain of vertex splits, applied in chain order and undone in reverse.
+
+#include "scene/Vec3.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vistrel {
+
+struct VertexSplit {
+    uint16_t movedFaceCount = 0;
+    uint16_t leftMaterial = 0;
+    uint16_t rightMaterial = 0;
+    int8_t leftCorner = 0;  // corner of the left face that receives the split vertex
+    int8_t rightCorner = 0; // corner of the right face that receives the new vertex
+    float priority = 0.0f;  // streaming order; not used when applying
+    float deltaTexCoord[2] = {};
+    Vec3 delta;             // half the position difference after the split
+    int32_t splitVertex = 0;
+    int32_t newVertex = 0;
+    int32_t leftVertex = 0;
+    int32_t rightVertex = 0;
+    int32_t leftFace = 0;
+    int32_t rightFace = 0;
+    int32_t leftOuter[2] = {};
+    int32_t rightOuter[2] = {};
+    std::vector<int32_t> movedFaces; // faces around the split vertex that go over to the new one
+    VertexSplit* next = nullptr;
+    VertexSplit* prev = nullptr; // the record that was current when this one was linked in
+};
+
+struct SplitGroup {
+    // The first seven fields are the group record of the file, in order.
+    int32_t anchorFace = 0;   // a present face of this group
+    int32_t splitCount = 0;   // in the file: records announced; in memory: records received
+    int32_t appliedIndex = -1; // chain position of the last applied split, -1 = none
+    int32_t reserved[2] = {};  // carried unchanged
+    int32_t faceCount = 0;     // faces of the group present now
+    int32_t vertexCount = 0;   // vertices of the group present now
+
+    VertexSplit* firstSplit = nullptr;
+    VertexSplit* currentSplit = nullptr; // last applied, none = base mesh
+
+    // Owns every record received for this group, in arrival order. The chain links above
+    // are non-owning, so freeing a chain of any length needs no recursion.
+    std::vector<std::unique_ptr<VertexSplit>> records;
+};
+
+} // namespace vistrel
