@@ -1,0 +1,180 @@
+#include "download/ModelPathProperty.h"
+
+#include "download/DownloadOwner.h"
+#include "format3dp/SceneParser.h"
+#include "host/Host.h"
+#include "refine/Refinement.h"
+
+#include <cstring>
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kSignatureBytes = 6;   // outer type (2) + outer length (4)
+constexpr int kSceneHeaderEnd = 12;  // ... + scene type (2) + scene length H (4)
+constexpr int kSplitTotalBytes = 16; // after the scene chunk: type, length, totalSplits
+
+uint32_t ReadLittle32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+} // namespace
+
+CModelPathProperty::CModelPathProperty(DownloadOwner& owner, uint64_t generation)
+    : owner_(owner), generation_(generation), cacheStream_(cache()) {}
+
+CModelPathProperty::~CModelPathProperty() = default;
+
+void CModelPathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
+    if (stopped_) return;
+    if (flags & BSCF_FIRSTDATANOTIFICATION) streamState_ = StreamState::AwaitSignature;
+    if (streamState_ == StreamState::AwaitSignature) CheckSignature();
+    if (streamState_ == StreamState::AwaitBaseScene) ReadBaseScene();
+    if (streamState_ == StreamState::Refining && chunkReader) ReceiveRecords();
+}
+
+// The signature is checked as soon as 6 bytes are in; the scene chunk's length H sits at
+// bytes 8 to 11 and is read only once those have arrived.
+void CModelPathProperty::CheckSignature() {
+    ByteCache& bytes = cache();
+    if (bytes.GetLength() < kSignatureBytes) return;
+    const uint8_t* data = bytes.bytes().data();
+    if (ReadLittle16(data) != k3dpSignature) {
+        EndStream("not a 3DP file (the first two bytes are not the signature 2C 0A)");
+        return;
+    }
+    if (bytes.GetLength() < kSceneHeaderEnd) return;
+    const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + 8));
+    if (sceneLength < kMinSceneChunkLength) {
+        EndStream("malformed 3DP file at byte 8 (scene header): scene chunk length " +
+                  std::to_string(sceneLength) + " is below 57");
+        return;
+    }
+    requiredLength_ = int64_t{sceneLength} + kSplitTotalBytes;
+    bytes.Seek(kSignatureBytes, SeekOrigin::Begin); // file offset 6, the scene chunk's header
+    chunkReader.reset();
+    streamState_ = StreamState::AwaitBaseScene;
+}
+
+void CModelPathProperty::ReadBaseScene() {
+    ByteCache& bytes = cache();
+    if (bytes.GetLength() < static_cast<uint64_t>(requiredLength_)) return;
+    bytes.Seek(kSignatureBytes, SeekOrigin::Begin);
+    chunkReader = std::make_unique<CChunkReader>(cacheStream_);
+    if (!owner_.ReadScene(*chunkReader)) {
+        chunkReader.reset();
+        streamState_ = StreamState::Idle;
+        stopped_ = true; // the owner has reported why
+        return;
+    }
+    // The split-stream chunk's header (its type and length are not used) and the total.
+    uint8_t splitHeader[10];
+    bytes.Read(splitHeader, sizeof splitHeader); // present: H + 16 bytes have arrived
+    owner_.scene().totalSplits = static_cast<int32_t>(ReadLittle32(splitHeader + 6));
+    owner_.InvalidateControl();
+    owner_.SetModifiedFlag();
+    streamState_ = StreamState::Refining;
+}
+
+void CModelPathProperty::ReceiveRecords() {
+    while (ReceiveOneRecord()) {
+    }
+    // One redraw per notification, after every record complete in it has been applied.
+    owner_.InvalidateControl();
+    owner_.SetModifiedFlag();
+}
+
+bool CModelPathProperty::ReceiveOneRecord() {
+    ByteCache& bytes = cache();
+    const uint64_t recordOffset = bytes.GetPosition();
+    uint8_t head[kSplitHeadBytes];
+    const size_t headRead = bytes.Read(head, sizeof head);
+    if (headRead < sizeof head) {
+        bytes.Seek(-static_cast<int64_t>(headRead), SeekOrigin::Current);
+        return false;
+    }
+    const int32_t objectIndex = static_cast<int32_t>(ReadLittle32(head));
+    const int32_t groupIndex = static_cast<int32_t>(ReadLittle32(head + 4));
+    const uint16_t movedFaceCount = ReadLittle16(head + 8);
+
+    const std::string where = "malformed 3DP file at byte " + std::to_string(recordOffset) +
+                              " (split record " + std::to_string(recordsReceived_) + "): ";
+    Scene& scene = owner_.scene();
+    const MeshObject* object = scene.objectAt(objectIndex);
+    if (object == nullptr) {
+        EndStream(where + "object index " + std::to_string(objectIndex) + " is outside 0.." +
+                  std::to_string(scene.objectCount() - 1));
+        return false;
+    }
+    if (movedFaceCount > kMaxMovedFaces) {
+        EndStream(where + "moved-face count " + std::to_string(movedFaceCount) + " is above 32767");
+        return false;
+    }
+    const int64_t payloadSize = SplitPayloadSize(*object, movedFaceCount);
+    payload_.resize(static_cast<size_t>(payloadSize));
+    const size_t payloadRead = bytes.Read(payload_.data(), payload_.size());
+    if (payloadRead < payload_.size()) {
+        // Cut by the end of the received data: read the whole record again next time.
+        bytes.Seek(-static_cast<int64_t>(payloadRead + sizeof head), SeekOrigin::Current);
+        return false;
+    }
+    std::string refusal;
+    if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload_, &refusal)) {
+        EndStream(where + refusal);
+        return false;
+    }
+    ++recordsReceived_;
+    return true;
+}
+
+// Ends the stream for good: whatever else arrives is ignored. The meshes keep every
+// record applied so far.
+void CModelPathProperty::EndStream(const std::string& report) {
+    streamState_ = StreamState::Idle;
+    stopped_ = true;
+    chunkReader.reset();
+    owner_.ReportError(owner_.filename() + ": " + report);
+}
+
+void CModelPathProperty::ReportCutShort() const {
+    const ByteCache& bytes = cache();
+    const std::string name = owner_.filename() + ": ";
+    switch (streamState_) {
+    case StreamState::Idle:
+        break;
+    case StreamState::AwaitSignature:
+        owner_.ReportError(name + "the stream ended after " + std::to_string(bytes.GetLength()) +
+                           " bytes, before the 3DP header was complete");
+        break;
+    case StreamState::AwaitBaseScene:
+        owner_.ReportError(name + "the stream ended after " + std::to_string(bytes.GetLength()) +
+                           " bytes, before the base scene was complete (it needs " +
+                           std::to_string(requiredLength_) + ")");
+        break;
+    case StreamState::Refining:
+        if (bytes.GetPosition() < bytes.GetLength())
+            owner_.ReportError(name + "the stream ended inside split record " +
+                               std::to_string(recordsReceived_) + " at byte " +
+                               std::to_string(bytes.GetPosition()) + " (" +
+                               std::to_string(bytes.GetLength() - bytes.GetPosition()) +
+                               " bytes of it arrived); the records before it are applied");
+        break;
+    }
+}
+
+void CModelPathProperty::OnStopBinding(int32_t result, const std::string& errorText) {
+    if (result != 0)
+        owner_.ReportError(owner_.filename() + ": the download failed" +
+                           (errorText.empty() ? std::string() : ": " + errorText));
+    // A failed transfer with nothing received needs no second line.
+    if (!stopped_ && (result == 0 || cache().GetLength() > 0)) ReportCutShort();
+    streamState_ = StreamState::Idle;
+    stopped_ = true;
+    chunkReader.reset();
+    owner_.PostOwnMessage(kMessageModelStopped, generation_);
+}
+
+} // namespace vistrel

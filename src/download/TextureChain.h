@@ -1,0 +1,52 @@
+#pragma once
+// The texture chain: once the base scene is in, the map slots 0, 2, 3 and 6 of every
+// material are visited one after another; each names a texture file that is fetched
+// before the chain moves on. Each step runs from its own posted message, so the
+// control stays responsive. The chain's end is one of the two end conditions of
+// DownloadEnd.
+
+#include <cstdint>
+#include <memory>
+
+namespace vistrel {
+
+class DownloadOwner;
+class DownloadSink;
+struct MaterialMap;
+
+class TextureChain {
+public:
+    explicit TextureChain(DownloadOwner& owner);
+    ~TextureChain();
+
+    // Message 0x401: start over at the first slot of the first material.
+    void Start(uint64_t generation);
+    // Message 0x402: visit the next slot, or end the chain after the last one.
+    void Advance(uint64_t generation);
+    // Message 0x403: the chain's texture download has stopped; go on.
+    void OnTextureStopped(uint64_t generation);
+    // The scene is about to be cleared: stop the running download, forget the chain.
+    void Abandon();
+
+    int32_t textureSlotCursor() const { return textureSlotCursor_; }
+    bool downloading() const { return currentTextureDownload != nullptr; }
+    bool ended() const { return ended_; }
+
+private:
+    void VisitSlot(MaterialMap& map, int32_t materialIndex, int32_t slot);
+    // Starts fetching a map's texture; false when nothing needs fetching (no texture, a
+    // texture of that name is loaded already, or the file is not a WLM file).
+    bool StartTextureDownload(MaterialMap& map, int32_t materialIndex, int32_t slot);
+    void End();
+
+    DownloadOwner& owner_;
+    uint64_t generation_ = 0;
+    int32_t textureSlotCursor_ = 0;
+    bool ended_ = true;
+    std::unique_ptr<DownloadSink> currentTextureDownload;
+};
+
+// The slot the chain visits at each of its four steps per material.
+inline constexpr int kChainMapSlots[4] = {0, 2, 3, 6};
+
+} // namespace vistrel

@@ -1,0 +1,45 @@
+#pragma once
+// Numbers of the texts our viewer, command line and error reports add to the string
+// table (the texts themselves are in ViewerStrings.cpp, in both languages).
+
+namespace vistrel {
+
+inline constexpr int kStringProductName = 62000;
+inline constexpr int kStringMalformedScene = 62001;    // %1 file, %2 "at byte N (record): what"
+inline constexpr int kStringOptionNeedsValue = 62002;  // %1 option
+inline constexpr int kStringUnknownLanguage = 62003;   // %1 value
+inline constexpr int kStringUnknownOption = 62004;     // %1 option
+inline constexpr int kStringInfoUsage = 62005;
+inline constexpr int kStringNeedsLocation = 62006;     // %1 subcommand
+inline constexpr int kStringBadChunkSize = 62007;      // %1 value
+inline constexpr int kStringMainUsage = 62008;
+inline constexpr int kStringUnknownCommand = 62009;    // %1 command
+inline constexpr int kStringNoSceneRead = 62010;       // %1 file
+
+inline constexpr int kStringReportScene = 62100;       // %1 file
+inline constexpr int kStringReportBounds = 62101;
+inline constexpr int kStringReportView = 62102;
+inline constexpr int kStringReportCameras = 62103;
+inline constexpr int kStringReportCamera = 62104;
+inline constexpr int kStringReportLights = 62105;
+inline constexpr int kStringReportLight = 62106;
+inline constexpr int kStringReportOmni = 62107;
+inline constexpr int kStringReportSpot = 62108;
+inline constexpr int kStringReportMaterials = 62109;
+inline constexpr int kStringReportMaterial = 62110;
+inline constexpr int kStringReportNoMaps = 62111;
+inline constexpr int kStringReportMap = 62112;
+inline constexpr int kStringReportObjects = 62113;
+inline constexpr int kStringReportObject = 62114;
+inline constexpr int kStringReportObjectSplits = 62115;
+inline constexpr int kStringReportRefinement = 62116;
+inline constexpr int kStringReportTextures = 62117;
+inline constexpr int kStringReportStaticEnd = 62118;
+inline constexpr int kStringReportDownloadEnd = 62119;
+inline constexpr int kStringYes = 62120;
+inline constexpr int kStringNo = 62121;
+inline constexpr int kStringReportBytes = 62122;
+inline constexpr int kStringReportGroup = 62123;
+inline constexpr int kStringWatchLine = 62124;
+
+} // namespace vistrel

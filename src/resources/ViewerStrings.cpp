@@ -1,0 +1,90 @@
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
+
+#include <array>
+
+namespace vistrel::resources {
+
+namespace {
+
+constexpr std::array kViewerStrings = {
+    StringEntry{kStringProductName, "Vistrel", "Vistrel"},
+    StringEntry{kStringMalformedScene, "%1: malformed 3DP file %2", "%1: arquivo 3DP malformado %2"},
+    StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},
+    StringEntry{kStringUnknownLanguage, "unknown language \"%1\" (use en or pt_BR)",
+                "idioma desconhecido \"%1\" (use en ou pt_BR)"},
+    StringEntry{kStringUnknownOption, "unknown option %1 (see --help)", "opção desconhecida %1 (veja --help)"},
+    StringEntry{kStringInfoUsage,
+                "usage: vistrel info FILE|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
+                "Streams a 3DP scene through the viewer's download path and prints what arrived:\n"
+                "the base scene, the refinement per object, and the events that fired.\n"
+                "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
+                "  --watch     print a line each time the stream refines the scene",
+                "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
+                "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
+                "a cena base, o refinamento por objeto e os eventos disparados.\n"
+                "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
+                "  --watch     mostra uma linha a cada refinamento da cena"},
+    StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
+                "%1 precisa de um arquivo ou URL (veja --help)"},
+    StringEntry{kStringBadChunkSize, "--chunk needs a whole number of bytes above 0, not \"%1\"",
+                "--chunk precisa de um número inteiro de bytes acima de 0, não \"%1\""},
+    StringEntry{kStringMainUsage,
+                "usage: vistrel COMMAND [ARGS]\n"
+                "Commands:\n"
+                "  info FILE|URL        stream a 3DP scene and describe it\n"
+                "  wlm encode|decode|info  the WLM image codec\n"
+                "Each command prints its own usage with --help.",
+                "uso: vistrel COMANDO [ARGUMENTOS]\n"
+                "Comandos:\n"
+                "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
+                "  wlm encode|decode|info  o codec de imagens WLM\n"
+                "Cada comando mostra seu próprio uso com --help."},
+    StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
+    StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
+
+    StringEntry{kStringReportScene, "Scene %1", "Cena %1"},
+    StringEntry{kStringReportBounds, "bounds: min %1, max %2; centre %3; size %4",
+                "limites: mínimo %1, máximo %2; centro %3; tamanho %4"},
+    StringEntry{kStringReportView, "initial view: eye %1, target %2, up %3, field of view %4 degrees, near %5, far %6",
+                "vista inicial: olho %1, alvo %2, cima %3, campo de visão %4 graus, perto %5, longe %6"},
+    StringEntry{kStringReportCameras, "cameras: %1", "câmeras: %1"},
+    StringEntry{kStringReportCamera, "  camera %1 \"%2\": eye %3, target %4, field of view %5 degrees",
+                "  câmera %1 \"%2\": olho %3, alvo %4, campo de visão %5 graus"},
+    StringEntry{kStringReportLights, "lights: %1", "luzes: %1"},
+    StringEntry{kStringReportLight, "  light %1 \"%2\": %3, colour %4, position %5",
+                "  luz %1 \"%2\": %3, cor %4, posição %5"},
+    StringEntry{kStringReportOmni, "omni", "omni"},
+    StringEntry{kStringReportSpot, "spot towards %1, hotspot cosine %2, falloff cosine %3",
+                "spot para %1, cosseno do hotspot %2, cosseno do falloff %3"},
+    StringEntry{kStringReportMaterials, "materials: %1", "materiais: %1"},
+    StringEntry{kStringReportMaterial, "  material %1 \"%2\": %3", "  material %1 \"%2\": %3"},
+    StringEntry{kStringReportNoMaps, "no maps", "sem mapas"},
+    StringEntry{kStringReportMap, "map slot %1 \"%2\" (texture %3)", "mapa %1 \"%2\" (textura %3)"},
+    StringEntry{kStringReportObjects, "objects: %1", "objetos: %1"},
+    StringEntry{kStringReportObject,
+                "  object %1 \"%2\": %3 vertex slots, %4 face slots; base %5 vertices, %6 faces; "
+                "present %7 vertices, %8 faces; %9 groups",
+                "  objeto %1 \"%2\": %3 posições de vértice, %4 posições de face; base %5 vértices, %6 faces; "
+                "presentes %7 vértices, %8 faces; %9 grupos"},
+    StringEntry{kStringReportObjectSplits, "    splits: %1 announced, %2 received, %3 applied",
+                "    divisões: %1 anunciadas, %2 recebidas, %3 aplicadas"},
+    StringEntry{kStringReportRefinement,
+                "refinement: %1 splits announced by the file, %2 received, %3 applied, over %4 redraws",
+                "refinamento: %1 divisões anunciadas pelo arquivo, %2 recebidas, %3 aplicadas, em %4 redesenhos"},
+    StringEntry{kStringReportTextures, "textures: %1", "texturas: %1"},
+    StringEntry{kStringReportStaticEnd, "StaticDownloadEnd fired: %1", "StaticDownloadEnd disparado: %1"},
+    StringEntry{kStringReportDownloadEnd, "DownloadEnd fired: %1", "DownloadEnd disparado: %1"},
+    StringEntry{kStringYes, "yes", "sim"},
+    StringEntry{kStringNo, "no", "não"},
+    StringEntry{kStringReportBytes, "%1 bytes received", "%1 bytes recebidos"},
+    StringEntry{kStringReportGroup, "    group %1: anchor face %2, %3 faces, %4 vertices, %5 splits applied",
+                "    grupo %1: face âncora %2, %3 faces, %4 vértices, %5 divisões aplicadas"},
+    StringEntry{kStringWatchLine, "%1 bytes: %2 faces, %3 splits applied", "%1 bytes: %2 faces, %3 divisões aplicadas"},
+};
+
+} // namespace
+
+std::span<const StringEntry> ViewerStrings() { return kViewerStrings; }
+
+} // namespace vistrel::resources

@@ -1,0 +1,88 @@
+#include "support/ScriptedHost.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vistrel::testing {
+
+namespace {
+
+class ScriptedHandle final : public DownloadHandle {
+public:
+    explicit ScriptedHandle(ScriptedHost::Download& download) : download_(download) {}
+    ~ScriptedHandle() override { download_.cancelled = true; }
+
+private:
+    ScriptedHost::Download& download_;
+};
+
+} // namespace
+
+std::unique_ptr<DownloadHandle> ScriptedHost::openDownload(const std::string& path, DownloadSink& sink) {
+    downloads_.push_back(std::make_unique<Download>());
+    downloads_.back()->path = path;
+    downloads_.back()->sink = &sink;
+    return std::make_unique<ScriptedHandle>(*downloads_.back());
+}
+
+void ScriptedHost::startTimer(int timerId, int intervalMs) {
+    killTimer(timerId);
+    timers.emplace_back(timerId, intervalMs);
+}
+
+void ScriptedHost::killTimer(int timerId) {
+    std::erase_if(timers, [timerId](const auto& timer) { return timer.first == timerId; });
+}
+
+void ScriptedHost::Deliver(size_t index, std::span<const uint8_t> bytes) {
+    Download& target = download(index);
+    if (!Live(target)) throw std::logic_error("delivery to a cancelled or stopped download");
+    const uint32_t flags = target.delivered ? 0 : BSCF_FIRSTDATANOTIFICATION;
+    target.delivered = true;
+    target.sink->Deliver(bytes, flags);
+}
+
+void ScriptedHost::DeliverInPieces(size_t index, std::span<const uint8_t> bytes, std::vector<size_t> pieceSizes) {
+    size_t offset = 0, piece = 0;
+    while (offset < bytes.size() && Live(download(index))) {
+        const size_t size = std::min(pieceSizes[std::min(piece, pieceSizes.size() - 1)], bytes.size() - offset);
+        Deliver(index, bytes.subspan(offset, size));
+        offset += size;
+        ++piece;
+    }
+}
+
+void ScriptedHost::Finish(size_t index) {
+    Download& target = download(index);
+    if (!Live(target)) return;
+    const uint32_t flags = BSCF_LASTDATANOTIFICATION | (target.delivered ? 0 : BSCF_FIRSTDATANOTIFICATION);
+    target.delivered = true;
+    target.sink->Deliver({}, flags);
+    if (!Live(target)) return;
+    target.stopped = true;
+    target.sink->OnStopBinding(0, "");
+}
+
+void ScriptedHost::Fail(size_t index, const std::string& text) {
+    Download& target = download(index);
+    if (!Live(target)) return;
+    target.stopped = true;
+    target.sink->OnStopBinding(1, text);
+}
+
+int ScriptedHost::Pump() {
+    int handled = 0;
+    while (!queue_.empty()) {
+        const PostedMessage message = queue_.front();
+        queue_.pop_front();
+        if (client_) client_->OnMessage(message);
+        ++handled;
+    }
+    return handled;
+}
+
+int ScriptedHost::CountEvents(ControlEvent event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+} // namespace vistrel::testing

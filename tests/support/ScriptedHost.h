@@ -1,0 +1,72 @@
+#pragma once
+// A host for tests: downloads deliver exactly the pieces a test chooses, posted messages
+// wait in a queue until the test pumps them, and events, repaints, timers and error
+// reports are recorded.
+
+#include "host/Host.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vistrel::testing {
+
+class ScriptedHost final : public Host {
+public:
+    struct Download {
+        std::string path;
+        DownloadSink* sink = nullptr;
+        bool cancelled = false; // the handle was destroyed
+        bool delivered = false; // a first piece went out
+        bool stopped = false;
+    };
+
+    void attach(HostClient* client) override { client_ = client; }
+    std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
+    void post(const PostedMessage& message) override { queue_.push_back(message); }
+    void invalidate() override { ++invalidations; }
+    void fire(ControlEvent event) override { events.push_back(event); }
+    void setModified() override { ++modifications; }
+    void startTimer(int timerId, int intervalMs) override;
+    void killTimer(int timerId) override;
+    uint32_t tickCount() override { return clockMs; }
+    void reportError(const std::string& text) override { errors.push_back(text); }
+
+    // Download scripting. `index` counts downloads in the order they were opened.
+    Download& download(size_t index) { return *downloads_.at(index); }
+    size_t downloadCount() const { return downloads_.size(); }
+    // One notification with these bytes (the first carries the first-data flag).
+    void Deliver(size_t index, std::span<const uint8_t> bytes);
+    // The bytes in pieces of the given sizes (the last size repeats until all are out).
+    void DeliverInPieces(size_t index, std::span<const uint8_t> bytes, std::vector<size_t> pieceSizes);
+    // A successful end: a last-data notification, then the stop.
+    void Finish(size_t index);
+    // A failed end: only the stop, with an error.
+    void Fail(size_t index, const std::string& text);
+
+    // Handles queued messages in posting order, including those posted meanwhile.
+    // Returns how many were handled.
+    int Pump();
+    size_t pendingMessages() const { return queue_.size(); }
+
+    int invalidations = 0;
+    int modifications = 0;
+    std::vector<ControlEvent> events;
+    std::vector<std::string> errors;
+    std::vector<std::pair<int, int>> timers; // running timers: id, interval
+    uint32_t clockMs = 0;
+
+    int CountEvents(ControlEvent event) const;
+
+private:
+    bool Live(const Download& download) const { return !download.cancelled && !download.stopped; }
+
+    HostClient* client_ = nullptr;
+    std::deque<PostedMessage> queue_;
+    std::vector<std::unique_ptr<Download>> downloads_;
+};
+
+} // namespace vistrel::testing
