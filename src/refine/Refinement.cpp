@@ -1,0 +1,265 @@
+// Vertex splits and their undo. Each operation runs its checks (SplitChecks.h) first
+// and only then changes the mesh, so a refused record leaves everything as it was.
+
+#include "refine/Refinement.h"
+
+#include "refine/RefinementSteps.h"
+#include "refine/SplitChecks.h"
+#include "refine/SplitWire.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+bool Refuse(std::string* refusal, const std::string& reason) {
+    if (refusal != nullptr) *refusal = "split record: " + reason;
+    return false;
+}
+
+SplitGroup* GroupAt(MeshObject& object, int32_t groupIndex) {
+    if (groupIndex < 0 || groupIndex >= object.groupCount()) return nullptr;
+    return &object.groups[static_cast<size_t>(groupIndex)];
+}
+
+// Step 9 of a split: the nodes of the moved faces leave the split vertex's list and
+// are pushed, in moved-face order, at the head of the new vertex's list, and each
+// moved face's split-vertex corner becomes the new vertex. One pass over the split
+// vertex's list with a sorted lookup: O(n log n + valence).
+void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, Vertex& split, Vertex& added) {
+    const size_t n = r.movedFaces.size();
+    std::vector<std::pair<const Face*, size_t>> order; // face -> position in movedFaces
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i) order.emplace_back(object.faceAt(r.movedFaces[i]), i);
+    std::sort(order.begin(), order.end());
+
+    std::vector<FaceNode*> nodes(n, nullptr);
+    FaceNode** link = &split.faceList;
+    while (*link != nullptr) {
+        FaceNode* const node = *link;
+        const auto hit = std::lower_bound(order.begin(), order.end(), std::pair<const Face*, size_t>(node->face, 0));
+        if (hit != order.end() && hit->first == node->face && nodes[hit->second] == nullptr) {
+            *link = node->next; // unlink, keep the node
+            nodes[hit->second] = node;
+        } else {
+            link = &node->next;
+        }
+    }
+
+    for (size_t i = 0; i < n; ++i) {
+        Face* const face = object.faceAt(r.movedFaces[i]);
+        face->vertices[face->CornerOf(&split)] = &added;
+        FaceNode* const node = nodes[i];
+        if (node == nullptr) { // unreachable after the checks; keeps the list exact anyway
+            added.PushFace(face);
+            continue;
+        }
+        node->next = added.faceList;
+        added.faceList = node;
+    }
+}
+
+// Applies a record that SplitFitsMesh accepted.
+void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r) {
+    Vertex* const split = object.vertexAt(r.splitVertex);
+    Vertex* const leftVertex = object.vertexAt(r.leftVertex);
+    Vertex* const rightVertex = object.vertexAt(r.rightVertex);
+    Face* const leftOuter0 = object.faceAt(r.leftOuter[0]);
+    Face* const leftOuter1 = object.faceAt(r.leftOuter[1]);
+    Face* const rightOuter0 = object.faceAt(r.rightOuter[0]);
+    Face* const rightOuter1 = object.faceAt(r.rightOuter[1]);
+    // The slots across the edges the split opens, found before anything moves.
+    const int leftSlot0 = EdgeSlotTo(*leftOuter0, split, leftVertex, leftOuter1);
+    const int leftSlot1 = EdgeSlotTo(*leftOuter1, split, leftVertex, leftOuter0);
+    const int rightSlot0 = EdgeSlotTo(*rightOuter0, split, rightVertex, rightOuter1);
+    const int rightSlot1 = EdgeSlotTo(*rightOuter1, split, rightVertex, rightOuter0);
+
+    group.currentSplit = &r;
+    group.appliedIndex += 1;
+    object.appliedSplits += 1;
+
+    // The new vertex and the split vertex move apart by delta each.
+    auto added = std::make_unique<Vertex>();
+    added->index = r.newVertex;
+    added->position = split->position + r.delta;
+    split->position -= r.delta;
+    if (object.hasTexCoords != 0) {
+        for (int k = 0; k < 2; ++k) {
+            added->texCoord[k] = split->texCoord[k] + r.deltaTexCoord[k];
+            split->texCoord[k] -= r.deltaTexCoord[k];
+        }
+    }
+
+    auto left = std::make_unique<Face>();
+    auto right = std::make_unique<Face>();
+    left->material = r.leftMaterial;
+    right->material = r.rightMaterial;
+    left->index = r.leftFace;
+    right->index = r.rightFace;
+
+    const int c = r.leftCorner;
+    const int d = r.rightCorner;
+    left->vertices[c] = split;
+    left->vertices[(c + 1) % 3] = added.get();
+    left->vertices[(c + 2) % 3] = leftVertex;
+    right->vertices[d] = added.get();
+    right->vertices[(d + 1) % 3] = split;
+    right->vertices[(d + 2) % 3] = rightVertex;
+
+    left->neighbours[c] = right.get();
+    left->neighbours[(c + 1) % 3] = leftOuter0;
+    left->neighbours[(c + 2) % 3] = leftOuter1;
+    left->group = leftOuter0->group;
+    right->neighbours[d] = left.get();
+    right->neighbours[(d + 1) % 3] = rightOuter0;
+    right->neighbours[(d + 2) % 3] = rightOuter1;
+    right->group = left->group;
+
+    // Each outer pair was adjacent across the opened edge; now both sides see the new face.
+    leftOuter0->neighbours[leftSlot0] = left.get();
+    leftOuter1->neighbours[leftSlot1] = left.get();
+    rightOuter0->neighbours[rightSlot0] = right.get();
+    rightOuter1->neighbours[rightSlot1] = right.get();
+
+    MoveFacesToNewVertex(object, r, *split, *added);
+
+    Face* const leftFace = left.get();
+    Face* const rightFace = right.get();
+    Vertex* const addedVertex = added.get();
+    leftVertex->PushFace(leftFace);
+    rightVertex->PushFace(rightFace);
+    split->PushFace(leftFace);
+    addedVertex->PushFace(leftFace);
+    split->PushFace(rightFace);
+    addedVertex->PushFace(rightFace);
+
+    object.faces[static_cast<size_t>(r.leftFace)] = std::move(left);
+    object.faces[static_cast<size_t>(r.rightFace)] = std::move(right);
+    object.vertices[static_cast<size_t>(r.newVertex)] = std::move(added);
+
+    RefreshNormalsAround(object, r.splitVertex);
+    RefreshNormalsAround(object, r.newVertex);
+
+    object.activeFaces += 2;
+    object.activeVertices += 1;
+    group.faceCount += 2;
+    group.vertexCount += 1;
+}
+
+// The outer neighbour that held `removed` now holds `other` instead (UndoFitsMesh
+// checked that it holds `removed` in exactly one slot).
+void Reconnect(Face& face, const Face* removed, Face* other) { face.neighbours[face.NeighbourSlotOf(removed)] = other; }
+
+// Undoes a record that UndoFitsMesh accepted.
+void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& r) {
+    Vertex* const split = object.vertexAt(r.splitVertex);
+    const Vertex* const added = object.vertexAt(r.newVertex);
+    Face* const left = object.faceAt(r.leftFace);
+    Face* const right = object.faceAt(r.rightFace);
+
+    // The midpoint, not split + delta: it is where the collapse put the vertex.
+    split->position = (split->position + added->position) / 2.0f;
+    if (object.hasTexCoords != 0)
+        for (int k = 0; k < 2; ++k) split->texCoord[k] = (added->texCoord[k] + split->texCoord[k]) * 0.5f;
+
+    const int c = r.leftCorner;
+    const int d = r.rightCorner;
+    Face* const leftA = left->neighbours[(c + 1) % 3];
+    Face* const leftB = left->neighbours[(c + 2) % 3];
+    Reconnect(*leftA, left, leftB);
+    Reconnect(*leftB, left, leftA);
+    Face* const rightA = right->neighbours[(d + 1) % 3];
+    Face* const rightB = right->neighbours[(d + 2) % 3];
+    Reconnect(*rightA, right, rightB);
+    Reconnect(*rightB, right, rightA);
+
+    // The anchor of the left face's group must stay on a present face.
+    if (left->group < object.groups.size()) {
+        SplitGroup& owner = object.groups[left->group];
+        if (owner.anchorFace == r.leftFace || owner.anchorFace == r.rightFace) owner.anchorFace = r.leftOuter[0];
+    }
+
+    RemoveFace(object, r.leftFace);
+    RemoveFace(object, r.rightFace);
+    MergeVertex(object, r.splitVertex, r.newVertex);
+    RefreshNormalsAround(object, r.splitVertex);
+
+    object.activeFaces -= 2;
+    object.activeVertices -= 1;
+    group.faceCount -= 2;
+    group.vertexCount -= 1;
+    group.currentSplit = r.prev;
+    group.appliedIndex -= 1;
+    object.appliedSplits -= 1;
+}
+
+} // namespace
+
+int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount) {
+    return SplitPayloadBytes(movedFaceCount, object.usesWideIndices());
+}
+
+bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_t movedFaceCount,
+                  std::span<const uint8_t> payload, std::string* refusal) {
+    MeshObject* const object = scene.objectAt(objectIndex);
+    if (object == nullptr)
+        return Refuse(refusal, "object index " + std::to_string(objectIndex) + " is outside the " +
+                                   std::to_string(scene.objectCount()) + " objects");
+    SplitGroup* const group = GroupAt(*object, groupIndex);
+    if (group == nullptr)
+        return Refuse(refusal, "group index " + std::to_string(groupIndex) + " is outside the " +
+                                   std::to_string(object->groupCount()) + " groups of object " +
+                                   std::to_string(objectIndex));
+    if (movedFaceCount > kMaxMovedFaces)
+        return Refuse(refusal, "moves " + std::to_string(movedFaceCount) + " faces, more than " +
+                                   std::to_string(kMaxMovedFaces));
+    const int64_t expected = SplitPayloadSize(*object, movedFaceCount);
+    if (static_cast<int64_t>(payload.size()) != expected)
+        return Refuse(refusal, "payload has " + std::to_string(payload.size()) + " bytes, the " +
+                                   (object->usesWideIndices() ? "wide" : "narrow") + " form with " +
+                                   std::to_string(movedFaceCount) + " moved faces has " + std::to_string(expected));
+
+    auto record = std::make_unique<VertexSplit>();
+    DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), *record);
+    if (!SplitMaterialsExist(*record, scene.materialCount(), refusal)) return false;
+    if (!SplitFitsMesh(*object, *record, refusal)) return false;
+
+    // Link after the current record; while streaming that is the end of the chain.
+    VertexSplit* const linked = record.get();
+    linked->prev = group->currentSplit;
+    linked->next = nullptr;
+    if (group->currentSplit != nullptr)
+        group->currentSplit->next = linked;
+    else
+        group->firstSplit = linked;
+    group->splitCount += 1;
+    group->records.push_back(std::move(record));
+    return TryApplyNextSplit(*object, groupIndex, refusal);
+}
+
+bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) {
+    SplitGroup* const group = GroupAt(object, groupIndex);
+    if (group == nullptr) return false;
+    VertexSplit* const next = group->currentSplit != nullptr ? group->currentSplit->next : group->firstSplit;
+    if (next == nullptr) return false;
+    if (!SplitFitsMesh(object, *next, refusal)) return false;
+    ApplyFittingSplit(object, *group, *next);
+    return true;
+}
+
+bool TryUndoSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) {
+    SplitGroup* const group = GroupAt(object, groupIndex);
+    if (group == nullptr || group->currentSplit == nullptr) return false;
+    if (!UndoFitsMesh(object, *group->currentSplit, refusal)) return false;
+    UndoFittingSplit(object, *group, *group->currentSplit);
+    return true;
+}
+
+bool ApplyNextSplit(MeshObject& object, int32_t groupIndex) { return TryApplyNextSplit(object, groupIndex, nullptr); }
+
+bool UndoSplit(MeshObject& object, int32_t groupIndex) { return TryUndoSplit(object, groupIndex, nullptr); }
+
+} // namespace vistrel

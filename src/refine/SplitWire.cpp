@@ -1,0 +1,86 @@
+#include "refine/SplitWire.h"
+
+#include <cstring>
+
+namespace vistrel {
+namespace {
+
+// Sequential little-endian reads over a buffer whose size the caller has checked.
+class LittleEndianCursor {
+public:
+    explicit LittleEndianCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    uint8_t U8() { return bytes_[offset_++]; }
+    uint16_t U16() {
+        const uint16_t value = static_cast<uint16_t>(bytes_[offset_] | (bytes_[offset_ + 1] << 8));
+        offset_ += 2;
+        return value;
+    }
+    uint32_t U32() {
+        uint32_t value = 0;
+        for (int k = 3; k >= 0; --k) value = (value << 8) | bytes_[offset_ + static_cast<size_t>(k)];
+        offset_ += 4;
+        return value;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32() {
+        const uint32_t bits = U32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    // A slot index in either form; narrow values are unsigned, so no sign extension.
+    int32_t Index(bool wide) { return wide ? I32() : static_cast<int32_t>(U16()); }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t offset_ = 0;
+};
+
+constexpr int64_t kNarrowFixedBytes = 50; // 30 bytes of values + 10 uint16 indices
+constexpr int64_t kWideFixedBytes = 70;   // 30 bytes of values + 10 int32 indices
+
+} // namespace
+
+int64_t SplitPayloadBytes(uint16_t movedFaceCount, bool wide) {
+    const int64_t n = movedFaceCount;
+    return wide ? kWideFixedBytes + 4 * n : kNarrowFixedBytes + 2 * n;
+}
+
+bool DecodeSplitPayload(std::span<const uint8_t> payload, uint16_t movedFaceCount, bool wide,
+                        VertexSplit& record) {
+    if (static_cast<int64_t>(payload.size()) != SplitPayloadBytes(movedFaceCount, wide)) return false;
+
+    LittleEndianCursor in(payload);
+    VertexSplit decoded;
+    decoded.movedFaceCount = movedFaceCount;
+    decoded.leftMaterial = in.U16();
+    decoded.rightMaterial = in.U16();
+    decoded.leftCorner = static_cast<int8_t>(in.U8());
+    decoded.rightCorner = static_cast<int8_t>(in.U8());
+    decoded.priority = in.F32();
+    decoded.deltaTexCoord[0] = in.F32();
+    decoded.deltaTexCoord[1] = in.F32();
+    decoded.delta.x = in.F32();
+    decoded.delta.y = in.F32();
+    decoded.delta.z = in.F32();
+    decoded.splitVertex = in.Index(wide);
+    decoded.newVertex = in.Index(wide);
+    decoded.leftVertex = in.Index(wide);
+    decoded.rightVertex = in.Index(wide);
+    decoded.leftFace = in.Index(wide);
+    decoded.rightFace = in.Index(wide);
+    decoded.leftOuter[0] = in.Index(wide);
+    decoded.leftOuter[1] = in.Index(wide);
+    decoded.rightOuter[0] = in.Index(wide);
+    decoded.rightOuter[1] = in.Index(wide);
+    decoded.movedFaces.resize(movedFaceCount);
+    for (int32_t& slot : decoded.movedFaces) slot = in.Index(wide);
+
+    decoded.next = record.next;
+    decoded.prev = record.prev;
+    record = std::move(decoded);
+    return true;
+}
+
+} // namespace vistrel
