@@ -256,8 +256,11 @@ FixtureMesh IcosphereMesh() {
         vertex.v = std::acos(std::clamp(p.z, -1.0f, 1.0f)) / 3.14159265f;
         mesh.vertices.emplace_back(vertex);
     }
-    for (size_t f = 0; f < faces.size(); ++f)
-        AddFace(mesh, faces[f][0], faces[f][1], faces[f][2], 0, static_cast<uint16_t>(f % 3));
+    // Faces start at different corners, so that the splits use every corner value.
+    for (size_t f = 0; f < faces.size(); ++f) {
+        const size_t turn = (f / 4) % 3;
+        AddFace(mesh, faces[f][turn], faces[f][(turn + 1) % 3], faces[f][(turn + 2) % 3], 0, static_cast<uint16_t>(f % 3));
+    }
     LinkNeighbours(mesh);
     BuildGroupRecords(mesh);
     RequireClosedManifold(mesh, "after building");
@@ -391,7 +394,7 @@ KnownSplitMesh CollapseGreedily(const FixtureMesh& full, int maxCollapses) {
 }
 
 KnownSplitMesh KnownOctahedron(bool withTexCoords) { return CollapseGreedily(OctahedronMesh(withTexCoords), 100); }
-KnownSplitMesh KnownIcosphere() { return CollapseGreedily(IcosphereMesh(), 1000); }
+KnownSplitMesh KnownIcosphere() { return CollapseGreedily(IcosphereMesh(), 30); }
 KnownSplitMesh KnownTwoGroups() { return CollapseGreedily(TwoOctahedraMesh(), 100); }
 
 KnownSplitMesh PadSlots(const KnownSplitMesh& known, int32_t vertexSlots, int32_t faceSlots) {
@@ -399,13 +402,16 @@ KnownSplitMesh PadSlots(const KnownSplitMesh& known, int32_t vertexSlots, int32_
     const int32_t movedVertex = known.splits[0].record.newVertex;
     const int32_t movedFace = known.splits[0].record.leftFace;
     const int32_t lastVertex = vertexSlots - 1, lastFace = faceSlots - 1;
-    auto vertexSlot = [&](int32_t v) { return v == movedVertex ? lastVertex : v; };
-    auto faceSlot = [&](int32_t f) { return f == movedFace ? lastFace : f; };
+    // Swaps, so that a slot count left as it was keeps every element.
+    auto vertexSlot = [&](int32_t v) { return v == movedVertex ? lastVertex : v == lastVertex ? movedVertex : v; };
+    auto faceSlot = [&](int32_t f) { return f == movedFace ? lastFace : f == lastFace ? movedFace : f; };
 
     auto remapMesh = [&](const FixtureMesh& mesh) {
         FixtureMesh out = mesh;
         out.vertices.assign(size_t(vertexSlots), std::nullopt);
         out.faces.assign(size_t(faceSlots), std::nullopt);
+        if (vertexSlots < int32_t(mesh.vertices.size()) || faceSlots < int32_t(mesh.faces.size()))
+            throw std::logic_error("PadSlots cannot shrink a mesh");
         for (size_t v = 0; v < mesh.vertices.size(); ++v) out.vertices[size_t(vertexSlot(int32_t(v)))] = mesh.vertices[v];
         for (size_t f = 0; f < mesh.faces.size(); ++f) {
             std::optional<FixtureFace> face = mesh.faces[f];

@@ -42,7 +42,7 @@ bool CollapseEdge(FixtureMesh& mesh, int32_t kept, int32_t removed, FixtureSplit
 KnownSplitMesh CollapseGreedily(const FixtureMesh& full, int maxCollapses);
 
 KnownSplitMesh KnownOctahedron(bool withTexCoords); // two splits; the second moves one face
-KnownSplitMesh KnownIcosphere();                     // dozens of splits, all corner values
+KnownSplitMesh KnownIcosphere();                     // 30 splits down to 12 vertices, all corner values
 KnownSplitMesh KnownTwoGroups();                     // splits of two groups, interleaved
 
 // The same known mesh in larger slot arrays: `vertexSlots` and `faceSlots` entries, the

@@ -1,0 +1,304 @@
+// Apply and undo on meshes whose splits are known: every split restores the mesh it
+// was collapsed from, every undo the mesh before it, and the bookkeeping follows.
+
+#include "refine/Refinement.h"
+#include "refine/RefinementSteps.h"
+#include "support/MeshChecks.h"
+#include "support/SplitFixture.h"
+#include "RefineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace vistrel::testing {
+namespace {
+
+struct KnownCase {
+    const char* name;
+    const KnownSplitMesh& (*mesh)();
+    float tolerance; // dyadic octahedra are exact; the sphere's coordinates round
+};
+
+const KnownCase kKnownCases[] = {
+    {"Octahedron", CachedOctahedron, 0.0f},
+    {"OctahedronWithTexCoords", CachedOctahedronUv, 0.0f},
+    {"Icosphere", CachedIcosphere, 2e-6f},
+    {"TwoGroups", CachedTwoGroups, 0.0f},
+};
+
+class KnownMeshTest : public ::testing::TestWithParam<KnownCase> {};
+
+std::vector<int> SplitsPerGroup(const KnownSplitMesh& known) {
+    std::vector<int> perGroup(known.full.groups.size(), 0);
+    for (const FixtureSplit& split : known.splits) perGroup[size_t(split.groupIndex)] += 1;
+    return perGroup;
+}
+
+TEST_P(KnownMeshTest, FixtureMeshesAreSound) {
+    const KnownSplitMesh& known = GetParam().mesh();
+    ASSERT_FALSE(known.splits.empty());
+    EXPECT_EQ(CheckMeshInvariants(*BuildMeshObject(known.full)), "");
+    EXPECT_EQ(CheckMeshInvariants(*BuildMeshObject(known.base)), "");
+    EXPECT_EQ(known.full.activeVertices() - known.base.activeVertices(), int(known.splits.size()));
+    EXPECT_EQ(known.full.activeFaces() - known.base.activeFaces(), 2 * int(known.splits.size()));
+}
+
+TEST_P(KnownMeshTest, ReceivingEverySplitGivesTheFullMeshAndUndoingAllGivesTheBase) {
+    const KnownSplitMesh& known = GetParam().mesh();
+    const float tolerance = GetParam().tolerance;
+    auto scene = BaseScene(known);
+    MeshObject& object = *scene->objects[0];
+    const std::vector<int> perGroup = SplitsPerGroup(known);
+
+    for (size_t i = 0; i < known.splits.size(); ++i) {
+        std::string refusal;
+        ASSERT_TRUE(Receive(*scene, known.splits[i], &refusal)) << "split " << i << ": " << refusal;
+        ASSERT_EQ(CheckMeshInvariants(object), "") << "after split " << i;
+    }
+    EXPECT_EQ(DescribeDifference(object, known.full, tolerance), "");
+    EXPECT_EQ(object.appliedSplits, -1 + int(known.splits.size()));
+    for (size_t g = 0; g < perGroup.size(); ++g) {
+        EXPECT_EQ(object.groups[g].splitCount, perGroup[g]);
+        EXPECT_EQ(object.groups[g].appliedIndex, perGroup[g] - 1);
+        EXPECT_EQ(object.groups[g].currentSplit, object.groups[g].records.back().get());
+    }
+
+    for (size_t i = known.splits.size(); i-- > 0;) {
+        ASSERT_TRUE(UndoSplit(object, known.splits[i].groupIndex)) << "undo " << i;
+        ASSERT_EQ(CheckMeshInvariants(object), "") << "after undoing split " << i;
+    }
+    EXPECT_EQ(DescribeDifference(object, known.base, tolerance), "");
+    EXPECT_EQ(object.appliedSplits, -1);
+    for (const SplitGroup& group : object.groups) {
+        EXPECT_EQ(group.appliedIndex, -1);
+        EXPECT_EQ(group.currentSplit, nullptr);
+    }
+
+    // The records stay in their chains: applying them again refines the mesh again.
+    for (size_t i = 0; i < known.splits.size(); ++i) {
+        std::string refusal;
+        ASSERT_TRUE(TryApplyNextSplit(object, known.splits[i].groupIndex, &refusal)) << "re-apply " << i << ": " << refusal;
+    }
+    EXPECT_EQ(CheckMeshInvariants(object), "");
+    EXPECT_EQ(DescribeDifference(object, known.full, tolerance), "");
+}
+
+TEST_P(KnownMeshTest, EachSplitFollowedByItsUndoRestoresTheMeshBeforeIt) {
+    const KnownSplitMesh& known = GetParam().mesh();
+    auto scene = BaseScene(known);
+    MeshObject& object = *scene->objects[0];
+    for (const FixtureSplit& split : known.splits) ASSERT_TRUE(Receive(*scene, split));
+    for (size_t i = known.splits.size(); i-- > 0;) ASSERT_TRUE(UndoSplit(object, known.splits[i].groupIndex));
+
+    for (size_t i = 0; i < known.splits.size(); ++i) {
+        const int32_t group = known.splits[i].groupIndex;
+        const FixtureMesh before = SnapshotMesh(object);
+        const std::string counters = DescribeCounters(object);
+        ASSERT_TRUE(ApplyNextSplit(object, group));
+        ASSERT_TRUE(UndoSplit(object, group));
+        // The split vertex returns to the midpoint, equal to where it was up to rounding.
+        EXPECT_EQ(DescribeDifference(object, before, 1e-6f), "") << "split " << i;
+        EXPECT_EQ(DescribeCounters(object), counters) << "split " << i;
+        EXPECT_EQ(CheckMeshInvariants(object), "") << "split " << i;
+        ASSERT_TRUE(ApplyNextSplit(object, group));
+    }
+}
+
+TEST_P(KnownMeshTest, NothingToApplyOrUndoChangesNothing) {
+    const KnownSplitMesh& known = GetParam().mesh();
+    auto scene = BaseScene(known);
+    MeshObject& object = *scene->objects[0];
+    const int32_t groups = object.groupCount();
+
+    const std::string base = DumpMeshState(object);
+    for (int32_t g = -1; g <= groups; ++g) {
+        EXPECT_FALSE(UndoSplit(object, g)) << "group " << g;
+        EXPECT_FALSE(ApplyNextSplit(object, g)) << "group " << g << " has no records yet";
+    }
+    EXPECT_EQ(DumpMeshState(object), base);
+
+    for (const FixtureSplit& split : known.splits) ASSERT_TRUE(Receive(*scene, split));
+    const std::string full = DumpMeshState(object);
+    for (int32_t g = -1; g <= groups; ++g) EXPECT_FALSE(ApplyNextSplit(object, g)) << "group " << g;
+    EXPECT_FALSE(UndoSplit(object, -1));
+    EXPECT_FALSE(UndoSplit(object, groups));
+    EXPECT_EQ(DumpMeshState(object), full);
+
+    for (size_t i = known.splits.size(); i-- > 0;) ASSERT_TRUE(UndoSplit(object, known.splits[i].groupIndex));
+    const std::string undone = DumpMeshState(object);
+    for (int32_t g = 0; g < groups; ++g) EXPECT_FALSE(UndoSplit(object, g)) << "group " << g;
+    EXPECT_EQ(DumpMeshState(object), undone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, KnownMeshTest, ::testing::ValuesIn(kKnownCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitCorners, EveryCornerValuePlacesTheVerticesWhereTheRecordSays) {
+    const KnownSplitMesh& known = CachedIcosphere();
+    auto scene = BaseScene(known);
+    const MeshObject& object = *scene->objects[0];
+    std::set<int> leftCorners, rightCorners;
+    for (const FixtureSplit& split : known.splits) {
+        ASSERT_TRUE(Receive(*scene, split));
+        const VertexSplit& r = split.record;
+        const int c = r.leftCorner, d = r.rightCorner;
+        const Face& left = *object.faceAt(r.leftFace);
+        const Face& right = *object.faceAt(r.rightFace);
+        // leftCorner 2: split vertex in corner 2, new vertex in 0, leftVertex in 1.
+        EXPECT_EQ(left.vertices[c]->index, r.splitVertex);
+        EXPECT_EQ(left.vertices[(c + 1) % 3]->index, r.newVertex);
+        EXPECT_EQ(left.vertices[(c + 2) % 3]->index, r.leftVertex);
+        EXPECT_EQ(right.vertices[d]->index, r.newVertex);
+        EXPECT_EQ(right.vertices[(d + 1) % 3]->index, r.splitVertex);
+        EXPECT_EQ(right.vertices[(d + 2) % 3]->index, r.rightVertex);
+        EXPECT_EQ(left.neighbours[c], &right);
+        EXPECT_EQ(right.neighbours[d], &left);
+        EXPECT_EQ(left.material, r.leftMaterial);
+        EXPECT_EQ(right.material, r.rightMaterial);
+        leftCorners.insert(c);
+        rightCorners.insert(d);
+    }
+    EXPECT_EQ(leftCorners, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(rightCorners, (std::set<int>{0, 1, 2}));
+}
+
+std::vector<int32_t> Without(std::vector<int32_t> list, const std::vector<int32_t>& removed) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](int32_t f) { return std::find(removed.begin(), removed.end(), f) != removed.end(); }),
+               list.end());
+    return list;
+}
+
+std::vector<int32_t> Concat(std::vector<int32_t> a, const std::vector<int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(SplitFaceLists, ApplyAndUndoKeepTheirNodeOrders) {
+    const KnownSplitMesh& known = CachedIcosphere();
+    const auto chosen = std::find_if(known.splits.begin(), known.splits.end(),
+                                     [](const FixtureSplit& s) { return s.record.movedFaces.size() >= 2; });
+    ASSERT_NE(chosen, known.splits.end());
+    auto scene = BaseScene(known);
+    MeshObject& object = *scene->objects[0];
+    for (auto it = known.splits.begin(); it != chosen; ++it) ASSERT_TRUE(Receive(*scene, *it));
+
+    const VertexSplit& r = chosen->record;
+    const std::vector<int32_t> split = FaceListSlots(object, r.splitVertex);
+    const std::vector<int32_t> left = FaceListSlots(object, r.leftVertex);
+    const std::vector<int32_t> right = FaceListSlots(object, r.rightVertex);
+    const std::vector<int32_t> movedReversed(r.movedFaces.rbegin(), r.movedFaces.rend());
+    ASSERT_TRUE(Receive(*scene, *chosen));
+
+    // Moved nodes are pushed at the new vertex's head in moved order, then L and R
+    // are pushed on leftVertex, rightVertex, s, t, s, t.
+    EXPECT_EQ(FaceListSlots(object, r.newVertex), Concat({r.rightFace, r.leftFace}, movedReversed));
+    EXPECT_EQ(FaceListSlots(object, r.splitVertex), Concat({r.rightFace, r.leftFace}, Without(split, r.movedFaces)));
+    EXPECT_EQ(FaceListSlots(object, r.leftVertex), Concat({r.leftFace}, left));
+    EXPECT_EQ(FaceListSlots(object, r.rightVertex), Concat({r.rightFace}, right));
+
+    // Undo frees the new faces' nodes and appends the new vertex's list to the split vertex's.
+    ASSERT_TRUE(UndoSplit(object, chosen->groupIndex));
+    EXPECT_EQ(FaceListSlots(object, r.splitVertex), Concat(Without(split, r.movedFaces), movedReversed));
+    EXPECT_EQ(FaceListSlots(object, r.leftVertex), left);
+    EXPECT_EQ(FaceListSlots(object, r.rightVertex), right);
+}
+
+Vec3 AverageOfStoredFaceNormals(const Vertex& vertex) {
+    Vec3 sum;
+    int count = 0;
+    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next, ++count) sum += node->face->normal;
+    return count > 0 ? sum / float(count) : Vec3{};
+}
+
+TEST(SplitNormals, RefreshedNormalsAreFaceAveragesWithoutRenormalising) {
+    const KnownSplitMesh& known = CachedIcosphere();
+    auto scene = BaseScene(known);
+    const MeshObject& object = *scene->objects[0];
+    bool someShorterThanOne = false;
+    for (const FixtureSplit& split : known.splits) {
+        ASSERT_TRUE(Receive(*scene, split));
+        for (const int32_t slot : {split.record.splitVertex, split.record.newVertex}) {
+            const Vertex& vertex = *object.vertexAt(slot);
+            for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
+                const Vec3 unit = FaceNormal(*node->face);
+                EXPECT_EQ(node->face->normal, unit) << "face " << node->face->index;
+                // Every other corner of a refreshed face has its own fresh average.
+                for (const Vertex* corner : node->face->vertices) {
+                    const Vec3 want = AverageOfStoredFaceNormals(*corner);
+                    EXPECT_NEAR(corner->normal.x, want.x, 1e-6f) << "vertex " << corner->index;
+                    EXPECT_NEAR(corner->normal.y, want.y, 1e-6f) << "vertex " << corner->index;
+                    EXPECT_NEAR(corner->normal.z, want.z, 1e-6f) << "vertex " << corner->index;
+                }
+            }
+            someShorterThanOne |= Length(vertex.normal) < 0.999f;
+        }
+    }
+    EXPECT_TRUE(someShorterThanOne) << "averages of unit normals on a sphere are shorter than 1";
+}
+
+TEST(SplitAnchor, UndoMovesAnAnchorOnARemovedFaceToLeftOuter0) {
+    const KnownSplitMesh& known = CachedOctahedron();
+    const VertexSplit& r = known.splits[0].record;
+    const int32_t otherFace = r.rightOuter[0];
+    struct Case { const char* name; int32_t anchor; int32_t afterUndo; };
+    const Case cases[] = {{"left face", r.leftFace, r.leftOuter[0]},
+                          {"right face", r.rightFace, r.leftOuter[0]},
+                          {"a face that stays", otherFace, otherFace}};
+    for (const Case& c : cases) {
+        auto scene = BaseScene(known);
+        MeshObject& object = *scene->objects[0];
+        ASSERT_TRUE(Receive(*scene, known.splits[0]));
+        object.groups[0].anchorFace = c.anchor;
+        ASSERT_TRUE(UndoSplit(object, 0));
+        EXPECT_EQ(object.groups[0].anchorFace, c.afterUndo) << c.name;
+    }
+}
+
+TEST(SplitWithoutMovedFaces, TheNewVertexIsUsedOnlyByTheTwoNewFaces) {
+    // An octahedron with room for one more vertex and two more faces; the top pole 4
+    // splits between its edges to vertices 0 (faces 0 and 3) and 1 (faces 1 and 2).
+    FixtureMesh mesh = OctahedronMesh(false);
+    mesh.vertices.emplace_back();
+    mesh.faces.emplace_back();
+    mesh.faces.emplace_back();
+    FixtureSplit split;
+    VertexSplit& r = split.record;
+    r.splitVertex = 4;
+    r.newVertex = 6;
+    r.leftVertex = 0;
+    r.rightVertex = 1;
+    r.leftFace = 8;
+    r.rightFace = 9;
+    r.leftOuter[0] = 0;
+    r.leftOuter[1] = 3;
+    r.rightOuter[0] = 1;
+    r.rightOuter[1] = 2;
+    r.leftCorner = 1;
+    r.rightCorner = 2;
+    r.delta = {0.0f, 0.0f, 0.25f};
+
+    auto scene = BuildScene({&mesh}, 1);
+    MeshObject& object = *scene->objects[0];
+    std::string refusal;
+    ASSERT_TRUE(Receive(*scene, split, &refusal)) << refusal;
+    EXPECT_EQ(FaceListSlots(object, 6), (std::vector<int32_t>{9, 8}));
+    for (const auto& face : object.faces) {
+        if (face && face->index != 8 && face->index != 9) {
+            EXPECT_LT(face->CornerOf(object.vertexAt(6)), 0);
+        }
+    }
+    EXPECT_EQ(object.vertexAt(6)->position, (Vec3{0.0f, 0.0f, 1.25f}));
+    EXPECT_EQ(object.vertexAt(4)->position, (Vec3{0.0f, 0.0f, 0.75f}));
+    EXPECT_EQ(object.activeVertices, 7);
+    EXPECT_EQ(object.activeFaces, 10);
+
+    ASSERT_TRUE(UndoSplit(object, 0));
+    EXPECT_EQ(DescribeDifference(object, mesh, 0.0f), "");
+    EXPECT_EQ(CheckMeshInvariants(object), "");
+}
+
+} // namespace
+} // namespace vistrel::testing
