@@ -1,0 +1,321 @@
+// The WLM reader: header, level records, coefficient placement (see the header).
+
+#include "image/WlmDecoder.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image/ArithmeticDecoder.h"
+#include "image/TextureOps.h"
+#include "image/WaveletSynthesis.h"
+#include "image/YiqColour.h"
+#include "image/ZeroRuns.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint32_t kInt32Max = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+
+// Reads the error helpers need the level and the cursor at the failure.
+class LevelReader {
+public:
+    LevelReader(WlmByteSource& source, int32_t level, WlmError& error)
+        : source_(source), level_(level), error_(error) {}
+
+    bool Fail(std::string what, uint64_t offset) {
+        error_ = WlmError{std::move(what), offset, level_};
+        return false;
+    }
+    bool Fail(std::string what) { return Fail(std::move(what), source_.position()); }
+
+    // A 32-bit field that must be present and non-negative.
+    bool ReadCount(int32_t& value, const char* name) {
+        const uint64_t offset = source_.position();
+        uint32_t raw = 0;
+        if (!source_.ReadUint32(raw)) return Fail(std::string("end of data before the ") + name, offset);
+        if (raw > kInt32Max) return Fail(std::string(name) + " " + std::to_string(raw) + " is negative", offset);
+        value = static_cast<int32_t>(raw);
+        return true;
+    }
+
+    // The trailer: required before another level, optional (and unused) after the last.
+    bool ReadTrailer(bool isLastLevel, int64_t& trailer) {
+        if (isLastLevel) {
+            uint8_t ignored[4];
+            source_.Read(ignored, sizeof ignored);
+            trailer = 0;
+            return true;
+        }
+        int32_t value = 0;
+        if (!ReadCount(value, "trailer (the next level's working-buffer size)")) return false;
+        trailer = value;
+        return true;
+    }
+
+    // One coded block of `count` symbols into `out`, from a fresh decoder.
+    bool DecodeBlock(int32_t storedCount, uint8_t* out, size_t count, const char* name) {
+        const uint64_t blockStart = source_.position();
+        CArithmeticDecoder decoder;
+        decoder.InitModel();
+        if (!decoder.StartDecoding(source_, static_cast<uint32_t>(storedCount)) || !decoder.DecodeBytes(out, count))
+            return Fail(std::string("end of data inside the ") + name + " (block starts at byte " +
+                        std::to_string(blockStart) + ")");
+        return true;
+    }
+
+    WlmByteSource& source() { return source_; }
+
+private:
+    WlmByteSource& source_;
+    int32_t level_;
+    WlmError& error_;
+};
+
+const char* ZeroRunProblem(ZeroRunResult result) {
+    switch (result) {
+    case ZeroRunResult::Overflow: return "zero runs expand past the level's coefficients";
+    case ZeroRunResult::TruncatedLiteral: return "a literal run goes past the end of the packed stream";
+    case ZeroRunResult::ShortOutput: return "the packed stream ends before the level's coefficients are complete";
+    case ZeroRunResult::Ok: break;
+    }
+    return "";
+}
+
+bool DecodeBaseLevel(Texture& texture, LevelReader& reader, WlmDecodeState& state) {
+    const WlmHeader& header = state.header;
+    // The base's working buffer holds its pixels and the trailer (checked with the header;
+    // checked again here for a state built by hand).
+    if (state.levelBufferSize < BaseBufferSize(header.baseWidth, header.baseHeight))
+        return reader.Fail("working-buffer size " + std::to_string(state.levelBufferSize) +
+                           " cannot hold the base image and its trailer");
+    WlmLevelRecord record;
+    record.offset = reader.source().position();
+    record.width = header.baseWidth;
+    record.height = header.baseHeight;
+    int32_t storedCount = 0;
+    if (!reader.ReadCount(storedCount, "base block's byte count")) return false;
+    record.lumaByteCount = storedCount;
+
+    // Decoded straight into the top-left of the rows: the texture is the working buffer.
+    const size_t rowBytes = static_cast<size_t>(header.baseWidth) * 3;
+    const uint64_t blockStart = reader.source().position();
+    CArithmeticDecoder decoder;
+    decoder.InitModel();
+    if (!decoder.StartDecoding(reader.source(), static_cast<uint32_t>(storedCount)))
+        return reader.Fail("end of data at the start of the base block", blockStart);
+    for (int32_t r = 0; r < header.baseHeight; ++r)
+        if (!decoder.DecodeBytes(texture.row(r), rowBytes))
+            return reader.Fail("end of data inside the base block (block starts at byte " +
+                               std::to_string(blockStart) + ", row " + std::to_string(r) + ")");
+
+    int64_t trailer = 0;
+    if (!reader.ReadTrailer(header.levelCount == 0, trailer)) return false;
+    record.byteCount = reader.source().position() - record.offset;
+    state.records.push_back(record);
+    state.levelWidth = header.baseWidth;
+    state.levelHeight = header.baseHeight;
+    state.levelBufferSize = trailer;
+    return true;
+}
+
+bool CheckLevelSize(LevelReader& reader, const WlmDecodeState& state, const WlmLevelHeader& level,
+                    uint64_t headerOffset) {
+    const WlmHeader& header = state.header;
+    const std::string size = std::to_string(level.width) + " x " + std::to_string(level.height);
+    if (level.width < 1 || level.height < 1 || level.width > header.width || level.height > header.height)
+        return reader.Fail("level size " + size + " is not within the image's", headerOffset);
+    if ((level.width + 1) / 2 != state.levelWidth || (level.height + 1) / 2 != state.levelHeight)
+        return reader.Fail("level size " + size + " does not double the previous level's " +
+                               std::to_string(state.levelWidth) + " x " + std::to_string(state.levelHeight),
+                           headerOffset);
+    const bool isLast = state.levelIndex == header.levelCount;
+    if (isLast && (level.width != header.width || level.height != header.height))
+        return reader.Fail("the last level's size " + size + " is not the image's", headerOffset);
+    return true;
+}
+
+// Writes coefficient i of the three planes into its pixel: first the rows below the
+// previous level's region (all columns), then the columns right of it (its rows).
+void PlaceCoefficients(Texture& texture, int32_t w, int32_t h, const uint8_t* luma, const uint8_t* chromaI,
+                       const uint8_t* chromaQ) {
+    const int32_t lowHeight = (h + 1) / 2, lowWidth = (w + 1) / 2;
+    size_t i = 0;
+    auto place = [&](int32_t r, int32_t x0, int32_t x1) {
+        uint8_t* p = texture.row(r) + static_cast<size_t>(x0) * 3;
+        for (int32_t x = x0; x < x1; ++x, ++i, p += 3) {
+            p[0] = luma[i];
+            p[1] = chromaI[i];
+            p[2] = chromaQ[i];
+        }
+    };
+    for (int32_t r = lowHeight; r < h; ++r) place(r, 0, w);
+    for (int32_t r = 0; r < lowHeight; ++r) place(r, lowWidth, w);
+}
+
+bool DecodeRefinementLevel(Texture& texture, LevelReader& reader, WlmDecodeState& state) {
+    const uint64_t headerOffset = reader.source().position();
+    WlmLevelHeader level;
+    if (!reader.ReadCount(level.width, "level width") || !reader.ReadCount(level.height, "level height") ||
+        !reader.ReadCount(level.lumaPackedSize, "luma packed size") ||
+        !reader.ReadCount(level.chromaPackedSize, "chroma packed size"))
+        return false;
+    if (!CheckLevelSize(reader, state, level, headerOffset)) return false;
+
+    // Each control byte yields at least one coefficient, so a packed stream longer than
+    // twice its output cannot be valid.
+    const int64_t coefficients = LevelCoefficientCount(level.width, level.height);
+    if (level.lumaPackedSize > 2 * coefficients)
+        return reader.Fail("luma packed size " + std::to_string(level.lumaPackedSize) + " exceeds what " +
+                               std::to_string(coefficients) + " coefficients can need",
+                           headerOffset + 8);
+    if (level.chromaPackedSize > 4 * coefficients)
+        return reader.Fail("chroma packed size " + std::to_string(level.chromaPackedSize) + " exceeds what " +
+                               std::to_string(2 * coefficients) + " coefficients can need",
+                           headerOffset + 12);
+    const int64_t neededBuffer = int64_t{kWlmLevelHeaderSize} + level.lumaPackedSize + level.chromaPackedSize + 4;
+    if (state.levelBufferSize < neededBuffer)
+        return reader.Fail("working-buffer size " + std::to_string(state.levelBufferSize) + " cannot hold the " +
+                               std::to_string(neededBuffer) + " bytes of the level and its trailer",
+                           headerOffset);
+
+    int32_t lumaCount = 0, chromaCount = 0;
+    if (!reader.ReadCount(lumaCount, "luma block's byte count") ||
+        !reader.ReadCount(chromaCount, "chroma block's byte count"))
+        return false;
+
+    const size_t lumaPacked = static_cast<size_t>(level.lumaPackedSize);
+    const size_t chromaPacked = static_cast<size_t>(level.chromaPackedSize);
+    const size_t c = static_cast<size_t>(coefficients);
+    std::vector<uint8_t> packed(lumaPacked + chromaPacked), luma(c), chroma(2 * c);
+
+    const uint64_t lumaOffset = reader.source().position();
+    if (!reader.DecodeBlock(lumaCount, packed.data(), lumaPacked, "luma block")) return false;
+    const uint64_t chromaOffset = reader.source().position();
+    if (!reader.DecodeBlock(chromaCount, packed.data() + lumaPacked, chromaPacked, "chroma block")) return false;
+    int64_t trailer = 0;
+    if (!reader.ReadTrailer(state.levelIndex == state.header.levelCount, trailer)) return false;
+
+    const std::span<const uint8_t> packedBytes(packed);
+    ZeroRunResult result = ExpandZeroRuns(packedBytes.first(lumaPacked), luma);
+    if (result != ZeroRunResult::Ok) return reader.Fail(std::string(ZeroRunProblem(result)) + " (luma)", lumaOffset);
+    result = ExpandZeroRuns(packedBytes.subspan(lumaPacked), chroma);
+    if (result != ZeroRunResult::Ok)
+        return reader.Fail(std::string(ZeroRunProblem(result)) + " (chroma)", chromaOffset);
+
+    PlaceCoefficients(texture, level.width, level.height, luma.data(), chroma.data(), chroma.data() + c);
+    state.records.push_back(WlmLevelRecord{state.levelIndex, level.width, level.height, level.lumaPackedSize,
+                                           level.chromaPackedSize, lumaCount, chromaCount, headerOffset,
+                                           reader.source().position() - headerOffset});
+    state.levelWidth = level.width;
+    state.levelHeight = level.height;
+    state.levelBufferSize = trailer;
+    return true;
+}
+
+} // namespace
+
+bool ReadWlmHeader(WlmByteSource& source, WlmHeader& header, WlmError& error) {
+    const uint64_t start = source.position();
+    uint32_t fields[10];
+    for (uint32_t& field : fields) {
+        if (!source.ReadUint32(field)) {
+            error = WlmError{"end of data inside the 40-byte header", source.position(), -1};
+            return false;
+        }
+    }
+    if (fields[0] != kWlmMagic) {
+        error = WlmError{"not a WLM file: magic " + std::to_string(fields[0]) + ", expected " +
+                             std::to_string(kWlmMagic),
+                         start, -1};
+        return false;
+    }
+    // Fields 1 and 7 are reserved and not read.
+    static constexpr int kUsedFields[] = {2, 3, 4, 5, 6, 8, 9};
+    static constexpr const char* kNames[] = {"", "", "width", "height", "base width", "base height",
+                                             "level count", "", "quant factor", "base working-buffer size"};
+    for (int f : kUsedFields) {
+        if (fields[f] > kInt32Max) {
+            error = WlmError{std::string(kNames[f]) + " " + std::to_string(fields[f]) + " is negative",
+                             start + 4 * static_cast<uint64_t>(f), -1};
+            return false;
+        }
+    }
+    header.width = static_cast<int32_t>(fields[2]);
+    header.height = static_cast<int32_t>(fields[3]);
+    header.baseWidth = static_cast<int32_t>(fields[4]);
+    header.baseHeight = static_cast<int32_t>(fields[5]);
+    header.levelCount = static_cast<int32_t>(fields[6]);
+    header.quantFactor = static_cast<int32_t>(fields[8]);
+    header.baseBufferSize = static_cast<int32_t>(fields[9]);
+    if (!ValidateWlmHeader(header, error)) {
+        error.offset += start;
+        return false;
+    }
+    return true;
+}
+
+bool DecodeLevel(Texture& texture, WlmByteSource& source, WlmDecodeState& state, WlmError& error) {
+    LevelReader reader(source, state.levelIndex, error);
+    const WlmHeader& header = state.header;
+    if (!HasCompleteRows(texture) || texture.bytesPerPixel != 3 || texture.width != header.width ||
+        texture.height != header.height)
+        return reader.Fail("the texture has no rows of the image's size to decode into");
+    if (state.finished()) return reader.Fail("every level has been decoded already");
+
+    const bool decoded = state.levelIndex == 0 ? DecodeBaseLevel(texture, reader, state)
+                                               : DecodeRefinementLevel(texture, reader, state);
+    if (!decoded) return false;
+    ++state.levelIndex;
+    return true;
+}
+
+bool DecodeWlmLevels(Texture& texture, WlmByteSource& source, WlmDecodeState& state, WlmError& error) {
+    // Every refinement level needs at least its 16-byte header and two byte counts.
+    const int64_t levelsLeft = int64_t{state.header.levelCount} - std::max(state.levelIndex - 1, 0);
+    if (levelsLeft * 24 > static_cast<int64_t>(source.remaining())) {
+        error = WlmError{std::to_string(levelsLeft) + " refinement levels cannot fit in the " +
+                             std::to_string(source.remaining()) + " bytes that follow",
+                         source.position(), state.levelIndex};
+        Fill(texture, 127);
+        return false;
+    }
+    while (!state.finished()) {
+        if (!DecodeLevel(texture, source, state, error)) {
+            Fill(texture, 127);
+            return false;
+        }
+        if (state.levelIndex > 1) {
+            const std::optional<int64_t> step = LevelWeight(state.header, state.levelWidth, state.levelHeight);
+            if (step) SynthesizeLevel(texture, state.levelWidth, state.levelHeight, *step);
+        }
+    }
+    return true;
+}
+
+bool DecodeWlm(std::span<const uint8_t> file, Texture& texture, WlmError& error,
+               std::vector<WlmLevelRecord>* records) {
+    WlmByteSource source(file);
+    WlmHeader header;
+    if (!ReadWlmHeader(source, header, error)) return false;
+    if (!Allocate(texture, header.width, header.height)) {
+        error = WlmError{"cannot allocate " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                             " pixels",
+                         8, -1};
+        return false;
+    }
+    Fill(texture, 127);
+    WlmDecodeState state(header);
+    const bool decoded = DecodeWlmLevels(texture, source, state, error);
+    if (records != nullptr) *records = state.records;
+    if (!decoded) return false;
+    ConvertYiqToRgb(texture);
+    return true;
+}
+
+} // namespace vistrel

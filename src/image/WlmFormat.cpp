@@ -1,0 +1,74 @@
+// Size arithmetic and header checks of the WLM layout (see WlmFormat.h).
+
+#include "image/WlmFormat.h"
+
+namespace vistrel {
+
+std::string WlmError::ToString() const {
+    std::string where = level < 0 ? std::string("header") : "level " + std::to_string(level);
+    return what + " (" + where + ", byte offset " + std::to_string(offset) + ")";
+}
+
+int64_t BaseBufferSize(int32_t baseWidth, int32_t baseHeight) {
+    return int64_t{baseWidth} * baseHeight * 3 + 4;
+}
+
+namespace {
+
+bool Refuse(WlmError& error, std::string what, uint64_t offset) {
+    error = WlmError{std::move(what), offset, -1};
+    return false;
+}
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+} // namespace
+
+bool ValidateWlmHeader(const WlmHeader& header, WlmError& error) {
+    const std::string cap = std::to_string(kWlmMaxDimension);
+    if (!InRange(header.width, 1, kWlmMaxDimension))
+        return Refuse(error, "image width " + std::to_string(header.width) + " is not within 1.." + cap, 8);
+    if (!InRange(header.height, 1, kWlmMaxDimension))
+        return Refuse(error, "image height " + std::to_string(header.height) + " is not within 1.." + cap, 12);
+    if (!InRange(header.baseWidth, 1, header.width))
+        return Refuse(error, "base width " + std::to_string(header.baseWidth) + " is not within 1..image width", 16);
+    if (!InRange(header.baseHeight, 1, header.height))
+        return Refuse(error, "base height " + std::to_string(header.baseHeight) + " is not within 1..image height", 20);
+    // Without refinement levels the base is the finished image; a smaller one would leave
+    // the rest of the image undecoded.
+    if (header.levelCount == 0 && (header.baseWidth != header.width || header.baseHeight != header.height))
+        return Refuse(error, "no refinement levels, yet the base image is smaller than the image", 24);
+    if (header.baseBufferSize < BaseBufferSize(header.baseWidth, header.baseHeight))
+        return Refuse(error, "base working-buffer size " + std::to_string(header.baseBufferSize) +
+                                 " cannot hold the base image and its trailer", 36);
+    return true;
+}
+
+int64_t LevelCoefficientCount(int32_t w, int32_t h) {
+    const int64_t width = w, height = h;
+    return width * (height / 2) + ((height + 1) / 2) * (width / 2);
+}
+
+std::optional<int64_t> LevelWeight(const WlmHeader& header, int32_t w, int32_t h) {
+    // The transformed extent is odd: an even last column or row stays as stored.
+    const int64_t oddWidth = (w % 2 == 1) ? w : w - 1;
+    const int64_t oddHeight = (h % 2 == 1) ? h : h - 1;
+    if ((oddWidth <= 1 && oddHeight <= 1) || header.levelCount <= 0) return std::nullopt;
+
+    // m counts the halvings of the finished image until it fits inside this level's
+    // transformed extent: 1 at the finest level, levelCount at the coarsest.
+    int64_t fw = header.width, fh = header.height;
+    int64_t m = 0;
+    for (int64_t e = 1;; ++e) {
+        fw = (fw + 1) / 2;
+        fh = (fh + 1) / 2;
+        if (fw <= oddWidth - 1 || fh <= oddHeight - 1) {
+            m = e;
+            break;
+        }
+    }
+    const int64_t n = header.levelCount;
+    return 2 + ((n - m) * header.quantFactor) / n;
+}
+
+} // namespace vistrel

@@ -1,0 +1,134 @@
+// Our encoder against the decoder: sizes, levels, quant settings and both stored counts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WlmTestImages.h"
+#include "image/WlmDecoder.h"
+#include "image/WlmEncoder.h"
+
+namespace vistrel {
+namespace {
+
+Texture RoundTrip(const Texture& image, const WlmEncodeOptions& options, size_t* fileSize = nullptr) {
+    std::vector<uint8_t> file;
+    std::string encodeError;
+    EXPECT_TRUE(EncodeWlm(image, options, file, encodeError)) << encodeError;
+    if (fileSize != nullptr) *fileSize = file.size();
+    Texture decoded;
+    WlmError error;
+    EXPECT_TRUE(DecodeWlm(file, decoded, error)) << error.ToString();
+    EXPECT_EQ(decoded.width, image.width);
+    EXPECT_EQ(decoded.height, image.height);
+    return decoded;
+}
+
+// The colour mapping alone (levels 0) loses at most this much per channel byte: measured
+// over the test images, the worst case of RgbToYiq over the colour cube.
+constexpr int kColourMappingMaxError = 4;
+
+TEST(WlmRoundTrip, BaseOnlyIsExactUpToTheColourMapping) {
+    const Texture images[] = {test::PhotoLikeImage(37, 21), test::TextureLikeImage(16, 16),
+                              test::FlatImage(5, 3, 200, 30, 90), test::FlatImage(1, 1, 0, 255, 0)};
+    WlmEncodeOptions options;
+    options.levelCount = 0;
+    for (const Texture& image : images) {
+        const Texture decoded = RoundTrip(image, options);
+        EXPECT_LE(test::MaxAbsDifference(image, decoded), kColourMappingMaxError) << image.width << "x" << image.height;
+        EXPECT_GT(test::Psnr(image, decoded), 45.0) << image.width << "x" << image.height;
+    }
+}
+
+TEST(WlmRoundTrip, LevelsAndOddSizes) {
+    // With F = 0 every detail step is 2: close to lossless at every size and depth.
+    struct Case {
+        int32_t w, h, levels;
+    };
+    const Case cases[] = {{1, 1, 0}, {1, 1, 3}, {2, 2, 1}, {3, 5, 2}, {17, 1, 4}, {1, 17, 4},
+                          {64, 64, 4}, {65, 33, 3}, {6, 4, 2}, {100, 75, 4}, {31, 32, 1}};
+    WlmEncodeOptions options;
+    options.quantFactor = 0;
+    for (const Case& c : cases) {
+        options.levelCount = c.levels;
+        const Texture photo = test::PhotoLikeImage(c.w, c.h);
+        const Texture decoded = RoundTrip(photo, options);
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " levels " + std::to_string(c.levels);
+        EXPECT_GT(test::Psnr(photo, decoded), 38.0) << name;
+        EXPECT_LE(test::MaxAbsDifference(photo, decoded), 12) << name;
+    }
+}
+
+TEST(WlmRoundTrip, FlatColourCompressesToAlmostNothingAndStaysFlat) {
+    const Texture flat = test::FlatImage(256, 256, 90, 140, 200);
+    size_t size = 0;
+    WlmEncodeOptions options;
+    const Texture decoded = RoundTrip(flat, options, &size);
+    EXPECT_LE(test::MaxAbsDifference(flat, decoded), kColourMappingMaxError);
+    EXPECT_LT(size, 2000u);
+}
+
+TEST(WlmRoundTrip, CoarserQuantGivesSmallerFilesAndLowerFidelity) {
+    const Texture photo = test::PhotoLikeImage(128, 96);
+    const Texture texture = test::TextureLikeImage(128, 96);
+    for (const Texture* image : {&photo, &texture}) {
+        size_t previousSize = SIZE_MAX;
+        double previousPsnr = 100;
+        for (int32_t quant : {0, 8, 32, 128}) {
+            WlmEncodeOptions options;
+            options.levelCount = 3;
+            options.quantFactor = quant;
+            size_t size = 0;
+            const Texture decoded = RoundTrip(*image, options, &size);
+            const double psnr = test::Psnr(*image, decoded);
+            EXPECT_LE(size, previousSize) << "quant " << quant;
+            EXPECT_LE(psnr, previousPsnr + 0.5) << "quant " << quant;
+            EXPECT_GT(psnr, 20.0) << "quant " << quant;
+            previousSize = size;
+            previousPsnr = psnr;
+        }
+    }
+}
+
+TEST(WlmRoundTrip, StoredCountDOrDMinusOneReadTheSame) {
+    const Texture image = test::TextureLikeImage(40, 30);
+    WlmEncodeOptions tight, full;
+    tight.levelCount = full.levelCount = 3;
+    full.storeFullByteCount = true;
+    std::vector<uint8_t> tightFile, fullFile;
+    std::string error;
+    ASSERT_TRUE(EncodeWlm(image, tight, tightFile, error));
+    ASSERT_TRUE(EncodeWlm(image, full, fullFile, error));
+    ASSERT_EQ(tightFile.size(), fullFile.size());
+    EXPECT_NE(tightFile, fullFile); // only the stored counts differ
+
+    Texture fromTight, fromFull;
+    WlmError decodeError;
+    std::vector<WlmLevelRecord> tightRecords, fullRecords;
+    ASSERT_TRUE(DecodeWlm(tightFile, fromTight, decodeError, &tightRecords)) << decodeError.ToString();
+    ASSERT_TRUE(DecodeWlm(fullFile, fromFull, decodeError, &fullRecords)) << decodeError.ToString();
+    EXPECT_EQ(fromTight.pixels, fromFull.pixels);
+    ASSERT_EQ(tightRecords.size(), fullRecords.size());
+    for (size_t k = 0; k < tightRecords.size(); ++k) {
+        EXPECT_EQ(fullRecords[k].lumaByteCount, tightRecords[k].lumaByteCount + 1);
+        EXPECT_EQ(fullRecords[k].offset, tightRecords[k].offset);
+    }
+}
+
+TEST(WlmRoundTrip, EncoderRefusesWhatItCannotWrite) {
+    std::vector<uint8_t> file;
+    std::string error;
+    Texture empty;
+    EXPECT_FALSE(EncodeWlm(empty, {}, file, error));
+    WlmEncodeOptions options;
+    options.levelCount = 17;
+    EXPECT_FALSE(EncodeWlm(test::FlatImage(4, 4, 1, 2, 3), options, file, error));
+    EXPECT_NE(error.find("level count"), std::string::npos);
+    EXPECT_EQ(LevelCountForBase(1024, 512, 64, 64), 4);
+    EXPECT_EQ(LevelCountForBase(65, 10, 64, 64), 1);
+    EXPECT_EQ(LevelCountForBase(10, 10, 64, 64), 0);
+}
+
+} // namespace
+} // namespace vistrel
