@@ -237,7 +237,8 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
         group->firstSplit = linked;
     group->splitCount += 1;
     group->records.push_back(std::move(record));
-    return TryApplyNextSplit(*object, groupIndex, refusal);
+    ApplyFittingSplit(*object, *group, *linked); // checked above; it is the group's next record
+    return true;
 }
 
 bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) {

@@ -21,6 +21,8 @@ struct KnownCase {
     float tolerance; // dyadic octahedra are exact; the sphere's coordinates round
 };
 
+void PrintTo(const KnownCase& c, std::ostream* out) { *out << c.name; }
+
 const KnownCase kKnownCases[] = {
     {"Octahedron", CachedOctahedron, 0.0f},
     {"OctahedronWithTexCoords", CachedOctahedronUv, 0.0f},

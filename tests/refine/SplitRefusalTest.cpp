@@ -59,6 +59,8 @@ struct RecordCase {
     bool needsLongFan = false; // pick a split that moves at least three faces
 };
 
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
 void Keep(VertexSplit&, const RecordContext&) {}
 
 const RecordCase kRecordCases[] = {
@@ -181,6 +183,8 @@ struct UndoCase {
     const char* reason;
     std::function<void(MeshObject&, VertexSplit&, const VertexSplit& following)> tamper;
 };
+
+void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
 
 const UndoCase kUndoCases[] = {
     {"LeftFaceGone", "left face",
