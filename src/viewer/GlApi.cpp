@@ -1,0 +1,18 @@
+#include "viewer/GlApi.h"
+
+namespace vistrel {
+
+GlApi DirectGlApi() {
+    return GlApi{
+        ::glClearColor, ::glClear,        ::glEnable,      ::glDisable,     ::glBlendFunc,
+        ::glTexParameteri, ::glPolygonMode, ::glShadeModel, ::glMatrixMode, ::glLoadIdentity,
+        ::gluPerspective, ::gluLookAt,    ::glColor3f,     ::glLightModeli, ::glLightModelfv,
+        ::glLightfv,      ::glLightf,     ::glGetIntegerv, ::glBegin,       ::glEnd,
+        ::glVertex3fv,    ::glNormal3fv,  ::glTexCoord2fv, ::glMaterialfv,  ::glMaterialf,
+        ::glTexImage2D,
+    };
+}
+
+GlApi gl = DirectGlApi();
+
+} // namespace vistrel

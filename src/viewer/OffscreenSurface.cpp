@@ -1,0 +1,166 @@
+#include "viewer/OffscreenSurface.h"
+
+#include <GL/osmesa.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vistrel {
+
+namespace {
+
+constexpr GLint kDepthBits = 32;
+// The largest side drawn: llvmpipe's viewport limit. Larger requests are refused before
+// a buffer of that size is allocated.
+constexpr int kMaxSide = 16384;
+
+OSMesaContext AsContext(void* context) { return static_cast<OSMesaContext>(context); }
+
+// Whether gluPerspective changed the projection matrix: a perspective matrix has -1 in
+// row 3, column 2, where the identity has 0. The projection is left as identity.
+bool PerspectiveTakesEffect() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 1.0, 10.0);
+    GLfloat matrix[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, matrix);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    return matrix[11] == -1.0f && matrix[15] == 0.0f;
+}
+
+} // namespace
+
+OffscreenSurface::~OffscreenSurface() { Release(); }
+
+bool OffscreenSurface::MakeCurrent(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (context_ == nullptr || width != width_ || height != height_) return Build(width, height);
+    return BindBuffer();
+}
+
+bool OffscreenSurface::Build(int width, int height) {
+    DestroyContext();
+    if (width > kMaxSide || height > kMaxSide) {
+        width_ = height_ = 0;
+        error_ = "Cannot draw into a " + std::to_string(width) + " x " + std::to_string(height) +
+                 " off-screen buffer: the largest side is " + std::to_string(kMaxSide) + " pixels.";
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    bufferWidth_ = std::max(width, 1);
+    bufferHeight_ = std::max(height, 1);
+    aspect_ = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    buffer_.assign(static_cast<std::size_t>(bufferWidth_) * static_cast<std::size_t>(bufferHeight_) *
+                       kBytesPerPixel,
+                   0);
+
+    context_ = OSMesaCreateContextExt(OSMESA_RGBA, kDepthBits, 0, 0, nullptr);
+    if (context_ == nullptr) {
+        error_ = "Cannot create an OSMesa context (RGBA with a 32-bit depth buffer).";
+        return false;
+    }
+    ++contextBuilds_;
+    if (!BindBuffer() || !CheckRendererWorks()) {
+        DestroyContext();
+        return false;
+    }
+    ApplyOneTimeState();
+    error_.clear();
+    return true;
+}
+
+bool OffscreenSurface::BindBuffer() {
+    if (OSMesaMakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_,
+                          bufferHeight_) != GL_TRUE) {
+        error_ = "Cannot draw into a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                 " off-screen buffer (OSMesaMakeCurrent failed; the size may exceed what OSMesa supports).";
+        return false;
+    }
+    return true;
+}
+
+// When a GL dispatch library (libGL or libOpenGL) comes before libOSMesa in the binary's
+// symbol lookup, every gl* and glu* call lands in the dispatcher, which has no context
+// and silently does nothing. Drawing would then "succeed" with a black picture, so the
+// surface refuses to work instead, saying why.
+bool OffscreenSurface::CheckRendererWorks() {
+    if (glGetString(GL_RENDERER) == nullptr) {
+        error_ = "OpenGL does not respond (GL_RENDERER is null): libOSMesa must come before libGL and "
+                 "libOpenGL in the program's libraries.";
+        return false;
+    }
+    if (!PerspectiveTakesEffect()) {
+        error_ = "GLU has no effect (gluPerspective left the projection unchanged): libOSMesa must come "
+                 "before libGL and libOpenGL in the program's libraries.";
+        return false;
+    }
+    return true;
+}
+
+void OffscreenSurface::ApplyOneTimeState() {
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
+    glPointSize(2.0f);
+    glLineWidth(1.0f);
+    glCullFace(GL_BACK);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Texture rows are packed tightly; GL's default of 4-byte rows would read past the
+    // end of an RGB or grey image whose row length is not a multiple of 4.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glViewport(0, 0, width_, height_);
+}
+
+void OffscreenSurface::Finish() const {
+    if (context_ != nullptr) glFinish();
+}
+
+void OffscreenSurface::DestroyContext() {
+    if (context_ == nullptr) return;
+    if (OSMesaGetCurrentContext() == AsContext(context_)) {
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    }
+    OSMesaDestroyContext(AsContext(context_));
+    context_ = nullptr;
+}
+
+void OffscreenSurface::Release() {
+    DestroyContext();
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    width_ = height_ = bufferWidth_ = bufferHeight_ = 0;
+    aspect_ = 1.0f;
+}
+
+const uint8_t* OffscreenSurface::pixels() const { return pixelBytes() == 0 ? nullptr : buffer_.data(); }
+
+std::size_t OffscreenSurface::pixelBytes() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * kBytesPerPixel;
+}
+
+const uint8_t* OffscreenSurface::pixelAt(int x, int y) const {
+    return buffer_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                             static_cast<std::size_t>(x)) * kBytesPerPixel;
+}
+
+void OffscreenSurface::CopyRowsTopDown(uint8_t* destination, std::size_t destinationStride) const {
+    if (pixelBytes() == 0) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * kBytesPerPixel;
+    for (int row = 0; row < height_; ++row) {
+        const uint8_t* source = buffer_.data() + static_cast<std::size_t>(height_ - 1 - row) * rowBytes;
+        std::memcpy(destination + static_cast<std::size_t>(row) * destinationStride, source, rowBytes);
+    }
+}
+
+std::vector<uint8_t> OffscreenSurface::RowsTopDown() const {
+    std::vector<uint8_t> rows(pixelBytes());
+    CopyRowsTopDown(rows.data(), static_cast<std::size_t>(width_) * kBytesPerPixel);
+    return rows;
+}
+
+} // namespace vistrel
