@@ -82,7 +82,11 @@ bool OuterPairFits(const MeshObject& object, const char* side, const int32_t out
 // border the new vertex after the split, the other two keep the split vertex.
 bool OuterMovesFit(const VertexSplit& record, const MovedFaceSet& moved, const MeshObject& object,
                    std::string* refusal) {
-    if (record.movedFaceCount == 0) return true; // nothing moves; neither pair can
+    // leftOuter 0 and rightOuter 1 border the new vertex after the split, so they must
+    // move to it: a record that moves no face cannot close the faces around the new
+    // vertex and would leave neighbours that disagree about their shared edge.
+    if (record.movedFaceCount == 0)
+        return Refuse(refusal, "moves no faces, so leftOuter 0 and rightOuter 1 cannot border the new vertex");
     struct Expectation { const char* name; int32_t slot; bool moves; };
     const Expectation expectations[4] = {{"leftOuter 0", record.leftOuter[0], true},
                                          {"leftOuter 1", record.leftOuter[1], false},

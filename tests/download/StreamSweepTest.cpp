@@ -65,8 +65,11 @@ TEST(StreamSweep, EveryPrefixEndsCleanly) {
         EXPECT_EQ(outcome.brokenInvariant, "") << "prefix of " << length;
         // A stream ending between records ends without a report; one cut inside the
         // header, the base scene or a record says how far it got.
-        if (cleanEnds.count(length)) EXPECT_EQ(outcome.errors, 0u) << "prefix of " << length;
-        else if (length > 0) EXPECT_GE(outcome.errors, 1u) << "prefix of " << length;
+        if (cleanEnds.count(length)) {
+            EXPECT_EQ(outcome.errors, 0u) << "prefix of " << length;
+        } else if (length > 0) {
+            EXPECT_GE(outcome.errors, 1u) << "prefix of " << length;
+        }
     }
 }
 
@@ -79,7 +82,9 @@ TEST(StreamSweep, EveryByteChangedEndsCleanly) {
             changed[at] = pattern == 0x80 ? static_cast<uint8_t>(changed[at] ^ 0x80) : pattern;
             const StreamOutcome outcome = StreamBytes(changed, 13);
             EXPECT_EQ(outcome.brokenInvariant, "") << "byte " << at << " set with pattern " << int(pattern);
-            if (!outcome.sceneRead && changed != file) EXPECT_GE(outcome.errors, 1u) << "byte " << at;
+            if (!outcome.sceneRead && changed != file) {
+                EXPECT_GE(outcome.errors, 1u) << "byte " << at;
+            }
         }
     }
 }

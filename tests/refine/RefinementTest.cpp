@@ -259,9 +259,11 @@ TEST(SplitAnchor, UndoMovesAnAnchorOnARemovedFaceToLeftOuter0) {
     }
 }
 
-TEST(SplitWithoutMovedFaces, TheNewVertexIsUsedOnlyByTheTwoNewFaces) {
+// A record that moves no face cannot be consistent: leftOuter 0 would border the new
+// vertex's edge without having the new vertex. It is refused with the mesh unchanged.
+TEST(SplitWithoutMovedFaces, IsRefusedWithTheMeshUnchanged) {
     // An octahedron with room for one more vertex and two more faces; the top pole 4
-    // splits between its edges to vertices 0 (faces 0 and 3) and 1 (faces 1 and 2).
+    // would split between its edges to vertices 0 (faces 0 and 3) and 1 (faces 1 and 2).
     FixtureMesh mesh = OctahedronMesh(false);
     mesh.vertices.emplace_back();
     mesh.faces.emplace_back();
@@ -284,22 +286,11 @@ TEST(SplitWithoutMovedFaces, TheNewVertexIsUsedOnlyByTheTwoNewFaces) {
 
     auto scene = BuildScene({&mesh}, 1);
     MeshObject& object = *scene->objects[0];
+    const std::string before = DumpMeshState(object);
     std::string refusal;
-    ASSERT_TRUE(Receive(*scene, split, &refusal)) << refusal;
-    EXPECT_EQ(FaceListSlots(object, 6), (std::vector<int32_t>{9, 8}));
-    for (const auto& face : object.faces) {
-        if (face && face->index != 8 && face->index != 9) {
-            EXPECT_LT(face->CornerOf(object.vertexAt(6)), 0);
-        }
-    }
-    EXPECT_EQ(object.vertexAt(6)->position, (Vec3{0.0f, 0.0f, 1.25f}));
-    EXPECT_EQ(object.vertexAt(4)->position, (Vec3{0.0f, 0.0f, 0.75f}));
-    EXPECT_EQ(object.activeVertices, 7);
-    EXPECT_EQ(object.activeFaces, 10);
-
-    ASSERT_TRUE(UndoSplit(object, 0));
-    EXPECT_EQ(DescribeDifference(object, mesh, 0.0f), "");
-    EXPECT_EQ(CheckMeshInvariants(object), "");
+    EXPECT_FALSE(Receive(*scene, split, &refusal));
+    EXPECT_NE(refusal.find("moves no faces"), std::string::npos) << refusal;
+    EXPECT_EQ(DumpMeshState(object), before);
 }
 
 } // namespace
