@@ -20,6 +20,7 @@ std::string Number(double value) {
 }
 
 std::string Number(long long value) { return std::to_string(value); }
+std::string Number(int value) { return std::to_string(value); }
 
 std::string Point(Vec3 v) { return "(" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")"; }
 

@@ -31,7 +31,7 @@ void CVistrelCtrl::OnFilenameChanged() {
     ClearScene(scene_);
     host_.invalidate();
     if (filename_.empty()) return; // nothing to load: the scene stays empty
-    modelDownload_ = std::make_unique<CModelPathProperty>(*this, downloadGeneration_);
+    modelDownload_ = std::make_unique<CModelPathProperty>(static_cast<DownloadOwner&>(*this), downloadGeneration_);
     modelTransfer_ = host_.openDownload(filename_, *modelDownload_);
 }
 

@@ -68,7 +68,7 @@ private:
     ViewState viewState_;
     std::unique_ptr<CModelPathProperty> modelDownload_;
     std::unique_ptr<DownloadHandle> modelTransfer_;
-    TextureChain textureChain_{*this};
+    TextureChain textureChain_{static_cast<DownloadOwner&>(*this)};
     // Incremented for each new file; messages of older downloads are dropped.
     uint64_t downloadGeneration_ = 0;
     int32_t pendingDownloadEnds_ = 0;
