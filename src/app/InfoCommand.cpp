@@ -82,14 +82,17 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
     });
     QObject::connect(&host, &QtHost::staticDownloadEnd, [&] {
         observation.staticDownloadEnd = true;
-        observation.announcedTotal = control.scene().totalSplits;
         for (const auto& object : control.scene().objects) observation.announcedPerObject.push_back(object->splitTotal);
     });
     QObject::connect(&host, &QtHost::downloadEnd, [&] { observation.downloadEnd = true; });
     int32_t lastApplied = -1;
     QObject::connect(&host, &QtHost::invalidated, [&] {
-        const CModelPathProperty* download = control.modelDownload();
-        if (download) observation.bytesReceived = download->cache().GetLength();
+        // While the model download runs, the scene's total is the one the file announces;
+        // its stop replaces it with the number received.
+        if (const CModelPathProperty* download = control.modelDownload()) {
+            observation.bytesReceived = download->cache().GetLength();
+            observation.announcedTotal = control.scene().totalSplits;
+        }
         const int32_t applied = TotalApplied(control.scene());
         if (applied == lastApplied || control.scene().objectCount() == 0) return;
         lastApplied = applied;
