@@ -1,0 +1,47 @@
+#pragma once
+// Turning a triangle mesh into a progressive mesh: a coarse base mesh plus the chain of
+// vertex splits, per group, that refines it back to the input exactly.
+
+#include "authoring/ImportedScene.h"
+#include "scene/Mesh.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vistrel {
+
+// How far to coarsen. The base keeps at least `baseFaces` faces when set (> 0), else
+// round(baseRatio * faces), but never below what the legal collapses can reach.
+struct BaseSize {
+    int64_t baseFaces = 0;
+    double baseRatio = 0.05;
+};
+
+// Receives the fraction of the work done, 0..1, a few hundred times per mesh at most.
+using ProgressCallback = std::function<void(double fraction)>;
+
+struct ProgressiveMesh {
+    // Every group's chain linked and fully applied: the full mesh is present (the input's
+    // triangles over the input's vertex numbers as slots), each group's currentSplit is
+    // its last record and appliedIndex = splitCount - 1, ready for the 3DP writer, which
+    // undoes the chains itself. Normals are those of the full mesh.
+    std::unique_ptr<MeshObject> object;
+    int32_t targetFaces = 0; // what was asked for
+    int32_t baseFaces = 0;   // what the legal collapses reached
+    int32_t splitCount = 0;
+};
+
+// Builds the progressive mesh of `mesh`, which must be clean (see WeldMesh: no unused
+// vertex, no triangle naming a vertex twice, finite coordinates). Each edge collapse
+// merges two vertices at their midpoint and is chosen by least quadric error; each
+// becomes the vertex split that is its exact inverse, checked by the refinement as it
+// is applied. Groups are the connected components (at most 65535); boundaries, texture
+// seams and non-manifold vertices are kept as they are. Face materials are
+// mesh.material. Returns false with `error` for input it cannot take. Cost:
+// O(n log n) time, O(n) memory.
+bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
+                          ProgressiveMesh& result, std::string& error);
+
+} // namespace vistrel

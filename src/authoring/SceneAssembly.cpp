@@ -1,0 +1,143 @@
+#include "authoring/SceneAssembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vistrel {
+namespace {
+
+std::string Truncated(const std::string& name) { return name.substr(0, 255); }
+
+Material ConvertMaterial(const ImportedMaterial& source) {
+    Material material;
+    material.name = Truncated(source.name.empty() ? std::string("Material") : source.name);
+    for (int k = 0; k < 3; ++k) {
+        material.ambient[k] = source.ambient[k];
+        material.diffuse[k] = source.diffuse[k];
+        material.specular[k] = source.specular[k];
+    }
+    material.ambient[3] = material.diffuse[3] = source.opacity;
+    material.specular[3] = 1.0f;
+    material.shininess = source.shininess;
+    material.shininessStrength = source.shininessStrength;
+    material.transparency = 1.0f - source.opacity;
+    material.selfIllumination = source.selfIllumination;
+    for (int slot = 0; slot < kMapSlotCount; ++slot) {
+        const std::string& name = source.maps[slot];
+        if (name.empty() || name.size() > 255) continue;
+        MaterialMap& map = material.maps[slot];
+        std::memcpy(map.fileName, name.data(), name.size());
+        map.amount = 100;
+        map.uScale = 1.0f;
+        map.vScale = 1.0f;
+        map.textureIndex = -1;
+    }
+    return material;
+}
+
+Camera ConvertCamera(const ImportedCamera& source) {
+    Camera camera = FreshCamera();
+    camera.name = Truncated(source.name);
+    camera.eye = source.eye;
+    camera.target = source.target;
+    camera.up = source.up;
+    camera.fov = source.fovDegrees;
+    UpdateFrame(camera);
+    return camera;
+}
+
+Light ConvertLight(const ImportedLight& source, Vec3 center, float diagonal) {
+    Light light;
+    light.name = Truncated(source.name);
+    light.color = source.color;
+    Vec3 direction = source.direction;
+    if (!Normalize(direction)) direction = {0, 0, -1};
+    if (source.kind == ImportedLight::Kind::Directional) {
+        light.type = kOmniLight;
+        light.position = center - direction * (2.0f * std::max(diagonal, 1.0f));
+        return light;
+    }
+    light.position = source.position;
+    if (source.kind == ImportedLight::Kind::Spot) {
+        light.type = kSpotLight;
+        light.target = source.position + direction * std::max(diagonal, 1.0f);
+        light.direction = direction;
+        const float inner = std::clamp(source.innerConeDegrees, 0.0f, 360.0f);
+        const float outer = std::clamp(std::max(source.outerConeDegrees, inner), 0.0f, 360.0f);
+        light.cosHotspot = static_cast<float>(std::cos(0.5 * inner * kDegreesToRadians));
+        light.cosFalloff = static_cast<float>(std::cos(0.5 * outer * kDegreesToRadians));
+    }
+    return light;
+}
+
+void ComputeBounds(const ImportedScene& imported, Scene& scene) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Vec3 low{inf, inf, inf}, high{-inf, -inf, -inf};
+    for (const ImportedMesh& mesh : imported.meshes)
+        for (const Vec3 p : mesh.positions) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    if (low.x > high.x) low = high = Vec3{};
+    scene.boundsMin = low;
+    scene.boundsMax = high;
+    scene.center = (low + high) / 2.0f;
+    scene.size = Length(high - low);
+}
+
+} // namespace
+
+bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
+                   Scene& scene, AssemblyReport& report, std::string& error) {
+    ClearScene(scene);
+    report = AssemblyReport{};
+    for (const ImportedMaterial& material : imported.materials) scene.materials.push_back(ConvertMaterial(material));
+    if (scene.materials.empty()) scene.materials.push_back(DefaultMaterial());
+    if (scene.materials.size() > 65536) {
+        error = "the scene has " + std::to_string(scene.materials.size()) + " materials; at most 65536 fit";
+        return false;
+    }
+    for (const ImportedCamera& camera : imported.cameras) scene.cameras.push_back(ConvertCamera(camera));
+    ComputeBounds(imported, scene);
+    for (const ImportedLight& light : imported.lights)
+        scene.lights.push_back(ConvertLight(light, scene.center, scene.size));
+
+    for (const ImportedMesh& mesh : imported.meshes) report.inputFaces += static_cast<int64_t>(mesh.triangles.size());
+    // One ratio for every mesh, so a face budget for the scene is shared by size.
+    BaseSize perMesh = size;
+    if (size.baseFaces > 0) {
+        perMesh.baseFaces = 0;
+        perMesh.baseRatio = report.inputFaces > 0 ? std::min(1.0, double(size.baseFaces) / double(report.inputFaces)) : 1.0;
+    }
+
+    int64_t facesDone = 0;
+    for (const ImportedMesh& mesh : imported.meshes) {
+        const int64_t faces = static_cast<int64_t>(mesh.triangles.size());
+        const ProgressCallback meshProgress = [&](double fraction) {
+            if (progress && report.inputFaces > 0)
+                progress((static_cast<double>(facesDone) + fraction * static_cast<double>(faces)) /
+                         static_cast<double>(report.inputFaces));
+        };
+        ImportedMesh clamped = mesh;
+        if (clamped.material < 0 || clamped.material >= scene.materialCount()) clamped.material = 0;
+        ProgressiveMesh built;
+        if (!BuildProgressiveMesh(clamped, perMesh, meshProgress, built, error)) return false;
+        report.targetFaces += built.targetFaces;
+        report.baseFaces += built.baseFaces;
+        report.splitCount += built.splitCount;
+        if (built.baseFaces > built.targetFaces)
+            report.notes.push_back("mesh \"" + mesh.name + "\": base has " + std::to_string(built.baseFaces) +
+                                   " faces, above the " + std::to_string(built.targetFaces) +
+                                   " asked for (boundaries, texture seams and small components are kept whole)");
+        scene.objects.push_back(std::move(built.object));
+        facesDone += faces;
+    }
+    scene.totalSplits = static_cast<int32_t>(std::min<int64_t>(report.splitCount, INT32_MAX));
+    LinkObjectList(scene);
+    if (progress) progress(1.0);
+    return true;
+}
+
+} // namespace vistrel

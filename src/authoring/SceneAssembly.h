@@ -1,0 +1,33 @@
+#pragma once
+// An imported scene turned into the viewer's Scene: materials, cameras, lights and one
+// progressive MeshObject per mesh, ready for the 3DP writer.
+
+#include "authoring/ImportedScene.h"
+#include "authoring/ProgressiveMeshBuilder.h"
+#include "scene/Scene.h"
+
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+struct AssemblyReport {
+    int64_t inputFaces = 0;
+    int64_t targetFaces = 0;
+    int64_t baseFaces = 0;
+    int64_t splitCount = 0;
+    std::vector<std::string> notes; // meshes whose base stayed above the target, and why
+};
+
+// Fills `scene` (replacing what it held) from `imported`: the materials in order (names,
+// colours, parameters; map slots with their names, strength 100 %, unit scale, no
+// texture index), the cameras (frames built), the lights (a directional light becomes
+// an omni light two bounding-box diagonals away against its direction), every mesh as
+// a progressive MeshObject in `imported.meshes` order (BuildProgressiveMesh, each with
+// the same fraction of its faces as base), the bounds, centre and size of all the
+// geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
+// cut to 255 characters. False with `error` when a mesh cannot be built.
+bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
+                   Scene& scene, AssemblyReport& report, std::string& error);
+
+} // namespace vistrel
