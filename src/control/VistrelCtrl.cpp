@@ -76,7 +76,7 @@ bool CVistrelCtrl::ReadScene(CChunkReader& reader) {
     SceneFileFlags flags;
     FormatError error;
     if (!ParseBaseScene(reader, parsed, flags, error)) {
-        ReportError(resources::FormatString(kStringMalformedScene, {filename_, error.ToString()}));
+        ReportProblem({StreamProblem::MalformedScene, {error.ToString()}});
         return false;
     }
     CommitBaseScene(std::move(parsed));
@@ -132,6 +132,12 @@ void CVistrelCtrl::PostOwnMessage(uint32_t messageId, uint64_t generation) {
 
 void CVistrelCtrl::InvalidateControl() { host_.invalidate(); }
 void CVistrelCtrl::SetModifiedFlag() { host_.setModified(); }
-void CVistrelCtrl::ReportError(const std::string& text) { host_.reportError(text); }
+// "file: what", in the user's language; the details fill the text's %2, %3, ...
+void CVistrelCtrl::ReportProblem(const StreamReport& report) {
+    std::vector<std::string_view> arguments{filename_};
+    arguments.insert(arguments.end(), report.details.begin(), report.details.end());
+    const int stringId = kStringStreamProblemFirst + static_cast<int>(report.problem);
+    host_.reportError(resources::FormatText(resources::LoadString(stringId), arguments));
+}
 
 } // namespace vistrel

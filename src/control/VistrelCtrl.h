@@ -55,7 +55,7 @@ private:
     void PostOwnMessage(uint32_t messageId, uint64_t generation) override;
     void InvalidateControl() override;
     void SetModifiedFlag() override;
-    void ReportError(const std::string& text) override;
+    void ReportProblem(const StreamReport& report) override;
     void CountDownloadEnd() override;
 
     void OnFilenameChanged();

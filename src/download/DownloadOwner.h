@@ -2,6 +2,7 @@
 // What the downloads need from the control that owns them. The control implements it,
 // so nothing here depends on the control itself.
 
+#include "download/StreamReport.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
     virtual void PostOwnMessage(uint32_t messageId, uint64_t generation) = 0;
     virtual void InvalidateControl() = 0;
     virtual void SetModifiedFlag() = 0;
-    virtual void ReportError(const std::string& text) = 0;
+    // A refused file, record or name, reported to the user with the file's name.
+    virtual void ReportProblem(const StreamReport& report) = 0;
 
     // One of the end conditions of DownloadEnd has been met (the model download has
     // stopped, or the texture chain has ended).

@@ -43,14 +43,13 @@ void CModelPathProperty::CheckSignature() {
     if (bytes.GetLength() < kSignatureBytes) return;
     const uint8_t* data = bytes.bytes().data();
     if (ReadLittle16(data) != k3dpSignature) {
-        EndStream("not a 3DP file (the first two bytes are not the signature 2C 0A)");
+        EndStream({StreamProblem::NotA3dpFile, {}});
         return;
     }
     if (bytes.GetLength() < kSceneHeaderEnd) return;
     const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + 8));
     if (sceneLength < kMinSceneChunkLength) {
-        EndStream("malformed 3DP file at byte 8 (scene header): scene chunk length " +
-                  std::to_string(sceneLength) + " is below 57");
+        EndStream({StreamProblem::SceneLengthTooSmall, {std::to_string(sceneLength)}});
         return;
     }
     requiredLength_ = int64_t{sceneLength} + kSplitTotalBytes;
@@ -100,17 +99,17 @@ bool CModelPathProperty::ReceiveOneRecord() {
     const int32_t groupIndex = static_cast<int32_t>(ReadLittle32(head + 4));
     const uint16_t movedFaceCount = ReadLittle16(head + 8);
 
-    const std::string where = "malformed 3DP file at byte " + std::to_string(recordOffset) +
-                              " (split record " + std::to_string(recordsReceived_) + "): ";
+    const std::string offset = std::to_string(recordOffset);
+    const std::string record = std::to_string(recordsReceived_);
     Scene& scene = owner_.scene();
     const MeshObject* object = scene.objectAt(objectIndex);
     if (object == nullptr) {
-        EndStream(where + "object index " + std::to_string(objectIndex) + " is outside 0.." +
-                  std::to_string(scene.objectCount() - 1));
+        EndStream({StreamProblem::SplitObjectOutOfRange,
+                   {offset, record, std::to_string(objectIndex), std::to_string(scene.objectCount())}});
         return false;
     }
     if (movedFaceCount > kMaxMovedFaces) {
-        EndStream(where + "moved-face count " + std::to_string(movedFaceCount) + " is above 32767");
+        EndStream({StreamProblem::SplitCountTooLarge, {offset, record, std::to_string(movedFaceCount)}});
         return false;
     }
     const int64_t payloadSize = SplitPayloadSize(*object, movedFaceCount);
@@ -123,7 +122,7 @@ bool CModelPathProperty::ReceiveOneRecord() {
     }
     std::string refusal;
     if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload_, &refusal)) {
-        EndStream(where + refusal);
+        EndStream({StreamProblem::SplitRefused, {offset, record, refusal}});
         return false;
     }
     ++recordsReceived_;
@@ -132,43 +131,36 @@ bool CModelPathProperty::ReceiveOneRecord() {
 
 // Ends the stream for good: whatever else arrives is ignored. The meshes keep every
 // record applied so far.
-void CModelPathProperty::EndStream(const std::string& report) {
+void CModelPathProperty::EndStream(const StreamReport& report) {
     streamState_ = StreamState::Idle;
     stopped_ = true;
     chunkReader.reset();
-    owner_.ReportError(owner_.filename() + ": " + report);
+    owner_.ReportProblem(report);
 }
 
 void CModelPathProperty::ReportCutShort() const {
     const ByteCache& bytes = cache();
-    const std::string name = owner_.filename() + ": ";
+    const std::string received = std::to_string(bytes.GetLength());
     switch (streamState_) {
     case StreamState::Idle:
         break;
     case StreamState::AwaitSignature:
-        owner_.ReportError(name + "the stream ended after " + std::to_string(bytes.GetLength()) +
-                           " bytes, before the 3DP header was complete");
+        owner_.ReportProblem({StreamProblem::EndedInHeader, {received}});
         break;
     case StreamState::AwaitBaseScene:
-        owner_.ReportError(name + "the stream ended after " + std::to_string(bytes.GetLength()) +
-                           " bytes, before the base scene was complete (it needs " +
-                           std::to_string(requiredLength_) + ")");
+        owner_.ReportProblem({StreamProblem::EndedInBaseScene, {received, std::to_string(requiredLength_)}});
         break;
     case StreamState::Refining:
         if (bytes.GetPosition() < bytes.GetLength())
-            owner_.ReportError(name + "the stream ended inside split record " +
-                               std::to_string(recordsReceived_) + " at byte " +
-                               std::to_string(bytes.GetPosition()) + " (" +
-                               std::to_string(bytes.GetLength() - bytes.GetPosition()) +
-                               " bytes of it arrived); the records before it are applied");
+            owner_.ReportProblem({StreamProblem::EndedInRecord,
+                                  {std::to_string(recordsReceived_), std::to_string(bytes.GetPosition()),
+                                   std::to_string(bytes.GetLength() - bytes.GetPosition())}});
         break;
     }
 }
 
 void CModelPathProperty::OnStopBinding(int32_t result, const std::string& errorText) {
-    if (result != 0)
-        owner_.ReportError(owner_.filename() + ": the download failed" +
-                           (errorText.empty() ? std::string() : ": " + errorText));
+    if (result != 0) owner_.ReportProblem({StreamProblem::DownloadFailed, {errorText}});
     // A failed transfer with nothing received needs no second line.
     if (!stopped_ && (result == 0 || cache().GetLength() > 0)) ReportCutShort();
     streamState_ = StreamState::Idle;

@@ -5,6 +5,7 @@
 // once per notification. Bad input ends the stream with one report saying where.
 
 #include "download/CacheStream.h"
+#include "download/StreamReport.h"
 #include "format3dp/ChunkReader.h"
 #include "host/DownloadSink.h"
 
@@ -40,7 +41,7 @@ private:
     void ReadBaseScene();
     void ReceiveRecords();
     bool ReceiveOneRecord(); // false: wait for more data, or the stream has ended
-    void EndStream(const std::string& report);
+    void EndStream(const StreamReport& report);
     void ReportCutShort() const;
 
     DownloadOwner& owner_;

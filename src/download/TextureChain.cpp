@@ -4,6 +4,9 @@
 #include "download/MapPath.h"
 #include "host/Host.h"
 
+#include <cstring>
+#include <optional>
+
 namespace vistrel {
 
 TextureChain::TextureChain(DownloadOwner& owner) : owner_(owner) {}
@@ -46,9 +49,7 @@ bool TextureChain::StartTextureDownload(MaterialMap& map, int32_t materialIndex,
     const std::string fileName(map.fileName, strnlen(map.fileName, sizeof map.fileName));
     const std::optional<std::string> path = ResolveMapPath(owner_.filename(), fileName);
     if (!path) {
-        owner_.ReportError(owner_.filename() + ": material " + std::to_string(materialIndex) + ", map slot " +
-                           std::to_string(slot) + ": the map name \"" + fileName +
-                           "\" leaves the scene's folder; it gets no texture");
+        owner_.ReportProblem({StreamProblem::UnsafeMapName, {std::to_string(materialIndex), std::to_string(slot), fileName}});
         return false;
     }
     if (!HasWlmExtension(*path)) return false;

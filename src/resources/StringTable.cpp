@@ -83,6 +83,10 @@ std::string_view LoadString(int id, Language language) {
 }
 
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments) {
+    return FormatText(text, std::span<const std::string_view>(arguments.begin(), arguments.size()));
+}
+
+std::string FormatText(std::string_view text, std::span<const std::string_view> arguments) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -97,7 +101,7 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
             ++i;
         } else if (next >= '1' && next <= '9' &&
                    static_cast<std::size_t>(next - '1') < arguments.size()) {
-            result += arguments.begin()[next - '1'];
+            result += arguments[static_cast<std::size_t>(next - '1')];
             ++i;
         } else {
             result += '%'; // not a marker, or no argument for it: kept as written

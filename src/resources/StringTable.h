@@ -51,5 +51,6 @@ std::string_view LoadString(int id, Language language);
 std::string FormatString(int id, std::initializer_list<std::string_view> arguments);
 // The same replacement on a text of the caller's.
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments);
+std::string FormatText(std::string_view text, std::span<const std::string_view> arguments);
 
 } // namespace vistrel::resources

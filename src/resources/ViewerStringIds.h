@@ -5,7 +5,6 @@
 namespace vistrel {
 
 inline constexpr int kStringProductName = 62000;
-inline constexpr int kStringMalformedScene = 62001;    // %1 file, %2 "at byte N (record): what"
 inline constexpr int kStringOptionNeedsValue = 62002;  // %1 option
 inline constexpr int kStringUnknownLanguage = 62003;   // %1 value
 inline constexpr int kStringUnknownOption = 62004;     // %1 option
@@ -15,6 +14,9 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
+
+// One text per kind of stream problem, in the order of StreamProblem; %1 is the file.
+inline constexpr int kStringStreamProblemFirst = 62020;
 
 inline constexpr int kStringReportScene = 62100;       // %1 file
 inline constexpr int kStringReportBounds = 62101;

@@ -3,6 +3,9 @@
 
 #include "download/StreamFixture.h"
 
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
+
 #include <cstring>
 
 namespace vistrel::testing {
@@ -153,6 +156,33 @@ TEST_F(ControlDownload, EmptyFilenameLeavesTheSceneEmpty) {
     host.Pump();
     EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
     EXPECT_EQ(control.scene().objectCount(), 0);
+}
+
+} // namespace
+} // namespace vistrel::testing
+
+namespace vistrel::testing {
+namespace {
+
+TEST(StreamProblemTexts, EveryKindIsWordedInBothLanguages) {
+    const int kinds = static_cast<int>(StreamProblem::UnsafeMapName) + 1;
+    for (int kind = 0; kind < kinds; ++kind) {
+        for (const auto language : {resources::Language::English, resources::Language::BrazilianPortuguese}) {
+            const std::string_view text = resources::LoadString(kStringStreamProblemFirst + kind, language);
+            EXPECT_EQ(text.substr(0, 3), "%1:") << "kind " << kind;
+        }
+    }
+}
+
+TEST(StreamProblemTexts, ReportsFollowTheChosenLanguage) {
+    resources::SetLanguage(resources::Language::BrazilianPortuguese);
+    ScriptedHost host;
+    CVistrelCtrl control(host);
+    control.setFilename("cena.3dp");
+    host.Deliver(0, std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
+    resources::SetLanguage(resources::Language::English);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], "cena.3dp: não é um arquivo 3DP (seus dois primeiros bytes não são a assinatura 2C 0A)");
 }
 
 } // namespace

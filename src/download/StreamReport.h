@@ -1,0 +1,29 @@
+#pragma once
+// What went wrong with a download, as a kind and its details, so the control can say it
+// in the user's language. Byte offsets and record numbers are file positions.
+
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+enum class StreamProblem {
+    NotA3dpFile,           // (no details)
+    SceneLengthTooSmall,   // scene chunk length
+    MalformedScene,        // "at byte N (record): what" from the parser
+    SplitObjectOutOfRange, // byte offset, record number, object index, object count
+    SplitCountTooLarge,    // byte offset, record number, moved-face count
+    SplitRefused,          // byte offset, record number, why the mesh refused it
+    DownloadFailed,        // the transfer's own error text
+    EndedInHeader,         // bytes received
+    EndedInBaseScene,      // bytes received, bytes needed
+    EndedInRecord,         // record number, byte offset, bytes of it received
+    UnsafeMapName,         // material, map slot, map name
+};
+
+struct StreamReport {
+    StreamProblem problem;
+    std::vector<std::string> details;
+};
+
+} // namespace vistrel
