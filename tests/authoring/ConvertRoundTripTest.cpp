@@ -1,0 +1,177 @@
+// Built scenes through the 3DP writer and back: written, parsed as a viewer parses
+// them, every split record received as the stream delivers it, the meshes must be the
+// input again. Also `vistrel convert` from the command line.
+
+#include "ProceduralMeshes.h"
+#include "ProgressiveChecks.h"
+#include "app/ConvertCommand.h"
+#include "authoring/SceneAssembly.h"
+#include "format3dp/MemoryStream.h"
+#include "format3dp/SceneParser.h"
+#include "refine/Refinement.h"
+#include "support/MeshChecks.h"
+
+#if VISTREL_HAVE_3DP_WRITER
+#include "format3dp/SceneWriter.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vistrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+T ReadLittle(const std::vector<uint8_t>& bytes, size_t at) {
+    T value{};
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// Parses a whole 3DP file and feeds every split record to ReceiveSplit, as a finished
+// download does. Returns "" or the first fault.
+std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
+    MemoryStream stream(std::span<const uint8_t>(file.data(), file.size()));
+    stream.Seek(6, StreamOrigin::Begin);
+    CChunkReader reader(stream);
+    SceneFileFlags flags;
+    FormatError error;
+    if (!ParseBaseScene(reader, scene, flags, error)) return error.ToString();
+    size_t at = static_cast<size_t>(stream.GetPosition());
+    if (at + 10 > file.size() || ReadLittle<uint16_t>(file, at) != 6) return "no split-stream chunk";
+    at += 10; // type, length, announced total
+    int records = 0;
+    while (at < file.size()) {
+        if (at + 10 > file.size()) return "cut record head";
+        const int32_t objectIndex = ReadLittle<int32_t>(file, at);
+        const int32_t groupIndex = ReadLittle<int32_t>(file, at + 4);
+        const uint16_t moved = ReadLittle<uint16_t>(file, at + 8);
+        const MeshObject* object = scene.objectAt(objectIndex);
+        if (object == nullptr) return "record " + std::to_string(records) + " names no object";
+        const int64_t payload = SplitPayloadSize(*object, moved);
+        if (at + 10 + payload > file.size()) return "cut record payload";
+        std::string refusal;
+        if (!ReceiveSplit(scene, objectIndex, groupIndex, moved,
+                          std::span<const uint8_t>(file.data() + at + 10, static_cast<size_t>(payload)), &refusal))
+            return "record " + std::to_string(records) + ": " + refusal;
+        at += 10 + static_cast<size_t>(payload);
+        ++records;
+    }
+    return "";
+}
+
+#if VISTREL_HAVE_3DP_WRITER
+TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
+    ImportedScene imported;
+    imported.meshes = {SphereMesh(20, 30, true), TorusMesh(24, 12, false), SpheresMesh(3, 8, 10),
+                       SphereMesh(182, 182, false)}; // the last one has wide slots
+    imported.meshes[1].material = 1;
+    imported.materials.resize(2);
+    imported.materials[0].name = "first";
+    imported.materials[1].name = "second";
+    Scene scene;
+    AssemblyReport report;
+    std::string error;
+    ASSERT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, error)) << error;
+    std::vector<std::vector<int>> depths;
+    for (const auto& object : scene.objects) depths.push_back(SplitHistoryDepth(*object));
+
+    MemoryStream out;
+    ASSERT_TRUE(WriteScene3dp(scene, SceneFileFlags{1, 0, 0}, out, error)) << error;
+    Scene streamed;
+    ASSERT_EQ(StreamWholeFile(out.bytes(), streamed), "");
+    // Objects come back in reverse order: the writer writes objectList, last first.
+    ASSERT_EQ(streamed.objectCount(), static_cast<int32_t>(imported.meshes.size()));
+    for (size_t i = 0; i < imported.meshes.size(); ++i) {
+        const MeshObject& object = *streamed.objects[imported.meshes.size() - 1 - i];
+        EXPECT_EQ(object.name, imported.meshes[i].name);
+        EXPECT_EQ(CheckMeshInvariants(object), "") << object.name;
+        EXPECT_EQ(CompareWithInput(object, imported.meshes[i], depths[i]), "") << object.name;
+    }
+    EXPECT_EQ(streamed.materialCount(), 2);
+}
+#endif
+
+class ConvertCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) / ("vistrel-convert-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        std::ofstream obj(folder_ / "ball.obj");
+        const ImportedMesh ball = SphereMesh(10, 14, false);
+        for (const Vec3 p : ball.positions) obj << "v " << p.x << " " << p.y << " " << p.z << "\n";
+        for (const auto& t : ball.triangles) obj << "f " << t[0] + 1 << " " << t[1] + 1 << " " << t[2] + 1 << "\n";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string In() const { return (folder_ / "ball.obj").string(); }
+    std::string Out() const { return (folder_ / "ball.3dp").string(); }
+
+    fs::path folder_;
+};
+
+TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "needs an input and an output"},
+        {{In()}, "needs an input and an output"},
+        {{In(), Out(), "third"}, "is a third"},
+        {{In(), Out(), "--base-faces"}, "needs a value"},
+        {{In(), Out(), "--base-faces", "0"}, "whole number above 0"},
+        {{In(), Out(), "--base-faces", "12x"}, "whole number above 0"},
+        {{In(), Out(), "--base-ratio", "1.5"}, "at most 1"},
+        {{In(), Out(), "--base-ratio", "nan"}, "at most 1"},
+        {{In(), Out(), "--base-ratio", "0.1", "--base-faces", "10"}, "not both"},
+        {{In(), Out(), "--fast"}, "unknown option --fast"},
+        {{(folder_ / "none.obj").string(), Out()}, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::RunConvertCommand(c.arguments), 1);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
+    }
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
+TEST_F(ConvertCommand, HelpSucceeds) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app::RunConvertCommand({"--help"}), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("usage: vistrel convert"), std::string::npos);
+}
+
+TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int exitCode = app::RunConvertCommand({In(), Out(), "--base-faces", "40"});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+#if VISTREL_HAVE_3DP_WRITER
+    ASSERT_EQ(exitCode, 0) << errors;
+    std::ifstream file(Out(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Scene streamed;
+    ASSERT_EQ(StreamWholeFile(bytes, streamed), "");
+    ASSERT_EQ(streamed.objectCount(), 1);
+    EXPECT_EQ(streamed.objects[0]->activeFaces, 10 * 14 * 2 - 2 * 14);
+    EXPECT_FALSE(fs::exists(Out() + ".part"));
+#else
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(errors.find("the 3DP writer is not available yet"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(Out()));
+#endif
+}
+
+} // namespace
+} // namespace vistrel::testing
