@@ -1,0 +1,176 @@
+#include "GeneratedMesh.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace vistrel::bench {
+
+namespace {
+
+constexpr float kHalfWidth = 2.0f;
+constexpr float kHalfHeight = 1.0f;
+
+float Wave(float x, float z) { return 0.08f * std::sin(9.0f * x) * std::cos(7.0f * z); }
+
+// Face normals from the corners, vertex normals as the average of the faces around each.
+void ComputeNormals(MeshObject& object) {
+    for (auto& face : object.faces) {
+        face->normal = FaceNormal(*face);
+        for (Vertex* corner : face->vertices) corner->normal += face->normal;
+    }
+    for (auto& vertex : object.vertices) Normalize(vertex->normal);
+}
+
+// Front view on the bounds, through the same SetView the control uses.
+void FrameScene(Scene& scene, ViewState& viewState) {
+    scene.boundsMin = {-kHalfWidth, -0.1f, -kHalfHeight};
+    scene.boundsMax = {kHalfWidth, 0.1f, kHalfHeight};
+    scene.center = (scene.boundsMin + scene.boundsMax) / 2.0f;
+    scene.size = Length(scene.boundsMax - scene.boundsMin);
+    SetView(scene, viewState, {0.0f, -4.2f, 0.6f}, scene.center);
+}
+
+void AddCheckerTexture(Scene& scene) {
+    Texture texture;
+    texture.name = "checker.wlm";
+    texture.width = texture.height = texture.glWidth = texture.glHeight = 64;
+    texture.bytesPerPixel = 3;
+    texture.glPixels.resize(64 * 64 * 3);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+            uint8_t* texel = &texture.glPixels[static_cast<size_t>((y * 64 + x) * 3)];
+            texel[0] = light ? 230 : 40;
+            texel[1] = light ? 200 : 90;
+            texel[2] = light ? 120 : 160;
+        }
+    }
+    texture.pixels = texture.glPixels;
+    scene.textures.push_back(std::move(texture));
+    MaterialMap& map = scene.materials[0].maps[kMapTexture];
+    std::strcpy(map.fileName, "checker.wlm");
+    map.uScale = 8.0f;
+    map.vScale = 4.0f;
+    map.textureIndex = 0;
+}
+
+Vertex* NewVertex(MeshObject& object, Vec3 position, float u, float v) {
+    auto vertex = std::make_unique<Vertex>();
+    vertex->position = position;
+    vertex->texCoord[0] = u;
+    vertex->texCoord[1] = v;
+    vertex->index = object.vertexSlots();
+    object.vertices.push_back(std::move(vertex));
+    return object.vertices.back().get();
+}
+
+void NewFace(MeshObject& object, int a, int b, int c) {
+    auto face = std::make_unique<Face>();
+    face->vertices[0] = object.vertices[static_cast<size_t>(a)].get();
+    face->vertices[1] = object.vertices[static_cast<size_t>(b)].get();
+    face->vertices[2] = object.vertices[static_cast<size_t>(c)].get();
+    face->index = object.faceSlots();
+    object.faces.push_back(std::move(face));
+}
+
+MeshObject& NewObject(Scene& scene) {
+    scene.objects.push_back(std::make_unique<MeshObject>());
+    LinkObjectList(scene);
+    return *scene.objects.back();
+}
+
+void Finish(MeshObject& object) {
+    object.activeVertices = object.vertexSlots();
+    object.activeFaces = object.faceSlots();
+    ComputeNormals(object);
+}
+
+} // namespace
+
+void BuildWavyGrid(Scene& scene, ViewState& viewState, int cellsU, int cellsV) {
+    MeshObject& object = NewObject(scene);
+    object.name = "wavy grid";
+    object.hasTexCoords = 1;
+    object.vertices.reserve(static_cast<size_t>(cellsU + 1) * static_cast<size_t>(cellsV + 1));
+    object.faces.reserve(static_cast<size_t>(cellsU) * static_cast<size_t>(cellsV) * 2);
+    for (int j = 0; j <= cellsV; ++j) {
+        for (int i = 0; i <= cellsU; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(cellsU);
+            const float v = static_cast<float>(j) / static_cast<float>(cellsV);
+            const float x = (2.0f * u - 1.0f) * kHalfWidth;
+            const float z = (2.0f * v - 1.0f) * kHalfHeight;
+            NewVertex(object, {x, Wave(x, z), z}, u, v);
+        }
+    }
+    const int row = cellsU + 1;
+    for (int j = 0; j < cellsV; ++j) {
+        for (int i = 0; i < cellsU; ++i) {
+            const int a = j * row + i;
+            NewFace(object, a, a + 1, a + row + 1); // counter-clockwise seen from -Y
+            NewFace(object, a, a + row + 1, a + row);
+        }
+    }
+    Finish(object);
+    AddCheckerTexture(scene);
+    FrameScene(scene, viewState);
+}
+
+bool WritePly(const Scene& scene, const std::string& path) {
+    const MeshObject& object = *scene.objects.front();
+    std::ofstream out(path, std::ios::binary);
+    out << "ply\nformat binary_little_endian 1.0\n"
+        << "element vertex " << object.vertexSlots() << "\nproperty float x\nproperty float y\nproperty float z\n"
+        << "element face " << object.faceSlots() << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& vertex : object.vertices) out.write(reinterpret_cast<const char*>(&vertex->position), 12);
+    for (const auto& face : object.faces) {
+        const char corners = 3;
+        const int32_t indices[3] = {face->vertices[0]->index, face->vertices[1]->index, face->vertices[2]->index};
+        out.write(&corners, 1);
+        out.write(reinterpret_cast<const char*>(indices), sizeof indices);
+    }
+    return static_cast<bool>(out);
+}
+
+bool ReadPly(const std::string& path, Scene& scene, ViewState& viewState) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    long vertexCount = -1, faceCount = -1;
+    while (std::getline(in, line) && line != "end_header") {
+        std::istringstream words(line);
+        std::string keyword, element;
+        long count = 0;
+        if (words >> keyword >> element >> count && keyword == "element") {
+            (element == "vertex" ? vertexCount : faceCount) = count;
+        }
+    }
+    if (!in || vertexCount < 0 || faceCount < 0) return false;
+    MeshObject& object = NewObject(scene);
+    object.vertices.reserve(static_cast<size_t>(vertexCount));
+    object.faces.reserve(static_cast<size_t>(faceCount));
+    for (long i = 0; i < vertexCount; ++i) {
+        Vec3 position;
+        in.read(reinterpret_cast<char*>(&position), 12);
+        NewVertex(object, position, 0.0f, 0.0f);
+    }
+    for (long i = 0; i < faceCount; ++i) {
+        char corners = 0;
+        int32_t indices[3] = {};
+        in.read(&corners, 1);
+        in.read(reinterpret_cast<char*>(indices), sizeof indices);
+        if (!in || corners != 3) return false;
+        for (const int32_t index : indices) {
+            if (index < 0 || index >= vertexCount) return false;
+        }
+        NewFace(object, indices[0], indices[1], indices[2]);
+    }
+    Finish(object);
+    FrameScene(scene, viewState);
+    return true;
+}
+
+} // namespace vistrel::bench
