@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InfoCommand.h"
+#include "app/WlmCommand.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
+    if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));
 }

@@ -1,7 +1,7 @@
 #include "download/TextureChain.h"
 
 #include "download/DownloadOwner.h"
-#include "download/MapPath.h"
+#include "scene/MapNames.h"
 #include "host/Host.h"
 
 #include <cstring>

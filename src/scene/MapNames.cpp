@@ -1,4 +1,4 @@
-#include "download/MapPath.h"
+#include "scene/MapNames.h"
 
 #include <cctype>
 

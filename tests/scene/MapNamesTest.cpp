@@ -1,11 +1,11 @@
-#include "download/MapPath.h"
+#include "scene/MapNames.h"
 
 #include <gtest/gtest.h>
 
 namespace vistrel {
 namespace {
 
-TEST(MapPath, BothSeparatorsEndTheDirectoryPrefix) {
+TEST(MapNames, BothSeparatorsEndTheDirectoryPrefix) {
     struct Case { const char* model; const char* prefix; };
     for (const Case& c : {Case{"scenes/model.3dp", "scenes/"}, Case{"scenes\\model.3dp", "scenes\\"},
                           Case{"http://host/a/b.3dp", "http://host/a/"}, Case{"a\\b/c.3dp", "a\\b/"},
@@ -14,7 +14,7 @@ TEST(MapPath, BothSeparatorsEndTheDirectoryPrefix) {
     }
 }
 
-TEST(MapPath, MapNamesNeverLeaveTheSceneFolder) {
+TEST(MapNames, MapNamesNeverLeaveTheSceneFolder) {
     struct Case { const char* name; bool safe; };
     for (const Case& c : {Case{"wood.wlm", true}, Case{"maps/wood.wlm", true}, Case{"maps\\wood.wlm", true},
                           Case{"..wood.wlm", true}, Case{"a..b/c.wlm", true},
@@ -24,11 +24,11 @@ TEST(MapPath, MapNamesNeverLeaveTheSceneFolder) {
                           Case{"http://evil/x.wlm", false}, Case{"file:x.wlm", false}, Case{"", false}}) {
         EXPECT_EQ(IsSafeMapName(c.name), c.safe) << c.name;
     }
-    EXPECT_EQ(ResolveMapPath("scenes/model.3dp", "maps/wood.wlm"), "scenes/maps/wood.wlm");
-    EXPECT_EQ(ResolveMapPath("scenes/model.3dp", "../wood.wlm"), std::nullopt);
+    EXPECT_EQ(ResolveMapNames("scenes/model.3dp", "maps/wood.wlm"), "scenes/maps/wood.wlm");
+    EXPECT_EQ(ResolveMapNames("scenes/model.3dp", "../wood.wlm"), std::nullopt);
 }
 
-TEST(MapPath, WlmExtensionInAnyCase) {
+TEST(MapNames, WlmExtensionInAnyCase) {
     EXPECT_TRUE(HasWlmExtension("a/b.wlm"));
     EXPECT_TRUE(HasWlmExtension("a/b.WLM"));
     EXPECT_FALSE(HasWlmExtension("a/b.tga"));
