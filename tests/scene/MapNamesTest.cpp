@@ -24,8 +24,8 @@ TEST(MapNames, MapNamesNeverLeaveTheSceneFolder) {
                           Case{"http://evil/x.wlm", false}, Case{"file:x.wlm", false}, Case{"", false}}) {
         EXPECT_EQ(IsSafeMapName(c.name), c.safe) << c.name;
     }
-    EXPECT_EQ(ResolveMapNames("scenes/model.3dp", "maps/wood.wlm"), "scenes/maps/wood.wlm");
-    EXPECT_EQ(ResolveMapNames("scenes/model.3dp", "../wood.wlm"), std::nullopt);
+    EXPECT_EQ(ResolveMapPath("scenes/model.3dp", "maps/wood.wlm"), "scenes/maps/wood.wlm");
+    EXPECT_EQ(ResolveMapPath("scenes/model.3dp", "../wood.wlm"), std::nullopt);
 }
 
 TEST(MapNames, WlmExtensionInAnyCase) {
