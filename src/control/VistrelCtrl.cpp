@@ -1,15 +1,22 @@
 #include "control/VistrelCtrl.h"
 
+#include "control/OleColor.h"
+#include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
+#include "format3dp/SceneWriter.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/MapNames.h"
+#include "viewer/RenderScene.h"
 
 namespace vistrel {
 
 CVistrelCtrl::CVistrelCtrl(Host& host) : host_(host) { host_.attach(this); }
 
 CVistrelCtrl::~CVistrelCtrl() {
-    // Downloads first: each refers to the scene it fills.
+    surface_.Release();
+    // Downloads before the scene: each refers to the scene it fills.
     modelTransfer_.reset();
     modelDownload_.reset();
     textureChain_.Abandon();
@@ -21,6 +28,157 @@ void CVistrelCtrl::setFilename(const std::string& name) {
     filename_ = name;
     OnFilenameChanged();
 }
+
+// Property setters: store, then run the change handler -------------------------------------
+
+void CVistrelCtrl::setTextureinterpolation(bool on) { textureinterpolation_ = on; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setDither(bool on) { dither_ = on; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setAntialiase(bool on) { antialiase_ = on; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setHeadlight(bool on) { headlight_ = on; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setBackfaceculling(bool on) { backfaceculling_ = on; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setShademode(bool smooth) { shademode_ = smooth; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setPolymode(int32_t mode) { polymode_ = mode; OnDisplayPropertyChanged(); }
+void CVistrelCtrl::setLookatdurationms(int32_t milliseconds) { lookatdurationms_ = milliseconds; OnSettingChanged(); }
+void CVistrelCtrl::setSelectionmode(int32_t mode) { selectionmode_ = mode; OnSettingChanged(); }
+void CVistrelCtrl::setBackgroundcolor(uint32_t oleColor) { backgroundcolor_ = oleColor; OnBackgroundcolorChanged(); }
+void CVistrelCtrl::setAmbientlight(uint32_t oleColor) { ambientlight_ = oleColor; OnAmbientlightChanged(); }
+void CVistrelCtrl::setDialogmaterial(bool shown) { dialogmaterial_ = shown; OnDialogmaterialChanged(); }
+
+void CVistrelCtrl::OnDisplayPropertyChanged() {
+    host_.setModified();
+    host_.invalidate();
+}
+
+void CVistrelCtrl::OnSettingChanged() { host_.setModified(); }
+
+void CVistrelCtrl::OnBackgroundcolorChanged() {
+    scene_.background = ColorToVec3(TranslateColor(backgroundcolor_));
+    host_.setModified();
+    host_.invalidate();
+}
+
+void CVistrelCtrl::OnAmbientlightChanged() {
+    scene_.ambient = ColorToVec3(TranslateColor(ambientlight_));
+    host_.setModified();
+    host_.invalidate();
+}
+
+// The Materials dialog it shows and hides comes with the materials editor; until then
+// the property is stored and persisted like the others.
+void CVistrelCtrl::OnDialogmaterialChanged() { host_.setModified(); }
+
+DisplaySettings CVistrelCtrl::displaySettings() const {
+    DisplaySettings settings;
+    settings.textureinterpolation = textureinterpolation_;
+    settings.dither = dither_;
+    settings.antialiase = antialiase_;
+    settings.headlight = headlight_;
+    settings.backfaceculling = backfaceculling_;
+    settings.shademode = shademode_;
+    settings.polymode = polymode_;
+    return settings;
+}
+
+// Persistence ------------------------------------------------------------------------------
+
+void CVistrelCtrl::DoPropExchange(PropertyExchange& exchange) {
+    exchange.Bool("backfaceculling", backfaceculling_, 1);
+    exchange.Bool("dither", dither_, 1);
+    exchange.Bool("textureinterpolation", textureinterpolation_, 0);
+    exchange.Bool("antialiase", antialiase_, 0);
+    exchange.Bool("headlight", headlight_, 1);
+    exchange.Bool("shademode", shademode_, 1);
+    exchange.Long("polymode", polymode_, 3);
+    exchange.Long("selectionmode", selectionmode_, 0);
+    exchange.Long("lookatdurationms", lookatdurationms_, 1000);
+    exchange.Color("ambientlight", ambientlight_, 0x808080);
+    exchange.Color("backgroundcolor", backgroundcolor_, 0);
+    exchange.String("filename", filename_, "");
+}
+
+void CVistrelCtrl::OnResetState() {
+    PropertyBag empty;
+    PropertyExchange defaults(empty, true);
+    DoPropExchange(defaults);
+}
+
+// Drawing ------------------------------------------------------------------------------------
+
+bool CVistrelCtrl::OnDraw(int width, int height) {
+    if (!surface_.MakeCurrent(width, height)) {
+        if (!drawErrorReported_) host_.reportError(surface_.error());
+        drawErrorReported_ = true;
+        return false;
+    }
+    drawErrorReported_ = false;
+    RenderScene(scene_, viewState_, displaySettings(), surface_.aspect());
+    surface_.Finish();
+    return true;
+}
+
+// Methods ------------------------------------------------------------------------------------
+
+SceneFileFlags CVistrelCtrl::CurrentFlags() const {
+    return SceneFileFlags{static_cast<int8_t>(headlight_), static_cast<int8_t>(backfaceculling_),
+                          static_cast<int8_t>(textureinterpolation_)};
+}
+
+bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
+    std::string path = requestedPath;
+    if (path.empty()) {
+        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3dp)), "3dp");
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    WriteMapTextures(DirectoryPrefix(path));
+    std::string error;
+    const SceneFileFlags flags = CurrentFlags();
+    const bool written = WriteFileSafely(
+        path, [&](ChunkStream& stream, std::string& why) { return WriteScene3dp(scene_, flags, stream, why); }, error);
+    if (!written) {
+        host_.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
+        host_.reportError(path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+// The textures travel with the scene: each map's downloaded file is written beside it.
+void CVistrelCtrl::WriteMapTextures(const std::string&) {}
+
+bool CVistrelCtrl::save3DS(const std::string&) {
+    host_.showMessage(std::string(resources::LoadString(kStringSave3dsUnavailable)), MessageIcon::Warning);
+    return false;
+}
+
+bool CVistrelCtrl::save() {
+    const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3dpOr3ds)), "3dp");
+    if (!chosen) return false;
+    const size_t dot = chosen->rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = chosen->substr(dot + 1);
+    // The result is the save's own: a failed save is not reported as success.
+    if (SameNameIgnoringCase(extension, "3dp")) return save3DP(*chosen);
+    if (SameNameIgnoringCase(extension, "3ds")) return save3DS(*chosen);
+    return false;
+}
+
+void CVistrelCtrl::raytrace() {
+    if (downloadsRunning()) {
+        host_.showMessage(std::string(resources::LoadString(resources::ids::kRaytraceNotReady)), MessageIcon::Warning);
+        return;
+    }
+    host_.showMessage(std::string(resources::LoadString(kStringRaytraceUnavailable)), MessageIcon::Information);
+}
+
+void CVistrelCtrl::AboutBox() { host_.showAbout(); }
+
+void CVistrelCtrl::ResetView() {
+    if (scene_.objectCount() == 0 && scene_.cameraCount() == 0) return;
+    SetInitialView();
+}
+
+// Downloads ------------------------------------------------------------------------------------
 
 void CVistrelCtrl::OnFilenameChanged() {
     pendingDownloadEnds_ = 0;

@@ -1,14 +1,21 @@
 #pragma once
 // CVistrelCtrl: the control. It owns the scene and its view, the model download and the
-// texture chain, and the property values; the host delivers its messages, timers and
-// download notifications on one thread.
+// texture chain, the drawing surface and the thirteen property values; the host
+// delivers its messages, timers and download notifications on one thread.
+//
+// Properties are plain values read by their getters; setting one stores the value and
+// runs its change handler. Restoring them from a property bag runs no handler.
 
+#include "control/PropertyBag.h"
 #include "download/DownloadOwner.h"
 #include "download/ModelPathProperty.h"
 #include "download/TextureChain.h"
+#include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "scene/Scene.h"
 #include "scene/ViewPlacement.h"
+#include "viewer/DisplaySettings.h"
+#include "viewer/OffscreenSurface.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,15 +30,53 @@ public:
     CVistrelCtrl(const CVistrelCtrl&) = delete;
     CVistrelCtrl& operator=(const CVistrelCtrl&) = delete;
 
-    // Properties -------------------------------------------------------------------
+    // Properties, in dispatch order ----------------------------------------------------
     const std::string& filename() const override { return filename_; }
-    // Stores the name and starts loading it (an empty name leaves the scene empty).
-    void setFilename(const std::string& name);
-    bool headlight() const { return headlight_ != 0; }
-    bool backfaceculling() const { return backfaceculling_ != 0; }
+    void setFilename(const std::string& name); // starts loading it; "" leaves the scene empty
     bool textureinterpolation() const { return textureinterpolation_ != 0; }
+    void setTextureinterpolation(bool on);
+    bool dither() const { return dither_ != 0; }
+    void setDither(bool on);
+    bool antialiase() const { return antialiase_ != 0; }
+    void setAntialiase(bool on);
+    bool headlight() const { return headlight_ != 0; }
+    void setHeadlight(bool on);
+    bool backfaceculling() const { return backfaceculling_ != 0; }
+    void setBackfaceculling(bool on);
+    bool shademode() const { return shademode_ != 0; }
+    void setShademode(bool smooth);
+    int32_t polymode() const { return polymode_; } // 0 points, 1 wireframe, 2 shaded, 3 textured
+    void setPolymode(int32_t mode);
+    int32_t lookatdurationms() const { return lookatdurationms_; }
+    void setLookatdurationms(int32_t milliseconds);
+    uint32_t backgroundcolor() const { return backgroundcolor_; } // OLE colour 0x00BBGGRR
+    void setBackgroundcolor(uint32_t oleColor);
+    uint32_t ambientlight() const { return ambientlight_; }       // OLE colour 0x00BBGGRR
+    void setAmbientlight(uint32_t oleColor);
+    bool dialogmaterial() const { return dialogmaterial_ != 0; }
+    void setDialogmaterial(bool shown);
+    int32_t selectionmode() const { return selectionmode_; }
+    void setSelectionmode(int32_t mode);
 
-    // State --------------------------------------------------------------------------
+    // Persistence: loads (values stored without handlers) or saves every persisted property.
+    void DoPropExchange(PropertyExchange& exchange);
+    void OnResetState(); // the defaults, as a load from an empty bag
+
+    // Methods ------------------------------------------------------------------------------
+    bool save3DS(const std::string& path);
+    bool save3DP(const std::string& path); // "" asks for a name
+    void raytrace();
+    bool save();                            // asks for a name; saves by its extension
+    void AboutBox();
+
+    // Drawing --------------------------------------------------------------------------------
+    // Renders the scene into the off-screen surface at this size. False when GL cannot
+    // draw here (reported once through the host).
+    bool OnDraw(int width, int height);
+    const OffscreenSurface& surface() const { return surface_; }
+    DisplaySettings displaySettings() const;
+
+    // State ------------------------------------------------------------------------------------
     Scene& scene() override { return scene_; }
     const Scene& scene() const { return scene_; }
     const ViewState& viewState() const { return viewState_; }
@@ -41,12 +86,14 @@ public:
     // True while the model download or the texture chain is still running.
     bool downloadsRunning() const;
 
-    // Host callbacks ------------------------------------------------------------------
+    // Host callbacks -----------------------------------------------------------------------
     void OnMessage(const PostedMessage& message) override;
     void OnTimer(int timerId) override;
 
     // Places the view (the one way the viewpoint changes) and asks for a repaint.
     void SetView(Vec3 eye, Vec3 target);
+    // Back to the view the file gave when it was read.
+    void ResetView();
 
 private:
     // DownloadOwner
@@ -58,14 +105,25 @@ private:
     void ReportProblem(const StreamReport& report) override;
     void CountDownloadEnd() override;
 
+    // Change handlers
     void OnFilenameChanged();
+    void OnDisplayPropertyChanged();
+    void OnSettingChanged();
+    void OnBackgroundcolorChanged();
+    void OnAmbientlightChanged();
+    void OnDialogmaterialChanged();
+
     void OnModelStopped();
     void CommitBaseScene(Scene&& parsed);
     void SetInitialView();
+    void WriteMapTextures(const std::string& directory);
+    SceneFileFlags CurrentFlags() const;
 
     Host& host_;
     Scene scene_;
     ViewState viewState_;
+    OffscreenSurface surface_;
+    bool drawErrorReported_ = false;
     std::unique_ptr<CModelPathProperty> modelDownload_;
     std::unique_ptr<DownloadHandle> modelTransfer_;
     TextureChain textureChain_{static_cast<DownloadOwner&>(*this)};
@@ -73,10 +131,20 @@ private:
     uint64_t downloadGeneration_ = 0;
     int32_t pendingDownloadEnds_ = 0;
 
+    // The thirteen property values, in dispatch order (BOOLs as int32).
     std::string filename_;
+    int32_t textureinterpolation_ = 0;
+    int32_t dither_ = 1;
+    int32_t antialiase_ = 0;
     int32_t headlight_ = 1;
     int32_t backfaceculling_ = 1;
-    int32_t textureinterpolation_ = 0;
+    int32_t shademode_ = 1;
+    int32_t polymode_ = 3;
+    int32_t lookatdurationms_ = 1000;
+    uint32_t backgroundcolor_ = 0;
+    uint32_t ambientlight_ = 0x808080;
+    int32_t dialogmaterial_ = 0;
+    int32_t selectionmode_ = 0;
 };
 
 } // namespace vistrel

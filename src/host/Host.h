@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vistrel {
@@ -25,6 +26,8 @@ struct PostedMessage {
 };
 
 enum class ControlEvent { StaticDownloadEnd = 1, DownloadEnd = 2 };
+
+enum class MessageIcon { Information, Warning, Question };
 
 // What the host calls back into: the control.
 class HostClient {
@@ -68,6 +71,14 @@ public:
 
     // A refused file or record: what was wrong and where (file, byte offset, record).
     virtual void reportError(const std::string& text) = 0;
+
+    // Dialogs the control's methods open. A test host answers them itself.
+    virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
+    // A save dialog; `filter` is a string-table filter text ("Description|*.ext|...||").
+    // nullopt when the user cancels.
+    virtual std::optional<std::string> askSaveFileName(const std::string& filter,
+                                                       const std::string& defaultExtension) = 0;
+    virtual void showAbout() = 0;
 };
 
 } // namespace vistrel

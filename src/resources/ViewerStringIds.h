@@ -14,6 +14,8 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
+inline constexpr int kStringSave3dsUnavailable = 62011;
+inline constexpr int kStringRaytraceUnavailable = 62012;
 
 // One text per kind of stream problem, in the order of StreamProblem; %1 is the file.
 inline constexpr int kStringStreamProblemFirst = 62020;

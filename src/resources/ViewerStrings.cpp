@@ -41,6 +41,10 @@ constexpr std::array kViewerStrings = {
                 "Cada comando mostra seu próprio uso com --help."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
+    StringEntry{kStringSave3dsUnavailable, "Saving as 3DS is not available in this version.",
+                "Salvar como 3DS não está disponível nesta versão."},
+    StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
+                "Raytrace não está disponível nesta versão."},
 
     // Stream problems, in the order of StreamProblem.
     StringEntry{kStringStreamProblemFirst + 0, "%1: not a 3DP file (its first two bytes are not the signature 2C 0A)",

@@ -81,6 +81,14 @@ int ScriptedHost::Pump() {
     return handled;
 }
 
+std::optional<std::string> ScriptedHost::askSaveFileName(const std::string& filter, const std::string& defaultExtension) {
+    saveDialogs.emplace_back(filter, defaultExtension);
+    if (saveDialogAnswers.empty()) return std::nullopt;
+    std::optional<std::string> answer = saveDialogAnswers.front();
+    saveDialogAnswers.pop_front();
+    return answer;
+}
+
 int ScriptedHost::CountEvents(ControlEvent event) const {
     return static_cast<int>(std::count(events.begin(), events.end(), event));
 }

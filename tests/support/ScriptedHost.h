@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,6 +35,9 @@ public:
     void killTimer(int timerId) override;
     uint32_t tickCount() override { return clockMs; }
     void reportError(const std::string& text) override { errors.push_back(text); }
+    void showMessage(const std::string& text, MessageIcon icon) override { messages.emplace_back(text, icon); }
+    std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
+    void showAbout() override { ++aboutBoxes; }
 
     // Download scripting. `index` counts downloads in the order they were opened.
     Download& download(size_t index) { return *downloads_.at(index); }
@@ -57,6 +61,12 @@ public:
     std::vector<ControlEvent> events;
     std::vector<std::string> errors;
     std::vector<std::pair<int, int>> timers; // running timers: id, interval
+    std::vector<std::pair<std::string, MessageIcon>> messages;
+    int aboutBoxes = 0;
+    // What the next save dialogs answer, in order (nullopt = cancel); none left = cancel.
+    std::deque<std::optional<std::string>> saveDialogAnswers;
+    // What the save dialogs were asked: filter and default extension.
+    std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
 
     int CountEvents(ControlEvent event) const;

@@ -1,0 +1,48 @@
+#pragma once
+// A ChunkStream over a disk file (std::FILE), for writing a 3DP file and for reading one
+// from disk. The stream owns the file and closes it when destroyed.
+
+#include "format3dp/ChunkStream.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace vistrel {
+
+class FileStream final : public ChunkStream {
+public:
+    enum class Mode {
+        Read,  // an existing file, read only
+        Write, // created or truncated; may be read back and patched (seek + write)
+    };
+
+    // Opens the file; null when it cannot be opened, with the system's reason in *reason.
+    static std::unique_ptr<FileStream> Open(const std::string& path, Mode mode,
+                                            std::string* reason = nullptr);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    uint64_t GetPosition() const override { return position_; }
+    bool Seek(int64_t offset, StreamOrigin origin) override;
+    size_t Read(void* buffer, size_t count) override;
+    size_t Write(const void* buffer, size_t count) override;
+    uint64_t GetLength() const override { return length_; }
+
+    // Flushes and closes; false when a buffered write failed. Later calls do nothing.
+    bool Close();
+
+private:
+    FileStream(std::FILE* file, uint64_t length) : file_(file), length_(length) {}
+    // A FILE opened for update needs a seek between a write and a read (and back).
+    void SwitchTo(bool writing);
+
+    std::FILE* file_ = nullptr;
+    uint64_t position_ = 0;
+    uint64_t length_ = 0;
+    bool lastWasWrite_ = false;
+    bool failed_ = false;
+};
+
+} // namespace vistrel

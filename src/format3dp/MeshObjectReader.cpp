@@ -1,0 +1,313 @@
+#include "format3dp/MeshObjectReader.h"
+
+#include <limits>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+constexpr uint8_t kVertexPresent = 1;
+constexpr uint8_t kFaceWide = 1;   // 32-bit vertex indices and neighbour references
+constexpr uint8_t kFaceNarrow = 2; // 16-bit, unsigned
+constexpr uint64_t kWideFaceBytes = 3 * (4 + 4) + 2 + 2;
+constexpr uint64_t kNarrowFaceBytes = 3 * (2 + 2) + 2 + 2;
+constexpr uint64_t kGroupRecordBytes = 7 * 4;
+
+// A present face's neighbour references, kept until every face slot has been read
+// (a reference may name a later slot). 0 = boundary, else the neighbour's slot + 1.
+struct PendingNeighbours {
+    int32_t slot = 0;
+    int64_t references[3] = {};
+    uint64_t referenceOffsets[3] = {};
+};
+
+uint32_t DecodeLE(const uint8_t* bytes, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+std::string Range(int64_t count) { return count > 0 ? "0.." + std::to_string(count - 1) : "empty"; }
+
+std::string MaterialFault(uint16_t material, int32_t materialCount, bool materialsChunkSeen) {
+    const std::string named = "material " + std::to_string(material);
+    if (!materialsChunkSeen) return named + " names no material: the file has no materials chunk";
+    if (materialCount == 0) return named + " names no material: the scene has 0 materials";
+    return named + " is outside " + Range(materialCount) + " (the scene has " + std::to_string(materialCount) +
+           " materials)";
+}
+
+bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlots) {
+    object.vertices.resize(static_cast<size_t>(vertexSlots));
+    for (int32_t slot = 0; slot < vertexSlots; ++slot) {
+        fields.SetItem("vertex slot", slot);
+        uint8_t tag = 0;
+        if (!fields.ReadU8(tag, "vertex tag")) return false;
+        if (tag != kVertexPresent) continue; // any other tag: an empty slot, nothing follows
+        auto vertex = std::make_unique<Vertex>();
+        vertex->index = slot;
+        if (!fields.ReadVec3(vertex->position, "vertex position")) return false;
+        if (object.hasTexCoords != 0 &&
+            (!fields.ReadF32(vertex->texCoord[0], "vertex u") || !fields.ReadF32(vertex->texCoord[1], "vertex v"))) {
+            return false;
+        }
+        object.vertices[static_cast<size_t>(slot)] = std::move(vertex);
+    }
+    fields.ClearItem();
+    return !fields.failed();
+}
+
+// Checks one corner's vertex index and returns the vertex, or null with the fault recorded.
+Vertex* CornerVertex(FieldReader& fields, const MeshObject& object, int k, int64_t index, uint64_t offset) {
+    if (index < 0 || index >= object.vertexSlots()) {
+        fields.FailAt(offset, "corner " + std::to_string(k) + " vertex index " + std::to_string(index) +
+                                  " is outside " + Range(object.vertexSlots()));
+        return nullptr;
+    }
+    Vertex* vertex = object.vertices[static_cast<size_t>(index)].get();
+    if (vertex == nullptr) {
+        fields.FailAt(offset, "corner " + std::to_string(k) + " names vertex slot " + std::to_string(index) +
+                                  ", which is empty");
+    }
+    return vertex;
+}
+
+bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
+                   std::vector<PendingNeighbours>& pending, FaceMaterialCheck& materials,
+                   HighestIndexSeen& highestGroup) {
+    const uint64_t start = fields.Position();
+    uint8_t entry[kWideFaceBytes];
+    const uint64_t entryBytes = wide ? kWideFaceBytes : kNarrowFaceBytes;
+    if (!fields.ReadBytes(entry, entryBytes, wide ? "wide face" : "narrow face")) return false;
+
+    const int fieldBytes = wide ? 4 : 2;
+    auto face = std::make_unique<Face>();
+    face->index = slot;
+    PendingNeighbours neighbours;
+    neighbours.slot = slot;
+    for (int k = 0; k < 3; ++k) {
+        const int vertexAt = 2 * k * fieldBytes;
+        const int referenceAt = vertexAt + fieldBytes;
+        const uint32_t vertexBits = DecodeLE(entry + vertexAt, fieldBytes);
+        const uint32_t referenceBits = DecodeLE(entry + referenceAt, fieldBytes);
+        // Wide values are signed int32, narrow ones unsigned 16-bit.
+        const int64_t vertexIndex = wide ? static_cast<int32_t>(vertexBits) : vertexBits;
+        const int64_t reference = wide ? static_cast<int32_t>(referenceBits) : referenceBits;
+
+        face->vertices[k] = CornerVertex(fields, object, k, vertexIndex, start + vertexAt);
+        if (face->vertices[k] == nullptr) return false;
+        if (reference != 0 && (reference < 0 || reference > object.faceSlots())) {
+            return fields.FailAt(start + referenceAt, "neighbour " + std::to_string(k) + " reference " +
+                                                          std::to_string(reference) + " is outside 0.." +
+                                                          std::to_string(object.faceSlots()));
+        }
+        neighbours.references[k] = reference;
+        neighbours.referenceOffsets[k] = start + referenceAt;
+    }
+    // A corner used twice would put the face twice in that vertex's face list.
+    constexpr int kCornerPairs[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    for (const auto& [first, second] : kCornerPairs) {
+        if (face->vertices[first] != face->vertices[second]) continue;
+        return fields.FailAt(start + 2 * second * fieldBytes,
+                             "uses vertex slot " + std::to_string(face->vertices[first]->index) + " in two corners");
+    }
+    const int groupAt = 6 * fieldBytes;
+    face->group = static_cast<uint16_t>(DecodeLE(entry + groupAt, 2));
+    face->material = static_cast<uint16_t>(DecodeLE(entry + groupAt + 2, 2));
+    if (!materials.Check(fields, face->material, start + groupAt + 2)) return false;
+    if (!highestGroup.any || face->group > highestGroup.value) highestGroup.Note(face->group, start + groupAt, fields);
+
+    for (Vertex* corner : face->vertices) corner->PushFace(face.get());
+    object.faces[static_cast<size_t>(slot)] = std::move(face);
+    pending.push_back(neighbours);
+    return true;
+}
+
+bool ReadFaceSlots(FieldReader& fields, MeshObject& object, int32_t faceSlots, std::vector<PendingNeighbours>& pending,
+                   FaceMaterialCheck& materials, HighestIndexSeen& highestGroup) {
+    object.faces.resize(static_cast<size_t>(faceSlots));
+    for (int32_t slot = 0; slot < faceSlots; ++slot) {
+        fields.SetItem("face slot", slot);
+        uint8_t tag = 0;
+        if (!fields.ReadU8(tag, "face tag")) return false;
+        if (tag != kFaceWide && tag != kFaceNarrow) continue; // an empty slot, nothing follows
+        if (!ReadFaceEntry(fields, object, slot, tag == kFaceWide, pending, materials, highestGroup)) return false;
+    }
+    fields.ClearItem();
+    return true;
+}
+
+bool ReadGroups(FieldReader& fields, MeshObject& object, int32_t groupCount) {
+    object.groups.resize(static_cast<size_t>(groupCount));
+    int64_t splitSum = 0;
+    for (int32_t g = 0; g < groupCount; ++g) {
+        fields.SetItem("group", g);
+        SplitGroup& group = object.groups[static_cast<size_t>(g)];
+        const uint64_t start = fields.Position();
+        if (!fields.ReadI32(group.anchorFace, "group anchorFace") || !fields.ReadI32(group.splitCount, "group splitCount") ||
+            !fields.ReadI32(group.appliedIndex, "group appliedIndex") ||
+            !fields.ReadI32(group.reserved[0], "group reserved") || !fields.ReadI32(group.reserved[1], "group reserved") ||
+            !fields.ReadI32(group.faceCount, "group faceCount") || !fields.ReadI32(group.vertexCount, "group vertexCount")) {
+            return false;
+        }
+        group.appliedIndex = -1; // the file's value means nothing to a reader
+        splitSum += group.splitCount;
+        if (group.splitCount < 0 || splitSum > std::numeric_limits<int32_t>::max()) {
+            return fields.FailAt(start + 4, "splitCount " + std::to_string(group.splitCount) +
+                                                (group.splitCount < 0 ? " is negative"
+                                                                      : " makes the object's split total overflow"));
+        }
+        if (group.faceCount < 0 || group.faceCount > object.faceSlots()) {
+            return fields.FailAt(start + 20, "faceCount " + std::to_string(group.faceCount) + " is outside 0.." +
+                                                 std::to_string(object.faceSlots()));
+        }
+        if (group.vertexCount < 0 || group.vertexCount > object.vertexSlots()) {
+            return fields.FailAt(start + 24, "vertexCount " + std::to_string(group.vertexCount) + " is outside 0.." +
+                                                 std::to_string(object.vertexSlots()));
+        }
+    }
+    fields.ClearItem();
+    return true;
+}
+
+bool ResolveNeighbours(FieldReader& fields, MeshObject& object, const std::vector<PendingNeighbours>& pending) {
+    for (const PendingNeighbours& entry : pending) {
+        Face& face = *object.faces[static_cast<size_t>(entry.slot)];
+        for (int k = 0; k < 3; ++k) {
+            if (entry.references[k] == 0) continue;
+            Face* neighbour = object.faces[static_cast<size_t>(entry.references[k] - 1)].get();
+            if (neighbour == nullptr) {
+                fields.SetItem("face slot", entry.slot);
+                return fields.FailAt(entry.referenceOffsets[k], "neighbour " + std::to_string(k) + " names face slot " +
+                                                                    std::to_string(entry.references[k] - 1) +
+                                                                    ", which is empty");
+            }
+            face.neighbours[k] = neighbour;
+        }
+    }
+    return true;
+}
+
+// True when `other` names `face` back across the edge face.vertices[k] -> [k+1]
+// (in either direction), as symmetric adjacency requires.
+bool NamesBackAcrossEdge(const Face& face, int k, const Face& other) {
+    const Vertex* a = face.vertices[k];
+    const Vertex* b = face.vertices[(k + 1) % 3];
+    for (int j = 0; j < 3; ++j) {
+        if (other.neighbours[j] != &face) continue;
+        const Vertex* c = other.vertices[j];
+        const Vertex* d = other.vertices[(j + 1) % 3];
+        if ((a == c && b == d) || (a == d && b == c)) return true;
+    }
+    return false;
+}
+
+bool CheckAdjacency(FieldReader& fields, const MeshObject& object, const std::vector<PendingNeighbours>& pending) {
+    for (const PendingNeighbours& entry : pending) {
+        const Face& face = *object.faces[static_cast<size_t>(entry.slot)];
+        for (int k = 0; k < 3; ++k) {
+            const Face* neighbour = face.neighbours[k];
+            if (neighbour == nullptr || NamesBackAcrossEdge(face, k, *neighbour)) continue;
+            fields.SetItem("face slot", entry.slot);
+            return fields.FailAt(entry.referenceOffsets[k],
+                                 "neighbour " + std::to_string(k) + " is face slot " + std::to_string(neighbour->index) +
+                                     ", which does not name this face back across the same edge");
+        }
+    }
+    return true;
+}
+
+template <typename Slots>
+int64_t CountPresent(const Slots& slots) {
+    int64_t present = 0;
+    for (const auto& slot : slots) present += slot != nullptr;
+    return present;
+}
+
+bool CheckActiveCount(FieldReader& fields, int32_t announced, int64_t present, uint64_t offset, const char* field,
+                      const char* slots) {
+    if (announced == present) return true;
+    return fields.FailAt(offset, std::string(field) + " " + std::to_string(announced) + " does not match the " +
+                                     std::to_string(present) + " present " + slots);
+}
+
+} // namespace
+
+void HighestIndexSeen::Note(uint16_t index, uint64_t fieldOffset, const FieldReader& fields) {
+    any = true;
+    value = index;
+    offset = fieldOffset;
+    record = fields.DescribeRecord();
+}
+
+bool FaceMaterialCheck::Check(FieldReader& fields, uint16_t material, uint64_t fieldOffset) {
+    if (knownCount < 0) {
+        if (!unchecked.any || material > unchecked.value) unchecked.Note(material, fieldOffset, fields);
+        return true;
+    }
+    if (material < knownCount) return true;
+    return fields.FailAt(fieldOffset, MaterialFault(material, knownCount, true));
+}
+
+bool FaceMaterialCheck::Finish(FieldReader& fields, int32_t materialCount, bool materialsChunkSeen) {
+    if (!unchecked.any || unchecked.value < materialCount) return true;
+    return fields.FailAtRecord(unchecked.offset, unchecked.record,
+                               MaterialFault(unchecked.value, materialCount, materialsChunkSeen));
+}
+
+bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object, FaceMaterialCheck& materials) {
+    const std::string objectRecord = "object " + std::to_string(objectIndex);
+    fields.SetRecord(objectRecord);
+    if (!fields.ReadName(object.name, "object name")) return false;
+    fields.SetRecord(objectRecord + " " + QuoteName(object.name));
+
+    int32_t vertexSlots = 0, activeVertices = 0;
+    if (!fields.ReadI32(object.hasTexCoords, "hasTexCoords")) return false;
+    const uint64_t vertexSlotsAt = fields.Position();
+    if (!fields.ReadI32(vertexSlots, "vertexSlots")) return false;
+    const uint64_t activeVerticesAt = fields.Position();
+    if (!fields.ReadI32(activeVertices, "activeVertices")) return false;
+    // Each slot takes at least its tag byte; faceSlots, activeFaces and groupCount follow.
+    if (!fields.CheckCount(vertexSlots, vertexSlotsAt, 1, 12, "vertexSlots")) return false;
+    if (!ReadVertexSlots(fields, object, vertexSlots)) return false;
+    if (!CheckActiveCount(fields, activeVertices, CountPresent(object.vertices), activeVerticesAt, "activeVertices",
+                          "vertex slots")) {
+        return false;
+    }
+    object.activeVertices = activeVertices;
+
+    int32_t faceSlots = 0, activeFaces = 0;
+    const uint64_t faceSlotsAt = fields.Position();
+    if (!fields.ReadI32(faceSlots, "faceSlots")) return false;
+    const uint64_t activeFacesAt = fields.Position();
+    if (!fields.ReadI32(activeFaces, "activeFaces")) return false;
+    if (!fields.CheckCount(faceSlots, faceSlotsAt, 1, 4, "faceSlots")) return false;
+    std::vector<PendingNeighbours> pending;
+    HighestIndexSeen highestGroup;
+    if (!ReadFaceSlots(fields, object, faceSlots, pending, materials, highestGroup)) return false;
+    if (!CheckActiveCount(fields, activeFaces, static_cast<int64_t>(pending.size()), activeFacesAt, "activeFaces",
+                          "face slots")) {
+        return false;
+    }
+    object.activeFaces = activeFaces;
+
+    int32_t groupCount = 0;
+    const uint64_t groupCountAt = fields.Position();
+    if (!fields.ReadI32(groupCount, "groupCount")) return false;
+    if (!fields.CheckCount(groupCount, groupCountAt, kGroupRecordBytes, 0, "groupCount")) return false;
+    if (!ReadGroups(fields, object, groupCount)) return false;
+    // Without groups a face's group index names nothing and is never used; with groups
+    // it must name one, since refinement follows it.
+    if (groupCount > 0 && highestGroup.any && highestGroup.value >= groupCount) {
+        return fields.FailAtRecord(highestGroup.offset, highestGroup.record,
+                                   "group " + std::to_string(highestGroup.value) + " is outside " + Range(groupCount));
+    }
+
+    if (!ResolveNeighbours(fields, object, pending) || !CheckAdjacency(fields, object, pending)) return false;
+    ComputeNormals(object);
+    object.splitTotal = 0;
+    object.appliedSplits = -1;
+    return true;
+}
+
+} // namespace vistrel

@@ -1,0 +1,19 @@
+#pragma once
+// Writing a file so that a failure never leaves it torn: the bytes go to a temporary
+// file in the same folder, every write is checked, and the old file is replaced only
+// when all of them are written.
+
+#include "format3dp/ChunkStream.h"
+
+#include <functional>
+#include <string>
+
+namespace vistrel {
+
+// Calls `write` with a stream over a temporary file beside `path`; when it returns true
+// and the file closes cleanly, the temporary file replaces `path`. Otherwise the
+// temporary file is removed, `path` is left as it was, and `error` says why.
+bool WriteFileSafely(const std::string& path, const std::function<bool(ChunkStream&, std::string&)>& write,
+                     std::string& error);
+
+} // namespace vistrel

@@ -1,0 +1,299 @@
+#include "format3dp/SceneParser.h"
+
+#include "format3dp/FieldReader.h"
+#include "format3dp/MeshObjectReader.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+enum SceneChunkType : uint16_t {
+    kCamerasChunk = 2,
+    kLightsChunk = 3,
+    kMaterialsChunk = 4,
+    kObjectsChunk = 5,
+};
+
+// The least bytes one entry of each list can take, used to bound a count before
+// anything is allocated for it: a name is at least its zero byte.
+constexpr uint64_t kMinCameraBytes = 1 + 12 + 12 + 4;
+constexpr uint64_t kMinLightBytes = 1 + 1 + 12 + 12;
+constexpr uint64_t kMinMaterialBytes = 1 + kMaterialParameterBytes + kMapSlotCount;
+constexpr uint64_t kMinObjectBytes = 1 + 4 + 4 + 4 + 4 + 4 + 4;
+
+std::string Numbered(const char* kind, size_t index, const std::string& name) {
+    return std::string(kind) + " " + std::to_string(index) + " " + QuoteName(name);
+}
+
+// Reads a list's count and checks it against the chunk before allocating.
+bool ReadCount(FieldReader& fields, int32_t& count, uint64_t minBytesEach, const char* what) {
+    const uint64_t at = fields.Position();
+    return fields.ReadI32(count, what) && fields.CheckCount(count, at, minBytesEach, 0, what);
+}
+
+bool ReadCameras(FieldReader& fields, Scene& scene) {
+    fields.SetRecord("cameras chunk");
+    int32_t count = 0;
+    if (!ReadCount(fields, count, kMinCameraBytes, "camera count")) return false;
+    // Fresh cameras first; a file camera's frame is rebuilt when it becomes the view.
+    scene.cameras.assign(static_cast<size_t>(count), FreshCamera());
+    for (size_t i = 0; i < scene.cameras.size(); ++i) {
+        Camera& camera = scene.cameras[i];
+        fields.SetRecord("camera " + std::to_string(i));
+        if (!fields.ReadName(camera.name, "camera name")) return false;
+        fields.SetRecord(Numbered("camera", i, camera.name));
+        if (!fields.ReadVec3(camera.eye, "camera eye") || !fields.ReadVec3(camera.target, "camera target") ||
+            !fields.ReadF32(camera.fov, "camera fov")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadLight(FieldReader& fields, Light& light) {
+    int8_t type = 0;
+    if (!fields.ReadI8(type, "light type") || !fields.ReadVec3(light.color, "light color") ||
+        !fields.ReadVec3(light.position, "light position")) {
+        return false;
+    }
+    light.type = type; // sign-extended; only 1 is drawn as a spot
+    if (type == 0) return true;
+    // Any non-zero type carries the spot fields.
+    if (!fields.ReadVec3(light.target, "light target") || !fields.ReadF32(light.cosHotspot, "light cosHotspot") ||
+        !fields.ReadF32(light.cosFalloff, "light cosFalloff")) {
+        return false;
+    }
+    light.direction = light.target - light.position;
+    Normalize(light.direction); // left as the zero difference when target == position
+    return true;
+}
+
+bool ReadLights(FieldReader& fields, Scene& scene) {
+    fields.SetRecord("lights chunk");
+    int32_t count = 0;
+    if (!ReadCount(fields, count, kMinLightBytes, "light count")) return false;
+    scene.lights.assign(static_cast<size_t>(count), Light{});
+    for (size_t i = 0; i < scene.lights.size(); ++i) {
+        Light& light = scene.lights[i];
+        fields.SetRecord("light " + std::to_string(i));
+        if (!fields.ReadName(light.name, "light name")) return false;
+        fields.SetRecord(Numbered("light", i, light.name));
+        if (!ReadLight(fields, light)) return false;
+    }
+    return true;
+}
+
+bool ReadMaterialParameters(FieldReader& fields, MaterialParameters& p) {
+    float* const rgba[3] = {p.ambient, p.diffuse, p.specular};
+    bool ok = fields.ReadF32(p.refraction, "refraction") && fields.ReadF32(p.reflection, "reflection");
+    for (float* colour : rgba)
+        for (int c = 0; c < 4 && ok; ++c) ok = fields.ReadF32(colour[c], "material colour");
+    return ok && fields.ReadF32(p.shininess, "shininess") && fields.ReadF32(p.shininessStrength, "shininessStrength") &&
+           fields.ReadF32(p.transparency, "transparency") &&
+           fields.ReadF32(p.transparencyFalloff, "transparencyFalloff") &&
+           fields.ReadF32(p.reflectionBlur, "reflectionBlur") && fields.ReadI32(p.shading, "shading") &&
+           fields.ReadF32(p.selfIllumination, "selfIllumination");
+}
+
+// An unused slot is the single byte 0; a used one is the whole 292-byte record, stored
+// byte for byte (so its fields are little-endian, like this machine).
+bool ReadMapSlot(FieldReader& fields, MaterialMap& map) {
+    static_assert(std::endian::native == std::endian::little, "map records are copied byte for byte");
+    const uint64_t start = fields.Position();
+    uint8_t bytes[kMaterialMapBytes] = {};
+    if (!fields.ReadU8(bytes[0], "map slot")) return false;
+    if (bytes[0] == 0) return true; // stays all zero
+    if (!fields.ReadBytes(bytes + 1, kMaterialMapBytes - 1, "map record")) return false;
+    bool terminated = false;
+    for (size_t i = 1; i < sizeof map.fileName && !terminated; ++i) terminated = bytes[i] == 0;
+    if (!terminated) return fields.FailAt(start, "map file name has no zero byte within 256 bytes");
+    std::memcpy(&map, bytes, kMaterialMapBytes);
+    return true; // textureIndex keeps the file's placeholder; its users bound-check it
+}
+
+bool ReadMaterials(FieldReader& fields, Scene& scene) {
+    fields.SetRecord("materials chunk");
+    scene.materials.clear(); // never a stale array, even for a count of 0
+    int32_t count = 0;
+    if (!ReadCount(fields, count, kMinMaterialBytes, "material count")) return false;
+    scene.materials.resize(static_cast<size_t>(count)); // cleared to zero
+    for (size_t i = 0; i < scene.materials.size(); ++i) {
+        Material& material = scene.materials[i];
+        fields.SetRecord("material " + std::to_string(i));
+        if (!fields.ReadName(material.name, "material name")) return false;
+        fields.SetRecord(Numbered("material", i, material.name));
+        if (!ReadMaterialParameters(fields, material)) return false;
+        for (int slot = 0; slot < kMapSlotCount; ++slot) {
+            fields.SetItem("map slot", slot);
+            if (!ReadMapSlot(fields, material.maps[slot])) return false;
+        }
+    }
+    return true;
+}
+
+bool ReadObjects(FieldReader& fields, Scene& scene, FaceMaterialCheck& materials) {
+    fields.SetRecord("objects chunk");
+    int32_t count = 0;
+    if (!ReadCount(fields, count, kMinObjectBytes, "object count")) return false;
+    scene.objects.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto object = std::make_unique<MeshObject>();
+        if (!ReadMeshObject(fields, i, *object, materials)) return false;
+        // From here on a group's splitCount counts the records received; the object keeps
+        // the total its groups announce.
+        int64_t announced = 0;
+        for (SplitGroup& group : object->groups) {
+            announced += group.splitCount;
+            group.splitCount = 0;
+            group.appliedIndex = -1;
+            group.firstSplit = nullptr;
+            group.currentSplit = nullptr;
+            group.records.clear();
+        }
+        object->splitTotal = static_cast<int32_t>(announced); // bounded by ReadMeshObject
+        object->appliedSplits = -1;
+        scene.objects.push_back(std::move(object));
+    }
+    return true;
+}
+
+const char* SubChunkName(uint16_t type) {
+    switch (type) {
+    case kCamerasChunk: return "cameras";
+    case kLightsChunk: return "lights";
+    case kMaterialsChunk: return "materials";
+    case kObjectsChunk: return "objects";
+    default: return "unknown";
+    }
+}
+
+// The sub-chunks after the fixed fields: types 2..5 at most once each, in any order;
+// other types are skipped.
+bool ReadSubChunks(FieldReader& fields, Scene& scene, FaceMaterialCheck& materials) {
+    CChunkReader& reader = fields.chunks();
+    bool seen[kObjectsChunk + 1] = {};
+    while (!reader.AtChunkEnd()) {
+        fields.SetRecord("scene chunk");
+        const uint64_t start = fields.Position();
+        if (!fields.BeginChunk("sub-chunk")) return false;
+        const uint16_t type = reader.chunkType;
+        if (type >= kCamerasChunk && type <= kObjectsChunk) {
+            if (seen[type]) {
+                return fields.FailAt(start, std::string("a second ") + SubChunkName(type) + " chunk (type " +
+                                                std::to_string(type) + ")");
+            }
+            seen[type] = true;
+        }
+        bool ok = true;
+        switch (type) {
+        case kCamerasChunk: ok = ReadCameras(fields, scene); break;
+        case kLightsChunk: ok = ReadLights(fields, scene); break;
+        case kMaterialsChunk:
+            ok = ReadMaterials(fields, scene);
+            materials.knownCount = scene.materialCount();
+            break;
+        case kObjectsChunk: ok = ReadObjects(fields, scene, materials); break;
+        default: break; // skipped by EndChunk
+        }
+        if (!ok) return false;
+        reader.EndChunk(); // also skips whatever a handler left unread
+    }
+    fields.SetRecord("");
+    return materials.Finish(fields, scene.materialCount(), seen[kMaterialsChunk]);
+}
+
+bool OpenSceneChunk(FieldReader& fields) {
+    CChunkReader& reader = fields.chunks();
+    const uint64_t start = fields.Position();
+    if (!fields.BeginChunk("scene chunk")) return false;
+    const int64_t length = reader.chunkLengths[reader.depth];
+    if (length < kMinSceneChunkLength) {
+        return fields.FailAt(start + 2, "scene chunk length " + std::to_string(length) + " is below " +
+                                            std::to_string(kMinSceneChunkLength));
+    }
+    const uint64_t available = reader.stream().GetLength();
+    if (start + static_cast<uint64_t>(length) > available) {
+        return fields.FailAt(start + 2, "scene chunk of " + std::to_string(length) + " bytes runs past the end of the " +
+                                            std::to_string(available) + " bytes there are");
+    }
+    return true;
+}
+
+void ReadFixedFields(FieldReader& fields, Scene& scene, SceneFileFlags& flags) {
+    // The scene chunk is at least 57 bytes long, so these reads cannot run short.
+    fields.ReadVec3(scene.boundsMin, "boundsMin");
+    fields.ReadVec3(scene.boundsMax, "boundsMax");
+    fields.ReadI8(flags.headlight, "headlight flag");
+    fields.ReadI8(flags.backfaceCulling, "back-face culling flag");
+    fields.ReadI8(flags.textureInterpolation, "texture interpolation flag");
+    fields.ReadVec3(scene.ambient, "ambient");
+    fields.ReadVec3(scene.background, "background");
+    scene.headlight = flags.headlight; // sign-extended: 0xFF is -1, which counts as on
+    scene.textureInterpolation = flags.textureInterpolation;
+}
+
+void FinishScene(Scene& scene) {
+    scene.center = (scene.boundsMin + scene.boundsMax) / 2.0f;
+    scene.size = Length(scene.boundsMax - scene.boundsMin);
+    LinkObjectList(scene);
+}
+
+} // namespace
+
+bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, FormatError& error) {
+    error = FormatError{};
+    FieldReader fields(reader, error);
+    const int8_t entryDepth = reader.depth;
+    // The scene holds exactly what the file says: no "Default" material, no leftovers.
+    scene.materials.clear();
+    scene.cameras.clear();
+    scene.lights.clear();
+    scene.objects.clear();
+    scene.objectList = nullptr;
+
+    bool ok = OpenSceneChunk(fields);
+    if (ok) {
+        ReadFixedFields(fields, scene, flags);
+        FaceMaterialCheck materials;
+        ok = ReadSubChunks(fields, scene, materials);
+    }
+    if (!ok) {
+        reader.depth = entryDepth; // whatever was opened is abandoned with the scene
+        return false;
+    }
+    reader.EndChunk(); // the scene chunk: the reader now stands at offset 6 + H
+    FinishScene(scene);
+    return true;
+}
+
+void ComputeNormals(MeshObject& object) {
+    for (const auto& face : object.faces)
+        if (face) face->normal = FaceNormal(*face);
+
+    // Each vertex averages the unit normals of its faces, counted apart from `index`.
+    std::vector<int32_t> faceCounts(object.vertices.size(), 0);
+    for (const auto& vertex : object.vertices)
+        if (vertex) vertex->normal = Vec3();
+    for (const auto& face : object.faces) {
+        if (!face) continue;
+        for (Vertex* corner : face->vertices) {
+            const int32_t slot = corner->index;
+            if (slot < 0 || slot >= object.vertexSlots() || object.vertices[static_cast<size_t>(slot)].get() != corner) {
+                continue; // not a vertex of this object's slots; nothing to count it in
+            }
+            corner->normal += face->normal;
+            ++faceCounts[static_cast<size_t>(slot)];
+        }
+    }
+    for (size_t slot = 0; slot < object.vertices.size(); ++slot) {
+        Vertex* vertex = object.vertices[slot].get();
+        if (vertex == nullptr || faceCounts[slot] == 0) continue;
+        vertex->normal /= static_cast<float>(faceCounts[slot]);
+        Normalize(vertex->normal);
+    }
+}
+
+} // namespace vistrel

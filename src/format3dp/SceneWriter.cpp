@@ -1,0 +1,295 @@
+#include "format3dp/SceneWriter.h"
+
+#include "format3dp/ChunkReader.h"
+#include "refine/Refinement.h"
+
+#include <cstring>
+#include <queue>
+#include <vector>
+
+namespace vistrel {
+
+namespace {
+
+// Little-endian field writer over a chunk writer; remembers the first failure so the
+// callers can write a whole record and check once.
+class FieldWriter {
+public:
+    explicit FieldWriter(CChunkReader& chunks) : chunks_(chunks) {}
+
+    void Bytes(const void* data, size_t count) { ok_ = chunks_.Write(data, count) && ok_; }
+    void U8(uint8_t value) { Bytes(&value, 1); }
+    void U16(uint16_t value) {
+        const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+        Bytes(bytes, 2);
+    }
+    void I32(int32_t value) {
+        const uint32_t bits = static_cast<uint32_t>(value);
+        const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+        Bytes(bytes, 4);
+    }
+    void F32(float value) {
+        int32_t bits;
+        std::memcpy(&bits, &value, 4);
+        I32(bits);
+    }
+    void Point(Vec3 v) { F32(v.x); F32(v.y); F32(v.z); }
+    void Floats(const float* values, int count) { for (int i = 0; i < count; ++i) F32(values[i]); }
+    void Name(const std::string& name) { Bytes(name.c_str(), name.size() + 1); } // with its zero byte
+    // An index in the object's form: int32 when wide, uint16 when narrow.
+    void Index(int32_t value, bool wide) { wide ? I32(value) : U16(static_cast<uint16_t>(value)); }
+
+    void Begin(uint16_t type) { ok_ = chunks_.BeginWriteChunk(type) && ok_; }
+    void End() { ok_ = chunks_.EndWriteChunk() && ok_; }
+    bool ok() const { return ok_; }
+
+private:
+    CChunkReader& chunks_;
+    bool ok_ = true;
+};
+
+void WriteCameras(FieldWriter& out, const Scene& scene) {
+    out.Begin(2);
+    out.I32(scene.cameraCount());
+    for (const Camera& camera : scene.cameras) {
+        out.Name(camera.name);
+        out.Point(camera.eye);
+        out.Point(camera.target);
+        out.F32(camera.fov);
+    }
+    out.End();
+}
+
+void WriteLights(FieldWriter& out, const Scene& scene) {
+    out.Begin(3);
+    out.I32(scene.lightCount());
+    for (const Light& light : scene.lights) {
+        out.Name(light.name);
+        const uint8_t type = static_cast<uint8_t>(light.type);
+        out.U8(type);
+        out.Point(light.color);
+        out.Point(light.position);
+        if (type != 0) {
+            out.Point(light.target);
+            out.F32(light.cosHotspot);
+            out.F32(light.cosFalloff);
+        }
+    }
+    out.End();
+}
+
+void WriteMaterials(FieldWriter& out, const Scene& scene) {
+    out.Begin(4);
+    out.I32(scene.materialCount());
+    for (const Material& material : scene.materials) {
+        out.Name(material.name);
+        const MaterialParameters& parameters = material;
+        out.Bytes(&parameters, kMaterialParameterBytes); // stored byte for byte, little-endian
+        for (const MaterialMap& map : material.maps) {
+            if (map.used()) out.Bytes(&map, kMaterialMapBytes);
+            else out.U8(0);
+        }
+    }
+    out.End();
+}
+
+// Undoes every applied split of every group, so the object holds its base mesh.
+// `appliedIndices` receives each touched group's chain position before the undo (the
+// position to restore), also for a group whose undo was refused part of the way.
+bool UndoToBase(MeshObject& object, std::vector<int32_t>& appliedIndices, std::string& error) {
+    appliedIndices.clear();
+    for (int32_t g = 0; g < object.groupCount(); ++g) {
+        SplitGroup& group = object.groups[static_cast<size_t>(g)];
+        appliedIndices.push_back(group.appliedIndex);
+        while (UndoSplit(object, g)) {
+        }
+        if (group.currentSplit != nullptr) {
+            error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be undone";
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32_t>& appliedIndices) {
+    out.Name(object.name);
+    out.I32(object.hasTexCoords);
+    out.I32(object.vertexSlots());
+    out.I32(object.activeVertices);
+    for (int32_t j = 0; j < object.vertexSlots(); ++j) {
+        Vertex* vertex = object.vertices[static_cast<size_t>(j)].get();
+        if (vertex == nullptr) {
+            out.U8(0);
+            continue;
+        }
+        vertex->index = j;
+        out.U8(1);
+        out.Point(vertex->position);
+        if (object.hasTexCoords) out.Floats(vertex->texCoord, 2);
+    }
+    out.I32(object.faceSlots());
+    out.I32(object.activeFaces);
+    for (int32_t j = 0; j < object.faceSlots(); ++j)
+        if (Face* face = object.faces[static_cast<size_t>(j)].get()) face->index = j;
+    const bool wide = object.usesWideIndices();
+    for (const auto& face : object.faces) {
+        if (face == nullptr) {
+            out.U8(0);
+            continue;
+        }
+        out.U8(wide ? 1 : 2);
+        for (int k = 0; k < 3; ++k) {
+            out.Index(face->vertices[k]->index, wide);
+            out.Index(face->neighbours[k] ? face->neighbours[k]->index + 1 : 0, wide); // 0 = boundary
+        }
+        out.U16(face->group);
+        out.U16(face->material);
+    }
+    out.I32(object.groupCount());
+    for (size_t g = 0; g < object.groups.size(); ++g) {
+        const SplitGroup& group = object.groups[g];
+        out.I32(group.anchorFace);
+        out.I32(group.splitCount);
+        out.I32(appliedIndices[g]); // the position to restore; readers ignore it
+        out.I32(group.reserved[0]);
+        out.I32(group.reserved[1]);
+        out.I32(group.faceCount);
+        out.I32(group.vertexCount);
+    }
+}
+
+void WriteSplitRecord(FieldWriter& out, int32_t objectIndex, int32_t groupIndex, const VertexSplit& r, bool wide) {
+    out.I32(objectIndex);
+    out.I32(groupIndex);
+    out.U16(r.movedFaceCount);
+    out.U16(r.leftMaterial);
+    out.U16(r.rightMaterial);
+    out.U8(static_cast<uint8_t>(r.leftCorner));
+    out.U8(static_cast<uint8_t>(r.rightCorner));
+    out.F32(r.priority);
+    out.Floats(r.deltaTexCoord, 2);
+    out.Point(r.delta);
+    for (const int32_t index : {r.splitVertex, r.newVertex, r.leftVertex, r.rightVertex, r.leftFace, r.rightFace,
+                                r.leftOuter[0], r.leftOuter[1], r.rightOuter[0], r.rightOuter[1]})
+        out.Index(index, wide);
+    for (const int32_t face : r.movedFaces) out.Index(face, wide);
+}
+
+// The next record of each group's chain waits here; the most important comes out first,
+// ties going to the earlier object, then the earlier group, in objectList order.
+struct ChainHead {
+    float priority;
+    int32_t objectIndex;
+    int32_t groupIndex;
+    const VertexSplit* record;
+};
+struct LessImportant {
+    bool operator()(const ChainHead& a, const ChainHead& b) const {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.objectIndex != b.objectIndex) return a.objectIndex > b.objectIndex;
+        return a.groupIndex > b.groupIndex;
+    }
+};
+
+// Merges the received records of all chains into one stream of decreasing priority. A
+// record whose priority is not above 0 (or is not a number) ends its chain's stream.
+void WriteSplitStream(FieldWriter& out, const std::vector<MeshObject*>& written) {
+    std::priority_queue<ChainHead, std::vector<ChainHead>, LessImportant> heads;
+    auto push = [&heads](const VertexSplit* record, int32_t objectIndex, int32_t groupIndex) {
+        if (record != nullptr && record->priority > 0.0f)
+            heads.push(ChainHead{record->priority, objectIndex, groupIndex, record});
+    };
+    for (size_t i = 0; i < written.size(); ++i)
+        for (size_t g = 0; g < written[i]->groups.size(); ++g)
+            if (written[i]->groups[g].splitCount > 0)
+                push(written[i]->groups[g].firstSplit, static_cast<int32_t>(i), static_cast<int32_t>(g));
+    while (!heads.empty()) {
+        const ChainHead head = heads.top();
+        heads.pop();
+        const bool wide = written[static_cast<size_t>(head.objectIndex)]->usesWideIndices();
+        WriteSplitRecord(out, head.objectIndex, head.groupIndex, *head.record, wide);
+        push(head.record->next, head.objectIndex, head.groupIndex);
+    }
+}
+
+// Re-applies each touched group's chain up to the position it had before the write.
+bool RestoreRefinement(const std::vector<MeshObject*>& written,
+                       const std::vector<std::vector<int32_t>>& appliedIndices, std::string& error) {
+    bool restored = true;
+    for (size_t i = 0; i < appliedIndices.size(); ++i) {
+        MeshObject& object = *written[i];
+        for (size_t g = 0; g < appliedIndices[i].size(); ++g) {
+            const int32_t target = appliedIndices[i][g];
+            const int32_t groupIndex = static_cast<int32_t>(g);
+            while (object.groups[g].appliedIndex < target && ApplyNextSplit(object, groupIndex)) {
+            }
+            if (object.groups[g].appliedIndex != target) {
+                error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be re-applied";
+                restored = false;
+            }
+        }
+    }
+    return restored;
+}
+
+} // namespace
+
+bool WriteScene3dp(Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
+    CChunkReader chunks(stream);
+    FieldWriter out(chunks);
+    std::vector<MeshObject*> written;
+    for (MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
+
+    out.Begin(k3dpSignature);
+    out.Begin(1);
+    out.Point(scene.boundsMin);
+    out.Point(scene.boundsMax);
+    out.U8(static_cast<uint8_t>(flags.headlight));
+    out.U8(static_cast<uint8_t>(flags.backfaceCulling));
+    out.U8(static_cast<uint8_t>(flags.textureInterpolation));
+    out.Point(scene.ambient);
+    out.Point(scene.background);
+    WriteCameras(out, scene);
+    WriteLights(out, scene);
+    WriteMaterials(out, scene);
+
+    out.Begin(5);
+    out.I32(static_cast<int32_t>(written.size()));
+    std::vector<std::vector<int32_t>> appliedIndices;
+    bool undone = true;
+    scene.totalSplits = 0;
+    for (MeshObject* object : written) {
+        appliedIndices.emplace_back();
+        if (!UndoToBase(*object, appliedIndices.back(), error)) {
+            undone = false;
+            break;
+        }
+        WriteBaseMesh(out, *object, appliedIndices.back());
+        scene.totalSplits += object->splitTotal;
+    }
+    out.End(); // objects
+    out.End(); // scene
+
+    if (undone) {
+        out.Begin(6);
+        out.I32(scene.totalSplits);
+        WriteSplitStream(out, written);
+        out.End();
+    }
+    std::string restoreError;
+    const bool restored = RestoreRefinement(written, appliedIndices, restoreError);
+    out.End(); // 2604
+
+    if (!undone) return false;
+    if (!restored) {
+        error = restoreError;
+        return false;
+    }
+    if (!out.ok()) {
+        error = "writing failed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace vistrel
