@@ -187,7 +187,10 @@ bool ImportMeshFile(const std::string& path, ImportedScene& scene, std::string& 
     }
     for (ImportedMesh& mesh : scene.meshes)
         if (mesh.material < 0 || static_cast<size_t>(mesh.material) >= scene.materials.size()) mesh.material = 0;
-    if (scene.materials.empty()) scene.materials.push_back(ImportedMaterial{"Default"});
+    if (scene.materials.empty()) {
+        scene.materials.emplace_back();
+        scene.materials.back().name = "Default";
+    }
     ConvertCameras(*source, scene);
     ConvertLights(*source, scene);
     return true;

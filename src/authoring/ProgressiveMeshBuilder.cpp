@@ -1,16 +1,15 @@
-// The builder's outline: check the input, coarsen it (CollapseQueue), then turn the
-// coarse working mesh and its splits into a MeshObject by the refinement's own rules:
-// the base mesh is laid out in the slot arrays, each group's splits are linked into
-// its chain in reverse collapse order, and every split is applied with ApplyNextSplit,
-// which checks each record against the mesh before it applies it. A record the
-// refinement refuses is a bug here, reported as an error rather than a broken file.
+// The builder's outline: check the input, lay the full mesh out as a MeshObject, coarsen
+// the working copy (CollapseQueue), and link each group's splits into its chain in
+// reverse collapse order, marked as all applied. The full mesh is the state the chains
+// reach when applied, so it is laid out directly rather than replayed split by split
+// from the base (which would cost as much again as the coarsening); the tests replay
+// them and compare.
 
 #include "authoring/ProgressiveMeshBuilder.h"
 
 #include "authoring/CollapseMesh.h"
 #include "authoring/CollapseQueue.h"
 #include "format3dp/SceneParser.h"
-#include "refine/RefinementSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,7 @@
 namespace vistrel {
 namespace {
 
-constexpr double kCollapsePhase = 0.85; // share of the progress bar the collapses take
+constexpr double kCollapsePhase = 0.95; // share of the progress bar the collapses take
 
 int32_t TargetFaces(const BaseSize& size, int32_t faces) {
     double target = size.baseFaces > 0 ? static_cast<double>(size.baseFaces) : std::round(size.baseRatio * faces);
@@ -26,9 +25,10 @@ int32_t TargetFaces(const BaseSize& size, int32_t faces) {
     return static_cast<int32_t>(target);
 }
 
-// The base mesh: the present vertices and faces of the coarsened working mesh in their
-// slots, face lists pushed in face-slot order, and one group record per component.
-std::unique_ptr<MeshObject> LayOutBaseMesh(const CollapseMesh& m, const ImportedMesh& input) {
+// The present vertices and faces of the working mesh in their slots, face lists pushed
+// in face-slot order, and one group record per component with its present faces and
+// vertices counted (anchors are set once the base is known).
+std::unique_ptr<MeshObject> LayOutMesh(const CollapseMesh& m, const ImportedMesh& input) {
     auto object = std::make_unique<MeshObject>();
     object->name = input.name.substr(0, 255);
     object->hasTexCoords = m.hasTexCoords() ? 1 : 0;
@@ -68,22 +68,27 @@ std::unique_ptr<MeshObject> LayOutBaseMesh(const CollapseMesh& m, const Imported
     object->activeVertices = m.aliveVertices;
 
     object->groups.resize(static_cast<size_t>(m.groupCount));
-    std::vector<uint8_t> anchored(static_cast<size_t>(m.groupCount), 0);
-    for (int32_t f = 0; f < m.faceCount(); ++f) {
-        if (!m.faceAlive[f]) continue;
-        SplitGroup& group = object->groups[m.faceGroup[f]];
-        if (!anchored[m.faceGroup[f]]) group.anchorFace = f;
-        anchored[m.faceGroup[f]] = 1;
-        group.faceCount += 1;
-    }
+    for (int32_t f = 0; f < m.faceCount(); ++f)
+        if (m.faceAlive[f]) object->groups[m.faceGroup[f]].faceCount += 1;
     // A vertex belongs to the component of any face that uses it.
     for (int32_t v = 0; v < m.vertexCount(); ++v)
         if (m.vertexAlive[v]) object->groups[m.faceGroup[m.vertexFace[v]]].vertexCount += 1;
     return object;
 }
 
-// Each group's chain: its splits in reverse collapse order, owned by the group.
-void LinkChains(MeshObject& object, CollapseHistory& history) {
+// Each group's anchor: its first face in the base mesh, which no undo removes.
+void AnchorGroups(MeshObject& object, const CollapseMesh& base) {
+    std::vector<uint8_t> anchored(object.groups.size(), 0);
+    for (int32_t f = 0; f < base.faceCount(); ++f) {
+        if (!base.faceAlive[f] || anchored[base.faceGroup[f]]) continue;
+        object.groups[base.faceGroup[f]].anchorFace = f;
+        anchored[base.faceGroup[f]] = 1;
+    }
+}
+
+// Each group's chain: its splits in reverse collapse order, owned by the group, all of
+// them applied (the mesh is the full one).
+void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
     int32_t total = 0;
     for (size_t g = 0; g < object.groups.size(); ++g) {
         SplitGroup& group = object.groups[g];
@@ -98,33 +103,14 @@ void LinkChains(MeshObject& object, CollapseHistory& history) {
             group.records[i]->next = i + 1 < group.records.size() ? group.records[i + 1].get() : nullptr;
         }
         group.firstSplit = group.records.empty() ? nullptr : group.records.front().get();
-        group.currentSplit = nullptr;
-        group.appliedIndex = -1;
+        group.currentSplit = group.records.empty() ? nullptr : group.records.back().get();
         group.splitCount = static_cast<int32_t>(group.records.size());
+        group.appliedIndex = group.splitCount - 1;
         total += group.splitCount;
     }
-    object.appliedSplits = -1;
+    // As if read (-1) and then refined by every split.
+    object.appliedSplits = total - 1;
     object.splitTotal = total;
-}
-
-bool ApplyAllChains(MeshObject& object, const ProgressCallback& progress, std::string& error) {
-    const double total = std::max(1, object.splitTotal);
-    int64_t applied = 0;
-    const int64_t reportStep = std::max<int64_t>(1, object.splitTotal / 50);
-    for (int32_t g = 0; g < object.groupCount(); ++g) {
-        const SplitGroup& group = object.groups[static_cast<size_t>(g)];
-        for (int32_t i = 0; i < group.splitCount; ++i) {
-            std::string refusal;
-            if (!TryApplyNextSplit(object, g, &refusal)) {
-                error = "internal error: mesh \"" + object.name + "\" group " + std::to_string(g) + " split " +
-                        std::to_string(i) + " was refused: " + refusal;
-                return false;
-            }
-            if (progress && ++applied % reportStep == 0)
-                progress(kCollapsePhase + (1.0 - kCollapsePhase) * (static_cast<double>(applied) / total));
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -141,19 +127,14 @@ bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const 
                                              static_cast<uint16_t>(std::clamp<int32_t>(mesh.material, 0, 65535)));
     result = ProgressiveMesh{};
     result.targetFaces = TargetFaces(size, working.faceCount());
+    result.object = LayOutMesh(working, mesh);
+    ComputeNormals(*result.object);
     CollapseHistory history = CollapseToTarget(working, faceMaterial, result.targetFaces, progress, 0.0, kCollapsePhase);
     result.baseFaces = working.aliveFaces;
     result.splitCount = history.collapseCount;
-
-    result.object = LayOutBaseMesh(working, mesh);
-    working = CollapseMesh{}; // the working copy is done; free it before the chains grow
-    ComputeNormals(*result.object);
-    LinkChains(*result.object, history);
-    if (!ApplyAllChains(*result.object, progress, error)) {
-        result.object.reset();
-        return false;
-    }
-    ComputeNormals(*result.object);
+    AnchorGroups(*result.object, working);
+    working = CollapseMesh{};
+    LinkAppliedChains(*result.object, history);
     if (progress) progress(1.0);
     return true;
 }

@@ -24,9 +24,11 @@ using ProgressCallback = std::function<void(double fraction)>;
 
 struct ProgressiveMesh {
     // Every group's chain linked and fully applied: the full mesh is present (the input's
-    // triangles over the input's vertex numbers as slots), each group's currentSplit is
-    // its last record and appliedIndex = splitCount - 1, ready for the 3DP writer, which
-    // undoes the chains itself. Normals are those of the full mesh.
+    // triangles over the input's vertex numbers as slots, the input's positions and
+    // texture coordinates), each group's currentSplit is its last record and
+    // appliedIndex = splitCount - 1, its faceCount and vertexCount those of the full
+    // mesh and its anchorFace a face of the base; ready for the 3DP writer, which undoes
+    // the chains itself. Normals as after reading (ComputeNormals).
     std::unique_ptr<MeshObject> object;
     int32_t targetFaces = 0; // what was asked for
     int32_t baseFaces = 0;   // what the legal collapses reached
@@ -36,8 +38,7 @@ struct ProgressiveMesh {
 // Builds the progressive mesh of `mesh`, which must be clean (see WeldMesh: no unused
 // vertex, no triangle naming a vertex twice, finite coordinates). Each edge collapse
 // merges two vertices at their midpoint and is chosen by least quadric error; each
-// becomes the vertex split that is its exact inverse, checked by the refinement as it
-// is applied. Groups are the connected components (at most 65535); boundaries, texture
+// becomes the vertex split that is its exact inverse. Groups are the connected components (at most 65535); boundaries, texture
 // seams and non-manifold vertices are kept as they are. Face materials are
 // mesh.material. Returns false with `error` for input it cannot take. Cost:
 // O(n log n) time, O(n) memory.

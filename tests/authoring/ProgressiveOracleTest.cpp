@@ -46,13 +46,15 @@ const OracleCase kCases[] = {
 
 class ProgressiveOracle : public ::testing::TestWithParam<OracleCase> {};
 
-// Undoes every group's chain to the base, checking as it goes; returns false on a fault.
+// Undoes every group's chain to the base, checking as it goes.
 void UndoToBase(MeshObject& object, bool checkEveryStep) {
     for (int32_t g = 0; g < object.groupCount(); ++g) {
         int32_t undone = 0;
         while (UndoSplit(object, g)) {
             ++undone;
-            if (checkEveryStep) ASSERT_EQ(CheckMeshInvariants(object), "") << "group " << g << " after undo " << undone;
+            if (checkEveryStep) {
+                ASSERT_EQ(CheckMeshInvariants(object), "") << "group " << g << " after undo " << undone;
+            }
         }
         EXPECT_EQ(undone, object.groups[g].splitCount) << "group " << g;
         EXPECT_EQ(object.groups[g].appliedIndex, -1);
@@ -66,7 +68,9 @@ void ApplyToFull(MeshObject& object, bool checkEveryStep) {
         while (ApplyNextSplit(object, g)) {
             ++applied;
             ASSERT_EQ(CheckAppliedRecord(object, g), "") << "group " << g << " split " << applied;
-            if (checkEveryStep) ASSERT_EQ(CheckMeshInvariants(object), "") << "group " << g << " after apply " << applied;
+            if (checkEveryStep) {
+                ASSERT_EQ(CheckMeshInvariants(object), "") << "group " << g << " after apply " << applied;
+            }
         }
         EXPECT_EQ(applied, object.groups[g].splitCount) << "group " << g;
     }

@@ -1,0 +1,163 @@
+// Converting a 1,000,000-face mesh into a progressive mesh: collapses per second, and
+// the geometric error of the base mesh, beside meshopt_simplify reducing the same mesh
+// to the same face count in the same run.
+
+#include "BaseMeshError.h"
+#include "authoring/ProgressiveMeshBuilder.h"
+#include "refine/Refinement.h"
+
+#if VISTREL_HAVE_MESHOPT
+#include <meshoptimizer.h>
+#endif
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <cmath>
+#include <cstdio>
+
+namespace vistrel::bench {
+namespace {
+
+constexpr double kBaseRatio = 0.01; // 10,000 base faces from 1,000,000
+constexpr int kErrorSamples = 200000;
+
+// A closed, bumpy ball made from a cube whose six sides are n x n grids pushed out to a
+// sphere (no poles of high valence, like a scanned surface), with bumps at several
+// scales: 12 n^2 faces.
+ImportedMesh BumpyCubeSphere(int n) {
+    ImportedMesh mesh;
+    mesh.name = "bumpy";
+    auto displaced = [](double x, double y, double z) {
+        const double length = std::sqrt(x * x + y * y + z * z);
+        x /= length, y /= length, z /= length;
+        const double theta = std::acos(std::clamp(z, -1.0, 1.0)), phi = std::atan2(y, x);
+        const double r = 1.0 + 0.08 * std::sin(5 * theta) * std::cos(7 * phi) + 0.02 * std::sin(23 * theta + 3 * phi) +
+                         0.005 * std::cos(61 * phi) * std::sin(47 * theta);
+        return Vec3{static_cast<float>(r * x), static_cast<float>(r * y), static_cast<float>(r * z)};
+    };
+    // Vertices are shared along cube edges through a map from lattice points.
+    std::map<std::array<int, 3>, int32_t> vertexOf;
+    auto vertex = [&](std::array<int, 3> lattice) {
+        const auto [it, added] = vertexOf.emplace(lattice, static_cast<int32_t>(mesh.positions.size()));
+        if (added) mesh.positions.push_back(displaced(lattice[0] * 2.0 / n - 1, lattice[1] * 2.0 / n - 1, lattice[2] * 2.0 / n - 1));
+        return it->second;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    auto corner = [&](int di, int dj) {
+                        std::array<int, 3> p{};
+                        p[axis] = side * n;
+                        p[u] = i + di;
+                        p[v] = j + dj;
+                        return vertex(p);
+                    };
+                    const int32_t a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+                    // Outward winding: u x v points along +axis; flip on the low side.
+                    if (side == 1) {
+                        mesh.triangles.push_back({a, b, c});
+                        mesh.triangles.push_back({a, c, d});
+                    } else {
+                        mesh.triangles.push_back({a, c, b});
+                        mesh.triangles.push_back({a, d, c});
+                    }
+                }
+        }
+    return mesh;
+}
+
+const ImportedMesh& MillionFaces() {
+    static const ImportedMesh mesh = BumpyCubeSphere(289); // 1,002,252 faces
+    return mesh;
+}
+
+Triangles ToTriangles(const ImportedMesh& mesh) {
+    Triangles out;
+    out.reserve(mesh.triangles.size());
+    for (const auto& t : mesh.triangles) out.push_back({uint32_t(t[0]), uint32_t(t[1]), uint32_t(t[2])});
+    return out;
+}
+
+// The base mesh of a built object, reached the way the writer reaches it: every chain undone.
+void BaseOf(const ProgressiveMesh& built, std::vector<Vec3>& positions, Triangles& triangles) {
+    MeshObject& object = *built.object;
+    for (int32_t g = 0; g < object.groupCount(); ++g)
+        while (UndoSplit(object, g)) {
+        }
+    positions.assign(object.vertices.size(), Vec3{});
+    triangles.clear();
+    for (const auto& v : object.vertices)
+        if (v) positions[v->index] = v->position;
+    for (const auto& f : object.faces)
+        if (f) triangles.push_back({uint32_t(f->vertices[0]->index), uint32_t(f->vertices[1]->index), uint32_t(f->vertices[2]->index)});
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One run of each, timed by hand so both land in the same report line with their ratio.
+void BM_ConvertMillionFaces(benchmark::State& state) {
+    const ImportedMesh& mesh = MillionFaces();
+    const Triangles fullTriangles = ToTriangles(mesh);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ProgressiveMesh built;
+        std::string error;
+        // The builder reports 0.95 when the collapses are done and the chains are applied next.
+        double collapseSeconds = 0;
+        const ProgressCallback phases = [&](double fraction) {
+            if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start);
+        };
+        if (!BuildProgressiveMesh(mesh, BaseSize{0, kBaseRatio}, phases, built, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double ours = Seconds(start);
+        state.counters["faces"] = static_cast<double>(mesh.triangles.size());
+        state.counters["base_faces"] = built.baseFaces;
+        state.counters["seconds"] = ours;
+        state.counters["collapse_seconds"] = collapseSeconds;
+        state.counters["collapses_per_s"] = built.splitCount / ours;
+
+        std::vector<Vec3> basePositions;
+        Triangles baseTriangles;
+        BaseOf(built, basePositions, baseTriangles);
+        const SurfaceError ourError = MeasureSurfaceError(mesh.positions, fullTriangles, basePositions, baseTriangles, kErrorSamples);
+        state.counters["rms_error"] = ourError.rms;
+        state.counters["max_error"] = ourError.maximum;
+
+#if VISTREL_HAVE_MESHOPT
+        std::vector<unsigned> indices;
+        indices.reserve(fullTriangles.size() * 3);
+        for (const auto& t : fullTriangles) indices.insert(indices.end(), t.begin(), t.end());
+        std::vector<unsigned> simplified(indices.size());
+        start = std::chrono::steady_clock::now();
+        const size_t count = meshopt_simplify(simplified.data(), indices.data(), indices.size(), &mesh.positions[0].x,
+                                              mesh.positions.size(), sizeof(Vec3), size_t(built.baseFaces) * 3, 1.0f);
+        const double peer = Seconds(start);
+        const double peerCollapses = (double(mesh.triangles.size()) - count / 3.0) / 2.0;
+        Triangles peerTriangles;
+        for (size_t i = 0; i + 2 < count; i += 3) peerTriangles.push_back({simplified[i], simplified[i + 1], simplified[i + 2]});
+        const SurfaceError peerError = MeasureSurfaceError(mesh.positions, fullTriangles, mesh.positions, peerTriangles, kErrorSamples);
+        state.counters["meshopt_seconds"] = peer;
+        state.counters["meshopt_base_faces"] = double(count / 3);
+        state.counters["meshopt_collapses_per_s"] = peerCollapses / peer;
+        state.counters["speed_ratio"] = (built.splitCount / ours) / (peerCollapses / peer);
+        state.counters["meshopt_rms_error"] = peerError.rms;
+        state.counters["meshopt_max_error"] = peerError.maximum;
+        state.counters["rms_ratio"] = ourError.rms / peerError.rms;
+#endif
+    }
+}
+BENCHMARK(BM_ConvertMillionFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vistrel::bench
+
+BENCHMARK_MAIN();
