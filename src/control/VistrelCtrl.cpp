@@ -208,8 +208,6 @@ void CVistrelCtrl::OnMessage(const PostedMessage& message) {
     }
 }
 
-void CVistrelCtrl::OnTimer(int) {}
-
 void CVistrelCtrl::OnModelStopped() {
     modelTransfer_.reset();
     modelDownload_.reset();

@@ -12,6 +12,7 @@
 #include "download/TextureChain.h"
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
+#include "interaction/InteractionState.h"
 #include "scene/Scene.h"
 #include "scene/ViewPlacement.h"
 #include "viewer/DisplaySettings.h"
@@ -86,9 +87,22 @@ public:
     // True while the model download or the texture chain is still running.
     bool downloadsRunning() const;
 
+    // Mouse input, in client pixels of the drawing surface (y grows downward) ------------
+    struct KeyModifiers {
+        bool shift = false;
+        bool control = false;
+        bool alt = false;
+    };
+    void OnLButtonDown(int x, int y, KeyModifiers keys);
+    void OnMouseMove(int x, int y, KeyModifiers keys);
+    void OnLButtonUp(int x, int y, KeyModifiers keys);
+    void OnMButtonDown(int x, int y, KeyModifiers keys);
+    void OnRButtonDown(int x, int y, KeyModifiers keys);
+    const InteractionState& interaction() const { return interaction_; }
+
     // Host callbacks -----------------------------------------------------------------------
     void OnMessage(const PostedMessage& message) override;
-    void OnTimer(int timerId) override;
+    void OnTimer(int timerId) override; // timer 1: a step of the look-at glide
 
     // Places the view (the one way the viewpoint changes) and asks for a repaint.
     void SetView(Vec3 eye, Vec3 target);
@@ -122,6 +136,7 @@ private:
     Host& host_;
     Scene scene_;
     ViewState viewState_;
+    InteractionState interaction_;
     OffscreenSurface surface_;
     bool drawErrorReported_ = false;
     std::unique_ptr<CModelPathProperty> modelDownload_;

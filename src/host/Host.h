@@ -69,6 +69,11 @@ public:
     virtual void killTimer(int timerId) = 0;
     virtual uint32_t tickCount() = 0;         // a monotonic millisecond clock
 
+    // While captured, mouse moves and releases keep coming to the control even outside it.
+    virtual void setCapture(bool captured) = 0;
+    // A short line for the status bar (what a click picked, ...).
+    virtual void showStatus(const std::string& text) = 0;
+
     // A refused file or record: what was wrong and where (file, byte offset, record).
     virtual void reportError(const std::string& text) = 0;
 

@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace vistrel {
 
 namespace {
@@ -55,18 +57,60 @@ void QtHost::fire(ControlEvent event) {
     else emit downloadEnd();
 }
 
+void QtHost::showMessage(const std::string& text, MessageIcon icon) {
+    emit messageShown(QString::fromStdString(text));
+    if (dialogs_) dialogs_->showMessage(text, icon);
+}
+
+std::optional<std::string> QtHost::askSaveFileName(const std::string& filter, const std::string& defaultExtension) {
+    if (!dialogs_) return std::nullopt;
+    return dialogs_->askSaveFileName(filter, defaultExtension);
+}
+
+void QtHost::showAbout() {
+    if (dialogs_) dialogs_->showAbout();
+}
+
 void QtHost::customEvent(QEvent* event) {
     if (event->type() != PostedMessageEvent::EventType()) return;
     if (client_) client_->OnMessage(static_cast<PostedMessageEvent*>(event)->message);
     emit messageHandled();
 }
 
+uint32_t QtHost::tickCount() { return manualClock_ ? manualMs_ : static_cast<uint32_t>(clock_.elapsed()); }
+
+void QtHost::setManualClock(bool manual) {
+    manualMs_ = static_cast<uint32_t>(clock_.elapsed());
+    manualClock_ = manual;
+}
+
+void QtHost::advanceClock(uint32_t ms) {
+    const uint32_t end = manualMs_ + ms;
+    for (;;) {
+        auto next = manualTimers_.end();
+        for (auto timer = manualTimers_.begin(); timer != manualTimers_.end(); ++timer)
+            if (timer->second.due <= end && (next == manualTimers_.end() || timer->second.due < next->second.due))
+                next = timer;
+        if (next == manualTimers_.end()) break;
+        const int timerId = next->first;
+        manualMs_ = next->second.due;
+        next->second.due += static_cast<uint32_t>(std::max(next->second.interval, 1));
+        if (client_) client_->OnTimer(timerId); // may start or kill timers
+    }
+    manualMs_ = end;
+}
+
 void QtHost::startTimer(int timerId, int intervalMs) {
     killTimer(timerId);
+    if (manualClock_) {
+        manualTimers_[timerId] = ManualTimer{intervalMs, manualMs_ + static_cast<uint32_t>(std::max(intervalMs, 1))};
+        return;
+    }
     qtTimerOf_[timerId] = QObject::startTimer(intervalMs);
 }
 
 void QtHost::killTimer(int timerId) {
+    manualTimers_.erase(timerId);
     const auto found = qtTimerOf_.find(timerId);
     if (found == qtTimerOf_.end()) return;
     QObject::killTimer(found->second);

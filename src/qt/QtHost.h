@@ -17,6 +17,16 @@ class QNetworkAccessManager;
 
 namespace vistrel {
 
+// The dialogs the control's methods open. The widget layer provides them; a host
+// without a window (vistrel info, render) answers as a user who cancels.
+class HostDialogs {
+public:
+    virtual ~HostDialogs() = default;
+    virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
+    virtual std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) = 0;
+    virtual void showAbout() = 0;
+};
+
 class QtHost final : public QObject, public Host {
     Q_OBJECT
 public:
@@ -40,8 +50,21 @@ public:
     void setModified() override { emit modified(); }
     void startTimer(int timerId, int intervalMs) override;
     void killTimer(int timerId) override;
-    uint32_t tickCount() override { return static_cast<uint32_t>(clock_.elapsed()); }
+    uint32_t tickCount() override;
+    // Qt keeps delivering moves to a widget while a button is held, so capture needs nothing.
+    void setCapture(bool) override {}
+    void showStatus(const std::string& text) override { emit statusShown(QString::fromStdString(text)); }
+
+    // A clock that moves only when told (for replayed input): timers then tick from
+    // advanceClock, synchronously and in order, instead of from the event loop.
+    void setManualClock(bool manual);
+    void advanceClock(uint32_t ms);
     void reportError(const std::string& text) override { emit errorReported(QString::fromStdString(text)); }
+    void showMessage(const std::string& text, MessageIcon icon) override;
+    std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
+    void showAbout() override;
+
+    void setDialogs(HostDialogs* dialogs) { dialogs_ = dialogs; }
 
 signals:
     void invalidated();
@@ -50,6 +73,8 @@ signals:
     void modified();
     void errorReported(const QString& text);
     void messageHandled(); // after each posted message has been handled
+    void messageShown(const QString& text); // a message the control showed, with or without a window
+    void statusShown(const QString& text);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -57,11 +82,16 @@ protected:
 
 private:
     HostClient* client_ = nullptr;
+    HostDialogs* dialogs_ = nullptr;
     QNetworkAccessManager* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;
     QElapsedTimer clock_;
     std::map<int, int> qtTimerOf_; // our timer id -> QObject timer id
+    bool manualClock_ = false;
+    uint32_t manualMs_ = 0;
+    struct ManualTimer { int interval; uint32_t due; };
+    std::map<int, ManualTimer> manualTimers_; // our timer id -> interval and next tick
 };
 
 } // namespace vistrel

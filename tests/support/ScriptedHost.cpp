@@ -28,10 +28,31 @@ std::unique_ptr<DownloadHandle> ScriptedHost::openDownload(const std::string& pa
 void ScriptedHost::startTimer(int timerId, int intervalMs) {
     killTimer(timerId);
     timers.emplace_back(timerId, intervalMs);
+    timerDue.push_back(clockMs + static_cast<uint32_t>(std::max(intervalMs, 1)));
 }
 
 void ScriptedHost::killTimer(int timerId) {
-    std::erase_if(timers, [timerId](const auto& timer) { return timer.first == timerId; });
+    for (size_t i = 0; i < timers.size(); ++i) {
+        if (timers[i].first != timerId) continue;
+        timers.erase(timers.begin() + static_cast<long>(i));
+        timerDue.erase(timerDue.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+void ScriptedHost::AdvanceClock(uint32_t ms) {
+    const uint32_t end = clockMs + ms;
+    for (;;) {
+        // The earliest tick due by the end; a handler may start or kill timers.
+        size_t next = timers.size();
+        for (size_t i = 0; i < timers.size(); ++i)
+            if (timerDue[i] <= end && (next == timers.size() || timerDue[i] < timerDue[next])) next = i;
+        if (next == timers.size()) break;
+        clockMs = timerDue[next];
+        timerDue[next] += static_cast<uint32_t>(std::max(timers[next].second, 1));
+        if (client_) client_->OnTimer(timers[next].first);
+    }
+    clockMs = end;
 }
 
 void ScriptedHost::Deliver(size_t index, std::span<const uint8_t> bytes) {

@@ -34,6 +34,10 @@ public:
     void startTimer(int timerId, int intervalMs) override;
     void killTimer(int timerId) override;
     uint32_t tickCount() override { return clockMs; }
+    void setCapture(bool captured) override { this->captured = captured; }
+    void showStatus(const std::string& text) override { statusLines.push_back(text); }
+    // Moves the clock on by `ms`, delivering every timer tick that falls due, in order.
+    void AdvanceClock(uint32_t ms);
     void reportError(const std::string& text) override { errors.push_back(text); }
     void showMessage(const std::string& text, MessageIcon icon) override { messages.emplace_back(text, icon); }
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
@@ -61,8 +65,11 @@ public:
     std::vector<ControlEvent> events;
     std::vector<std::string> errors;
     std::vector<std::pair<int, int>> timers; // running timers: id, interval
+    std::vector<uint32_t> timerDue;          // when each running timer ticks next
     std::vector<std::pair<std::string, MessageIcon>> messages;
     int aboutBoxes = 0;
+    bool captured = false;
+    std::vector<std::string> statusLines;
     // What the next save dialogs answer, in order (nullopt = cancel); none left = cancel.
     std::deque<std::optional<std::string>> saveDialogAnswers;
     // What the save dialogs were asked: filter and default extension.
