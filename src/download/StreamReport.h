@@ -19,6 +19,9 @@ enum class StreamProblem {
     EndedInBaseScene,      // bytes received, bytes needed
     EndedInRecord,         // record number, byte offset, bytes of it received
     UnsafeMapName,         // material, map slot, map name
+    TextureHeaderRefused,  // texture path, byte offset, why
+    TextureLevelRefused,   // texture path, byte offset, level, why
+    TextureDownloadFailed, // texture path, the transfer's own error text
 };
 
 struct StreamReport {

@@ -30,40 +30,32 @@ void TextureChain::Advance(uint64_t generation) {
     const int32_t materialIndex = textureSlotCursor_ / 4;
     const int32_t slot = kChainMapSlots[textureSlotCursor_ % 4];
     ++textureSlotCursor_;
-    VisitSlot(scene.materials[static_cast<size_t>(materialIndex)].maps[slot], materialIndex, slot);
+    VisitSlot(scene.materials[static_cast<size_t>(materialIndex)].maps[slot], MapSlotRef{materialIndex, slot});
 }
 
-void TextureChain::VisitSlot(MaterialMap& map, int32_t materialIndex, int32_t slot) {
+void TextureChain::VisitSlot(MaterialMap& map, MapSlotRef ref) {
     if (!map.used()) {
         map.textureIndex = -1;
         owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
         return;
     }
-    if (!StartTextureDownload(map, materialIndex, slot))
-        owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
+    if (!StartMapDownload(map, ref)) owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
     // Otherwise the chain waits for the download's stop (0x403).
 }
 
-bool TextureChain::StartTextureDownload(MaterialMap& map, int32_t materialIndex, int32_t slot) {
-    map.textureIndex = -1;
+// Map names come from the scene file: one that would leave the scene's folder gets no
+// texture, and the user is told which material and slot named it.
+bool TextureChain::StartMapDownload(MaterialMap& map, MapSlotRef ref) {
     const std::string fileName(map.fileName, strnlen(map.fileName, sizeof map.fileName));
     const std::optional<std::string> path = ResolveMapPath(owner_.filename(), fileName);
     if (!path) {
-        owner_.ReportProblem({StreamProblem::UnsafeMapName, {std::to_string(materialIndex), std::to_string(slot), fileName}});
+        map.textureIndex = -1;
+        owner_.ReportProblem(
+            {StreamProblem::UnsafeMapName, {std::to_string(ref.materialIndex), std::to_string(ref.slot), fileName}});
         return false;
     }
-    if (!HasWlmExtension(*path)) return false;
-    const Scene& scene = owner_.scene();
-    for (int32_t i = 0; i < scene.textureCount(); ++i) {
-        if (SameNameIgnoringCase(scene.textures[static_cast<size_t>(i)].name, *path)) {
-            map.textureIndex = i;
-            return false;
-        }
-    }
-    // Texture files are not fetched yet: the WLM decoder that turns them into textures
-    // comes with its own download. Until then a map keeps no texture and the chain
-    // moves on, so DownloadEnd still fires.
-    return false;
+    currentTextureDownload = StartTextureDownload(owner_, *path, ref, generation_);
+    return currentTextureDownload != nullptr;
 }
 
 void TextureChain::OnTextureStopped(uint64_t generation) {

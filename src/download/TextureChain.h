@@ -5,13 +5,14 @@
 // control stays responsive. The chain's end is one of the two end conditions of
 // DownloadEnd.
 
+#include "download/TexturePathProperty.h"
+
 #include <cstdint>
 #include <memory>
 
 namespace vistrel {
 
 class DownloadOwner;
-class DownloadSink;
 struct MaterialMap;
 
 class TextureChain {
@@ -30,20 +31,22 @@ public:
 
     int32_t textureSlotCursor() const { return textureSlotCursor_; }
     bool downloading() const { return currentTextureDownload != nullptr; }
+    // The running texture download, or null.
+    const CTexturePathProperty* currentDownload() const { return currentTextureDownload.get(); }
     bool ended() const { return ended_; }
 
 private:
-    void VisitSlot(MaterialMap& map, int32_t materialIndex, int32_t slot);
-    // Starts fetching a map's texture; false when nothing needs fetching (no texture, a
-    // texture of that name is loaded already, or the file is not a WLM file).
-    bool StartTextureDownload(MaterialMap& map, int32_t materialIndex, int32_t slot);
+    void VisitSlot(MaterialMap& map, MapSlotRef ref);
+    // Starts fetching a map's texture; false when nothing needs fetching (an unsafe name,
+    // a texture of that name is loaded already, or the file is not a WLM file).
+    bool StartMapDownload(MaterialMap& map, MapSlotRef ref);
     void End();
 
     DownloadOwner& owner_;
     uint64_t generation_ = 0;
     int32_t textureSlotCursor_ = 0;
     bool ended_ = true;
-    std::unique_ptr<DownloadSink> currentTextureDownload;
+    std::unique_ptr<CTexturePathProperty> currentTextureDownload;
 };
 
 // The slot the chain visits at each of its four steps per material.

@@ -1,0 +1,143 @@
+#include "download/TexturePathProperty.h"
+
+#include "download/DownloadOwner.h"
+#include "host/Host.h"
+#include "image/TextureOps.h"
+#include "image/WlmByteSource.h"
+#include "image/WlmDecoder.h"
+#include "image/YiqColour.h"
+#include "scene/MapNames.h"
+
+#include <utility>
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint8_t kNeutralGrey = 127; // Y, I and Q of mid grey
+constexpr int32_t kGlCopySize = 64;   // the OpenGL copy is 64 x 64 (or smaller images kept)
+
+// The map slot a reference names, or null when the scene no longer has it.
+MaterialMap* MapAt(Scene& scene, MapSlotRef ref) {
+    if (ref.materialIndex < 0 || ref.materialIndex >= scene.materialCount()) return nullptr;
+    if (ref.slot < 0 || ref.slot >= kMapSlotCount) return nullptr;
+    return &scene.materials[static_cast<size_t>(ref.materialIndex)].maps[ref.slot];
+}
+
+Texture* TextureAt(Scene& scene, int32_t index) {
+    if (index < 0 || index >= scene.textureCount()) return nullptr;
+    return &scene.textures[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+CTexturePathProperty::CTexturePathProperty(DownloadOwner& owner, std::string pathName, MapSlotRef mapSlot,
+                                           uint64_t generation)
+    : owner_(owner), pathName_(std::move(pathName)), mapSlot_(mapSlot), generation_(generation) {}
+
+CTexturePathProperty::~CTexturePathProperty() = default;
+
+void CTexturePathProperty::Open() { transfer_ = owner_.host().openDownload(pathName_, *this); }
+
+void CTexturePathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
+    const bool lastData = (flags & BSCF_LASTDATANOTIFICATION) != 0;
+    if (state_ == TextureStreamState::AwaitingHeader) ReadHeader(lastData);
+    // The file is decoded once, when all of it is in: levels arrive front to back, but the
+    // picture is shown only complete.
+    if (state_ == TextureStreamState::HeaderRead && lastData) DecodeTexture();
+}
+
+// The header is read once its 40 bytes are in (or the file ended before that). Its sizes
+// are checked against each other and against the size cap before any pixel is allocated.
+void CTexturePathProperty::ReadHeader(bool lastData) {
+    if (cache().GetLength() < kWlmHeaderSize && !lastData) return;
+    WlmByteSource source(cache().bytes());
+    WlmError error;
+    if (!ReadWlmHeader(source, header_, error)) {
+        Refuse(error);
+        return;
+    }
+    CreateGreyTexture();
+}
+
+// The texture exists, grey, from its header on, so the map slot can point at it at once.
+void CTexturePathProperty::CreateGreyTexture() {
+    Scene& scene = owner_.scene();
+    textureIndex_ = scene.textureCount();
+    scene.textures.emplace_back();
+    Texture& texture = scene.textures.back();
+    texture.name = pathName_;
+    SetMapTextureIndex(textureIndex_);
+    if (!Allocate(texture, header_.width, header_.height)) {
+        Refuse(WlmError{"cannot allocate " + std::to_string(header_.width) + " x " + std::to_string(header_.height) +
+                            " pixels",
+                        8, -1});
+        return;
+    }
+    Fill(texture, kNeutralGrey);
+    state_ = TextureStreamState::HeaderRead;
+}
+
+void CTexturePathProperty::DecodeTexture() {
+    state_ = TextureStreamState::Finished;
+    Texture* texture = TextureAt(owner_.scene(), textureIndex_);
+    if (texture == nullptr || !HasCompleteRows(*texture)) return;
+
+    WlmByteSource source(cache().bytes(), kWlmHeaderSize);
+    WlmDecodeState decoding(header_);
+    WlmError error;
+    if (!DecodeWlmLevels(*texture, source, decoding, error)) {
+        // The decoder has refilled the rows with grey; no file bytes are kept, so a save
+        // does not copy a broken file.
+        Refuse(error);
+        return;
+    }
+    texture->rawData.assign(cache().bytes().begin(), cache().bytes().end());
+    ConvertYiqToRgb(*texture);
+    Resample(*texture, kGlCopySize, kGlCopySize);
+    owner_.InvalidateControl();
+    owner_.SetModifiedFlag();
+}
+
+void CTexturePathProperty::SetMapTextureIndex(int32_t index) {
+    if (MaterialMap* map = MapAt(owner_.scene(), mapSlot_)) map->textureIndex = index;
+}
+
+// The file is given up: whatever else arrives is ignored.
+void CTexturePathProperty::Refuse(const WlmError& error) {
+    state_ = TextureStreamState::Finished;
+    const std::string offset = std::to_string(error.offset);
+    if (error.level < 0)
+        owner_.ReportProblem({StreamProblem::TextureHeaderRefused, {pathName_, offset, error.what}});
+    else
+        owner_.ReportProblem(
+            {StreamProblem::TextureLevelRefused, {pathName_, offset, std::to_string(error.level), error.what}});
+}
+
+void CTexturePathProperty::OnStopBinding(int32_t result, const std::string& errorText) {
+    if (result != 0) owner_.ReportProblem({StreamProblem::TextureDownloadFailed, {pathName_, errorText}});
+    // A texture whose last data never came stays grey, without the OpenGL copy.
+    state_ = TextureStreamState::Finished;
+    owner_.PostOwnMessage(kMessageTextureStopped, generation_);
+}
+
+std::unique_ptr<CTexturePathProperty> StartTextureDownload(DownloadOwner& owner, const std::string& path,
+                                                           MapSlotRef mapSlot, uint64_t generation) {
+    MaterialMap* map = MapAt(owner.scene(), mapSlot);
+    if (map == nullptr) return nullptr;
+    map->textureIndex = -1;
+    // Only WLM files become textures; a map naming any other kind of file stays untextured.
+    if (!HasWlmExtension(path)) return nullptr;
+    const Scene& scene = owner.scene();
+    for (int32_t i = 0; i < scene.textureCount(); ++i) {
+        if (SameNameIgnoringCase(scene.textures[static_cast<size_t>(i)].name, path)) {
+            map->textureIndex = i; // shared: one texture for every map naming this file
+            return nullptr;
+        }
+    }
+    auto download = std::make_unique<CTexturePathProperty>(owner, path, mapSlot, generation);
+    download->Open();
+    return download;
+}
+
+} // namespace vistrel
