@@ -9,7 +9,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_CORE_ON
 cmake --build build -j "$(nproc)" >&2
 
 if [ $# -eq 0 ]; then
-  sample=build/examples/sample.3dp
+  sample=examples/sample.3dp
   echo "No arguments: streaming the sample scene $sample" >&2
   exec build/src/app/vistrel info "$sample" --chunk 512
 fi

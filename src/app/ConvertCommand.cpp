@@ -3,6 +3,7 @@
 #include "authoring/MeshImport.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/FileStream.h"
+#include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneWriter.h"
 
 #include <unistd.h>
@@ -120,39 +121,15 @@ private:
     int lastPercent_ = -1;
 };
 
-// Writes the scene to a temporary file beside `path` and renames it into place.
+// Writes the scene so that a failure leaves no torn file at `path`.
 bool WriteSceneFile(Scene& scene, const std::string& path, std::string& error) {
-#if VISTREL_HAVE_3DP_WRITER
-    const std::string temporary = path + ".part";
-    std::string reason;
-    auto stream = FileStream::Open(temporary, FileStream::Mode::Write, &reason);
-    if (!stream) {
-        error = path + ": cannot be created (" + reason + ")";
-        return false;
-    }
     SceneFileFlags flags;
     flags.headlight = scene.lights.empty() ? 1 : 0;
-    std::string writeError;
-    const bool written = WriteScene3dp(scene, flags, *stream, writeError);
-    const bool closed = stream->Close();
-    stream.reset();
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        error = path + ": " + (written ? std::string("writing failed") : writeError);
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = path + ": cannot be replaced";
-        return false;
-    }
-    return true;
-#else
-    (void)scene;
-    (void)path;
-    error = "the 3DP writer is not available yet";
-    return false;
-#endif
+    std::string why;
+    const bool written = WriteFileSafely(
+        path, [&](ChunkStream& stream, std::string& reason) { return WriteScene3dp(scene, flags, stream, reason); }, why);
+    if (!written) error = path + ": " + why;
+    return written;
 }
 
 } // namespace

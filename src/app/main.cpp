@@ -1,6 +1,7 @@
 // The `vistrel` command: one subcommand per job, each a client of the same control.
 
 #include "app/CommandLine.h"
+#include "app/ConvertCommand.h"
 #include "app/InfoCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
+    if (command == "convert") return app::RunConvertCommand(arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));
 }

@@ -32,11 +32,13 @@ constexpr std::array kViewerStrings = {
                 "usage: vistrel COMMAND [ARGS]\n"
                 "Commands:\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
+                "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
                 "uso: vistrel COMANDO [ARGUMENTOS]\n"
                 "Comandos:\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
+                "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
                 "Cada comando mostra seu próprio uso com --help."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},

@@ -11,9 +11,7 @@
 #include "refine/Refinement.h"
 #include "support/MeshChecks.h"
 
-#if VISTREL_HAVE_3DP_WRITER
 #include "format3dp/SceneWriter.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -67,7 +65,6 @@ std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
     return "";
 }
 
-#if VISTREL_HAVE_3DP_WRITER
 TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
     ImportedScene imported;
     imported.meshes = {SphereMesh(20, 30, true), TorusMesh(24, 12, false), SpheresMesh(3, 8, 10),
@@ -97,7 +94,6 @@ TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
     }
     EXPECT_EQ(streamed.materialCount(), 2);
 }
-#endif
 
 class ConvertCommand : public ::testing::Test {
 protected:
@@ -157,7 +153,6 @@ TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
     const int exitCode = app::RunConvertCommand({In(), Out(), "--base-faces", "40"});
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStdout();
-#if VISTREL_HAVE_3DP_WRITER
     ASSERT_EQ(exitCode, 0) << errors;
     std::ifstream file(Out(), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -165,12 +160,8 @@ TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
     ASSERT_EQ(StreamWholeFile(bytes, streamed), "");
     ASSERT_EQ(streamed.objectCount(), 1);
     EXPECT_EQ(streamed.objects[0]->activeFaces, 10 * 14 * 2 - 2 * 14);
-    EXPECT_FALSE(fs::exists(Out() + ".part"));
-#else
-    EXPECT_EQ(exitCode, 1);
-    EXPECT_NE(errors.find("the 3DP writer is not available yet"), std::string::npos) << errors;
-    EXPECT_FALSE(fs::exists(Out()));
-#endif
+    for (const auto& entry : fs::directory_iterator(fs::path(Out()).parent_path()))
+        EXPECT_EQ(entry.path().string().find(".partial-"), std::string::npos) << entry.path();
 }
 
 } // namespace
