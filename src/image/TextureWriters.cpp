@@ -1,0 +1,176 @@
+// TGA and WLM files from textures, and map textures beside a saved scene (see the header).
+
+#include "image/TextureWriters.h"
+
+#include "image/TextureOps.h"
+#include "scene/MapNames.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vistrel {
+
+namespace {
+
+constexpr int32_t kTgaMaxDimension = 65535; // width and height are 16-bit fields
+constexpr size_t kTgaHeaderSize = 18;
+
+enum class CreateMode { Replace, NewOnly };
+
+enum class OpenResult { Opened, Exists, Failed };
+
+// A file being written. Unless Commit succeeds, a file this object created is closed and
+// removed, so a failed write never leaves a partial file that a later save would take as
+// complete. Whatever was there before (a file being replaced, a device) is never removed.
+class OutputFile {
+public:
+    OutputFile(const std::string& path, CreateMode mode) : path_(path) {
+        std::error_code error;
+        createdHere_ = !std::filesystem::exists(path, error) && !error;
+        // "x": created only if absent, in one step, so no existing file is ever replaced.
+        file_ = std::fopen(path.c_str(), mode == CreateMode::NewOnly ? "wbx" : "wb");
+        result_ = file_ ? OpenResult::Opened : errno == EEXIST ? OpenResult::Exists : OpenResult::Failed;
+        if (mode == CreateMode::NewOnly) createdHere_ = file_ != nullptr;
+    }
+    ~OutputFile() {
+        if (file_ == nullptr) return;
+        std::fclose(file_);
+        RemoveIfCreatedHere();
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    OpenResult openResult() const { return result_; }
+
+    bool Write(const uint8_t* bytes, size_t count) {
+        return count == 0 || std::fwrite(bytes, 1, count, file_) == count;
+    }
+
+    // Closes the file; false (and the file removed) when the last bytes could not be written.
+    bool Commit() {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!closed) RemoveIfCreatedHere();
+        return closed;
+    }
+
+private:
+    void RemoveIfCreatedHere() const {
+        std::error_code error;
+        if (createdHere_ && std::filesystem::is_regular_file(path_, error)) std::filesystem::remove(path_, error);
+    }
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    OpenResult result_ = OpenResult::Failed;
+    bool createdHere_ = false;
+};
+
+void PutLittle16(uint8_t* at, int32_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+bool CanWriteTga(const Texture& texture) {
+    if (texture.bytesPerPixel != 1 && texture.bytesPerPixel != 3) return false;
+    if (texture.width > kTgaMaxDimension || texture.height > kTgaMaxDimension) return false;
+    return HasCompleteRows(texture);
+}
+
+// One image row as blue, green, red bytes.
+void RowToBgr(const Texture& texture, int32_t r, std::vector<uint8_t>& out) {
+    const uint8_t* row = texture.row(r);
+    const size_t paletteEntries = texture.palette.size() / 3;
+    for (int32_t x = 0; x < texture.width; ++x) {
+        uint8_t* bgr = out.data() + static_cast<size_t>(x) * 3;
+        if (texture.bytesPerPixel == 3) {
+            const uint8_t* rgb = row + static_cast<size_t>(x) * 3;
+            bgr[0] = rgb[2];
+            bgr[1] = rgb[1];
+            bgr[2] = rgb[0];
+        } else if (row[x] < paletteEntries) {
+            const uint8_t* rgb = texture.palette.data() + static_cast<size_t>(row[x]) * 3;
+            bgr[0] = rgb[2];
+            bgr[1] = rgb[1];
+            bgr[2] = rgb[0];
+        } else {
+            // Without a palette (or past its end) the byte is a grey level.
+            bgr[0] = bgr[1] = bgr[2] = row[x];
+        }
+    }
+}
+
+// Precondition: CanWriteTga(texture).
+bool WriteTgaTo(OutputFile& file, const Texture& texture) {
+    uint8_t header[kTgaHeaderSize] = {};
+    header[2] = 2; // uncompressed true-colour
+    PutLittle16(header + 12, texture.width);
+    PutLittle16(header + 14, texture.height);
+    header[16] = 24; // bits per pixel; descriptor 0: origin at the lower left, no alpha
+    if (!file.Write(header, sizeof header)) return false;
+    std::vector<uint8_t> line(static_cast<size_t>(texture.width) * 3);
+    for (int32_t r = texture.height - 1; r >= 0; --r) {
+        RowToBgr(texture, r, line);
+        if (!file.Write(line.data(), line.size())) return false;
+    }
+    return file.Commit();
+}
+
+bool WriteRawTo(OutputFile& file, const Texture& texture) {
+    return file.Write(texture.rawData.data(), texture.rawData.size()) && file.Commit();
+}
+
+MapWriteResult Outcome(bool written) { return written ? MapWriteResult::Written : MapWriteResult::WriteFailed; }
+
+} // namespace
+
+bool WriteTga(const Texture& texture, const std::string& path) {
+    if (!CanWriteTga(texture)) return false;
+    OutputFile file(path, CreateMode::Replace);
+    return file.openResult() == OpenResult::Opened && WriteTgaTo(file, texture);
+}
+
+bool WriteRaw(const Texture& texture, const std::string& path) {
+    if (texture.rawData.empty()) return false;
+    OutputFile file(path, CreateMode::Replace);
+    return file.openResult() == OpenResult::Opened && WriteRawTo(file, texture);
+}
+
+std::string MapTextureFileName(const MaterialMap& map, bool asTga) {
+    std::string name(map.fileName, strnlen(map.fileName, sizeof map.fileName));
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    // Only the last part's extension: a dot in a folder name is not an extension.
+    const size_t lastPart = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot >= lastPart) name = name.substr(0, dot) + (asTga ? ".tga" : ".wlm");
+    return name;
+}
+
+MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga) {
+    const Texture* texture = scene.textureOf(map);
+    if (texture == nullptr || !map.used()) return MapWriteResult::NoTexture;
+    if (!IsSafeMapName(std::string_view(map.fileName, strnlen(map.fileName, sizeof map.fileName))))
+        return MapWriteResult::UnsafeName;
+    if (asTga ? !CanWriteTga(*texture) : texture->rawData.empty()) return MapWriteResult::NothingToWrite;
+
+    const std::filesystem::path path(directory + MapTextureFileName(map, asTga));
+    std::error_code error;
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return MapWriteResult::WriteFailed;
+    }
+    OutputFile file(path.string(), CreateMode::NewOnly);
+    switch (file.openResult()) {
+    case OpenResult::Exists: return MapWriteResult::AlreadyExists;
+    case OpenResult::Failed: return MapWriteResult::WriteFailed;
+    case OpenResult::Opened: break;
+    }
+    return Outcome(asTga ? WriteTgaTo(file, *texture) : WriteRawTo(file, *texture));
+}
+
+} // namespace vistrel

@@ -1,0 +1,49 @@
+#pragma once
+// Writing textures as files: an uncompressed 24-bit TGA image, or the WLM file exactly as
+// it was downloaded; and the texture of a material's map slot beside a saved scene, at
+// the map's own relative name, so the saved scene finds it again.
+
+#include "scene/Material.h"
+#include "scene/Scene.h"
+#include "scene/Texture.h"
+
+#include <string>
+
+namespace vistrel {
+
+// Writes `texture` as a TGA file at `path` (created or replaced): the 18-byte header
+// (type 2, 24 bits, origin at the lower left), then the rows from the bottom row up, each
+// pixel blue, green, red. Accepts textures of 3 bytes a pixel and of 1 (grey, or an index
+// into the palette). False, with no file left behind, when the texture has no complete
+// rows, is wider or taller than 65535 (the header's limit), or the file cannot be
+// written completely.
+bool WriteTga(const Texture& texture, const std::string& path);
+
+// Writes the texture's downloaded file bytes (rawData) unchanged at `path` (created or
+// replaced). False when there are none (the download never completed) or the file cannot
+// be written completely; no partial file is left behind.
+bool WriteRaw(const Texture& texture, const std::string& path);
+
+enum class MapWriteResult {
+    Written,
+    NoTexture,      // the slot names no loaded texture (unused, -1, or outside the table)
+    UnsafeName,     // the map name would leave the target folder: nothing is written
+    AlreadyExists,  // a file of that name is there and is left untouched
+    NothingToWrite, // the texture is incomplete: no rows (TGA) or no file bytes (WLM)
+    WriteFailed,    // a folder or the file could not be created or written completely
+};
+
+// Writes the texture of `map` under `directory` (the saved file's folder with its trailing
+// separator, or empty for the current folder) at the map's relative name, its extension
+// replaced by ".tga" (asTga) or ".wlm"; subfolders of the name are created. Map names
+// come from files: a name with a ".." part, an absolute path or a URL scheme is never
+// written. An existing file is never overwritten, so maps sharing one texture write it
+// once, and a save into the folder a scene came from keeps its files.
+MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga);
+
+// The relative file name a map's texture is written at: the map's name with the text
+// from the last "." of its last part on replaced by ".tga" or ".wlm" (a last part
+// without a "." is kept), and every '\' turned into '/'.
+std::string MapTextureFileName(const MaterialMap& map, bool asTga);
+
+} // namespace vistrel
