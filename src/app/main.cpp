@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ConvertCommand.h"
 #include "app/InfoCommand.h"
+#include "app/RenderCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
+    if (command == "render") return app::RunRenderCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));

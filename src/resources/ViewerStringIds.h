@@ -16,6 +16,11 @@ inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
 inline constexpr int kStringSave3dsUnavailable = 62011;
 inline constexpr int kStringRaytraceUnavailable = 62012;
+inline constexpr int kStringRenderUsage = 62013;
+inline constexpr int kStringBadSize = 62014;           // %1 value
+inline constexpr int kStringCannotWrite = 62015;       // %1 path
+inline constexpr int kStringRenderWritten = 62016;     // %1 path, %2 width, %3 height
+inline constexpr int kStringViewUsage = 62017;
 
 // One text per kind of stream problem, in the order of StreamProblem; %1 is the file.
 inline constexpr int kStringStreamProblemFirst = 62020;

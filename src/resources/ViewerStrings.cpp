@@ -45,6 +45,28 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
     StringEntry{kStringSave3dsUnavailable, "Saving as 3DS is not available in this version.",
                 "Salvar como 3DS não está disponível nesta versão."},
+    StringEntry{kStringRenderUsage,
+                "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
+                "Streams the scene until its download and textures have ended, paints it once off-screen\n"
+                "and writes the picture (PNG, or any format Qt writes by the extension).\n"
+                "  --size WxH        picture size in pixels (default 800x600)\n"
+                "  --set name=value  set a property, e.g. polymode=1 or backgroundcolor=0x00FF8000\n"
+                "  --props FILE      load the properties from an INI file first",
+                "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
+                "e grava a imagem (PNG, ou qualquer formato que o Qt grava pela extensão).\n"
+                "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
+                "  --set nome=valor  define uma propriedade, p. ex. polymode=1 ou backgroundcolor=0x00FF8000\n"
+                "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI"},
+    StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
+                "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
+    StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
+    StringEntry{kStringRenderWritten, "wrote %1 (%2 x %3)", "gravado %1 (%2 x %3)"},
+    StringEntry{kStringViewUsage,
+                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
+                "Opens the viewer window on the scene (the bundled sample without one).",
+                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
+                "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma)."},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
 

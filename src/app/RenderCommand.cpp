@@ -1,0 +1,91 @@
+#include "app/RenderCommand.h"
+
+#include "app/ControlSetup.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+
+namespace vistrel::app {
+
+namespace {
+
+using resources::FormatString;
+
+struct RenderOptions {
+    ControlOptions control;
+    std::string output;
+    int width = 800;
+    int height = 600;
+};
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto w = ParsePositive(text.substr(0, x));
+    const auto h = ParsePositive(text.substr(x + 1));
+    if (!w || !h || *w > 16384 || *h > 16384) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& options) {
+    std::string error;
+    if (!TakeControlOptions(arguments, options.control, error)) return Fail(error);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str());
+            return 0;
+        }
+        if (argument == "-o" || argument == "--output" || argument == "--size") {
+            if (i + 1 >= arguments.size()) return Fail(FormatString(kStringOptionNeedsValue, {argument}));
+            const std::string& value = arguments[++i];
+            if (argument == "--size") {
+                if (!ParseSize(value, options.width, options.height))
+                    return Fail(FormatString(kStringBadSize, {value}));
+            } else {
+                options.output = value;
+            }
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return Fail(FormatString(kStringUnknownOption, {argument}));
+        } else if (options.control.location.empty()) {
+            options.control.location = argument;
+        } else {
+            return Fail(FormatString(kStringUnknownOption, {argument}));
+        }
+    }
+    if (options.control.location.empty()) return Fail(FormatString(kStringNeedsLocation, {"render"}));
+    if (options.output.empty()) return Fail(FormatString(kStringOptionNeedsValue, {"-o"}));
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunRenderCommand(int argc, char** argv, Arguments arguments) {
+    RenderOptions options;
+    if (const auto exitCode = ParseRenderOptions(std::move(arguments), options)) return *exitCode;
+
+    QCoreApplication application(argc, argv);
+    QtHost host;
+    CVistrelCtrl control(host);
+    std::string error;
+    if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
+    if (!StreamScene(control, host, options.control.location))
+        return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
+
+    QImage picture(options.width, options.height, QImage::Format_RGBA8888);
+    if (!control.OnDraw(options.width, options.height)) return Fail(control.surface().error());
+    control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
+    if (!picture.save(QString::fromStdString(options.output)))
+        return Fail(FormatString(kStringCannotWrite, {options.output}));
+    std::printf("%s\n", FormatString(kStringRenderWritten, {options.output, std::to_string(options.width),
+                                                           std::to_string(options.height)}).c_str());
+    return 0;
+}
+
+} // namespace vistrel::app

@@ -1,0 +1,122 @@
+#include "control/PropertyNames.h"
+
+#include "control/PropertyBag.h"
+#include "control/VistrelCtrl.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace vistrel {
+
+namespace {
+
+enum class Kind { Bool, Long, Color, String };
+
+struct PropertyEntry {
+    const char* name;
+    Kind kind;
+    std::function<void(CVistrelCtrl&, const std::string&, int32_t, uint32_t)> set;
+};
+
+// In dispatch order.
+const std::vector<PropertyEntry>& Entries() {
+    static const std::vector<PropertyEntry> entries = {
+        {"filename", Kind::String, [](CVistrelCtrl& c, const std::string& s, int32_t, uint32_t) { c.setFilename(s); }},
+        {"textureinterpolation", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setTextureinterpolation(v); }},
+        {"dither", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setDither(v); }},
+        {"antialiase", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setAntialiase(v); }},
+        {"headlight", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setHeadlight(v); }},
+        {"backfaceculling", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setBackfaceculling(v); }},
+        {"shademode", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setShademode(v); }},
+        {"polymode", Kind::Long, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setPolymode(v); }},
+        {"lookatdurationms", Kind::Long, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setLookatdurationms(v); }},
+        {"backgroundcolor", Kind::Color, [](CVistrelCtrl& c, auto&, int32_t, uint32_t v) { c.setBackgroundcolor(v); }},
+        {"ambientlight", Kind::Color, [](CVistrelCtrl& c, auto&, int32_t, uint32_t v) { c.setAmbientlight(v); }},
+        {"dialogmaterial", Kind::Bool, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setDialogmaterial(v); }},
+        {"selectionmode", Kind::Long, [](CVistrelCtrl& c, auto&, int32_t v, uint32_t) { c.setSelectionmode(v); }},
+    };
+    return entries;
+}
+
+// Edit distance, for suggesting the name that was probably meant.
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string NearestName(const std::string& name) {
+    std::string nearest;
+    size_t best = SIZE_MAX;
+    for (const PropertyEntry& entry : Entries()) {
+        const size_t distance = Distance(name, entry.name);
+        if (distance < best) {
+            best = distance;
+            nearest = entry.name;
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+bool SetPropertyFromText(CVistrelCtrl& control, const std::string& name, const std::string& value, std::string& error) {
+    const auto& entries = Entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const PropertyEntry& e) { return name == e.name; });
+    if (entry == entries.end()) {
+        error = "unknown property \"" + name + "\" (did you mean \"" + NearestName(name) + "\"?)";
+        return false;
+    }
+    switch (entry->kind) {
+    case Kind::String:
+        entry->set(control, value, 0, 0);
+        return true;
+    case Kind::Bool:
+    case Kind::Long: {
+        const auto parsed = entry->kind == Kind::Bool ? ParseBool(value) : ParseLong(value);
+        if (!parsed) {
+            error = std::string(name) + " needs " + (entry->kind == Kind::Bool ? "0 or 1" : "a whole number") +
+                    ", not \"" + value + "\"";
+            return false;
+        }
+        entry->set(control, value, *parsed, 0);
+        return true;
+    }
+    case Kind::Color: {
+        const auto parsed = ParseColor(value);
+        if (!parsed) {
+            error = std::string(name) + " needs an OLE colour such as 0x00BBGGRR, not \"" + value + "\"";
+            return false;
+        }
+        entry->set(control, value, 0, *parsed);
+        return true;
+    }
+    }
+    return false;
+}
+
+bool SetPropertyAssignment(CVistrelCtrl& control, const std::string& assignment, std::string& error) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        error = "--set needs name=value, not \"" + assignment + "\"";
+        return false;
+    }
+    return SetPropertyFromText(control, assignment.substr(0, equals), assignment.substr(equals + 1), error);
+}
+
+std::vector<std::string> PropertyNames() {
+    std::vector<std::string> names;
+    for (const PropertyEntry& entry : Entries()) names.push_back(entry.name);
+    return names;
+}
+
+} // namespace vistrel
