@@ -90,6 +90,30 @@ void DescribeObjects(std::string& text, const Scene& scene, const StreamObservat
     }
 }
 
+// Each loaded texture: index, name, size, whether it is complete (its OpenGL copy
+// exists) and the material map slots that use it.
+std::string DescribeTextures(const Scene& scene) {
+    std::string text;
+    AddLine(text, FormatString(kStringReportTextures, {Number(scene.textureCount())}));
+    for (int32_t t = 0; t < scene.textureCount(); ++t) {
+        const Texture& texture = scene.textures[static_cast<size_t>(t)];
+        std::string uses;
+        for (int32_t m = 0; m < scene.materialCount(); ++m) {
+            const Material& material = scene.materials[static_cast<size_t>(m)];
+            // Only the slots textures are loaded for: the others keep what the file held.
+            for (int slot : kChainMapSlots) {
+                if (material.maps[slot].textureIndex != t) continue;
+                uses += (uses.empty() ? "" : ", ") + FormatString(kStringReportTextureUse, {Number(m), Number(slot)});
+            }
+        }
+        if (uses.empty()) uses = LoadString(kStringReportTextureUnused);
+        AddLine(text, FormatString(kStringReportTexture, {Number(t), texture.name, Number(texture.width),
+                                                          Number(texture.height), YesNo(!texture.glPixels.empty()),
+                                                          uses}));
+    }
+    return text;
+}
+
 } // namespace
 
 int32_t AppliedSplits(const SplitGroup& group) { return group.appliedIndex + 1; }
@@ -122,7 +146,7 @@ std::string DescribeScene(const CVistrelCtrl& control, const StreamObservation& 
     }
     AddLine(text, FormatString(kStringReportRefinement, {Number(observation.announcedTotal), Number(received),
                                                          Number(applied), Number(observation.redraws)}));
-    AddLine(text, FormatString(kStringReportTextures, {Number(scene.textureCount())}));
+    text += DescribeTextures(scene);
     AddLine(text, FormatString(kStringReportStaticEnd, {YesNo(observation.staticDownloadEnd)}));
     AddLine(text, FormatString(kStringReportDownloadEnd, {YesNo(observation.downloadEnd)}));
     return text;

@@ -50,5 +50,8 @@ inline constexpr int kStringNo = 62121;
 inline constexpr int kStringReportBytes = 62122;
 inline constexpr int kStringReportGroup = 62123;
 inline constexpr int kStringWatchLine = 62124;
+inline constexpr int kStringReportTexture = 62125;       // %1 index, %2 name, %3 width, %4 height, %5 complete, %6 uses
+inline constexpr int kStringReportTextureUse = 62126;    // %1 material, %2 map slot
+inline constexpr int kStringReportTextureUnused = 62127;
 
 } // namespace vistrel

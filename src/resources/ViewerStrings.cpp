@@ -143,6 +143,10 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringReportGroup, "    group %1: anchor face %2, %3 faces, %4 vertices, %5 splits applied",
                 "    grupo %1: face âncora %2, %3 faces, %4 vértices, %5 divisões aplicadas"},
     StringEntry{kStringWatchLine, "%1 bytes: %2 faces, %3 splits applied", "%1 bytes: %2 faces, %3 divisões aplicadas"},
+    StringEntry{kStringReportTexture, "  texture %1 \"%2\": %3 x %4, complete: %5; used by %6",
+                "  textura %1 \"%2\": %3 x %4, completa: %5; usada por %6"},
+    StringEntry{kStringReportTextureUse, "material %1 map slot %2", "material %1 mapa %2"},
+    StringEntry{kStringReportTextureUnused, "no map slot", "nenhum mapa"},
 };
 
 } // namespace
