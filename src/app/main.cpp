@@ -4,6 +4,7 @@
 #include "app/ConvertCommand.h"
 #include "app/InfoCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ViewCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
+    if (command == "view") return app::RunViewCommand(argc, argv, arguments);
     if (command == "render") return app::RunRenderCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);

@@ -54,4 +54,44 @@ inline constexpr int kStringReportTexture = 62125;       // %1 index, %2 name, %
 inline constexpr int kStringReportTextureUse = 62126;    // %1 material, %2 map slot
 inline constexpr int kStringReportTextureUnused = 62127;
 
+// The viewer window's menus, dialogs and status bar.
+inline constexpr int kStringMenuFile = 62200;
+inline constexpr int kStringMenuOpen = 62201;
+inline constexpr int kStringMenuOpenUrl = 62202;
+inline constexpr int kStringMenuSave = 62203;
+inline constexpr int kStringMenuSave3dp = 62204;
+inline constexpr int kStringMenuSave3ds = 62205;
+inline constexpr int kStringMenuRaytrace = 62206;
+inline constexpr int kStringMenuProperties = 62207;
+inline constexpr int kStringMenuQuit = 62208;
+inline constexpr int kStringMenuView = 62209;
+inline constexpr int kStringMenuDrawingMode = 62210;
+inline constexpr int kStringMenuSmooth = 62211;
+inline constexpr int kStringMenuCulling = 62212;
+inline constexpr int kStringMenuDither = 62213;
+inline constexpr int kStringMenuAntialias = 62214;
+inline constexpr int kStringMenuHeadlight = 62215;
+inline constexpr int kStringMenuTextureInterpolation = 62216;
+inline constexpr int kStringMenuBackground = 62217;
+inline constexpr int kStringMenuAmbient = 62218;
+inline constexpr int kStringMenuResetView = 62219;
+inline constexpr int kStringMenuInteraction = 62220;
+inline constexpr int kStringMenuSelectionMode = 62221;
+inline constexpr int kStringMenuSelectGlide = 62222;
+inline constexpr int kStringMenuSelectMaterial = 62223;
+inline constexpr int kStringMenuSelectPan = 62224;
+inline constexpr int kStringMenuSelectMove = 62225;
+inline constexpr int kStringMenuSelectLook = 62226;
+inline constexpr int kStringMenuGlideDuration = 62227;
+inline constexpr int kStringMenuHelp = 62228;
+inline constexpr int kStringMenuAbout = 62229;
+inline constexpr int kStringOpenUrlTitle = 62230;
+inline constexpr int kStringOpenUrlLabel = 62231;
+inline constexpr int kStringGlideTitle = 62232;
+inline constexpr int kStringGlideLabel = 62233;
+inline constexpr int kStringStatusDownload = 62234;
+inline constexpr int kStringStatusStaticEnd = 62235;
+inline constexpr int kStringStatusDownloadEnd = 62236;
+inline constexpr int kStringStatusEmpty = 62237;
+
 } // namespace vistrel

@@ -31,12 +31,16 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMainUsage,
                 "usage: vistrel COMMAND [ARGS]\n"
                 "Commands:\n"
+                "  view [FILE|URL]      the viewer window (the bundled sample without a file)\n"
+                "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
                 "uso: vistrel COMANDO [ARGUMENTOS]\n"
                 "Comandos:\n"
+                "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
+                "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
@@ -147,6 +151,46 @@ constexpr std::array kViewerStrings = {
                 "  textura %1 \"%2\": %3 x %4, completa: %5; usada por %6"},
     StringEntry{kStringReportTextureUse, "material %1 map slot %2", "material %1 mapa %2"},
     StringEntry{kStringReportTextureUnused, "no map slot", "nenhum mapa"},
+
+    // The viewer window.
+    StringEntry{kStringMenuFile, "&File", "&Arquivo"},
+    StringEntry{kStringMenuOpen, "&Open...", "&Abrir..."},
+    StringEntry{kStringMenuOpenUrl, "Open &URL...", "Abrir &URL..."},
+    StringEntry{kStringMenuSave, "&Save...", "&Salvar..."},
+    StringEntry{kStringMenuSave3dp, "Save as &3DP...", "Salvar como &3DP..."},
+    StringEntry{kStringMenuSave3ds, "Save as 3D&S...", "Salvar como 3D&S..."},
+    StringEntry{kStringMenuRaytrace, "&Raytrace...", "&Raytrace..."},
+    StringEntry{kStringMenuProperties, "&Properties...", "&Propriedades..."},
+    StringEntry{kStringMenuQuit, "&Quit", "&Sair"},
+    StringEntry{kStringMenuView, "&View", "&Exibir"},
+    StringEntry{kStringMenuDrawingMode, "&Drawing mode", "Modo de &desenho"},
+    StringEntry{kStringMenuSmooth, "&Smooth shading", "Sombreamento &suave"},
+    StringEntry{kStringMenuCulling, "Back-face &culling", "Eliminação de faces de &trás"},
+    StringEntry{kStringMenuDither, "&Dither", "&Dither"},
+    StringEntry{kStringMenuAntialias, "&Antialiased points and lines", "Pontos e linhas com &antialiasing"},
+    StringEntry{kStringMenuHeadlight, "&Headlight", "Luz na &câmera"},
+    StringEntry{kStringMenuTextureInterpolation, "Texture &interpolation", "&Interpolação de texturas"},
+    StringEntry{kStringMenuBackground, "&Background colour...", "Cor de &fundo..."},
+    StringEntry{kStringMenuAmbient, "A&mbient light...", "Luz a&mbiente..."},
+    StringEntry{kStringMenuResetView, "&Reset view", "&Restaurar vista"},
+    StringEntry{kStringMenuInteraction, "&Interaction", "&Interação"},
+    StringEntry{kStringMenuSelectionMode, "&Selection mode", "Modo de &seleção"},
+    StringEntry{kStringMenuSelectGlide, "&Glide to the picked face", "&Deslizar até a face escolhida"},
+    StringEntry{kStringMenuSelectMaterial, "Select &material", "Selecionar &material"},
+    StringEntry{kStringMenuSelectPan, "&Pan", "&Deslocar"},
+    StringEntry{kStringMenuSelectMove, "&Move", "&Mover"},
+    StringEntry{kStringMenuSelectLook, "&Look around", "&Olhar em volta"},
+    StringEntry{kStringMenuGlideDuration, "Glide &duration...", "&Duração do deslizamento..."},
+    StringEntry{kStringMenuHelp, "&Help", "A&juda"},
+    StringEntry{kStringMenuAbout, "&About Vistrel...", "&Sobre o Vistrel..."},
+    StringEntry{kStringOpenUrlTitle, "Open URL", "Abrir URL"},
+    StringEntry{kStringOpenUrlLabel, "URL or path of a 3DP scene:", "URL ou caminho de uma cena 3DP:"},
+    StringEntry{kStringGlideTitle, "Glide duration", "Duração do deslizamento"},
+    StringEntry{kStringGlideLabel, "Milliseconds:", "Milissegundos:"},
+    StringEntry{kStringStatusDownload, "%1 of %2 bytes, %3 of %4 splits applied, %5 textures", "%1 de %2 bytes, %3 de %4 divisões aplicadas, %5 texturas"},
+    StringEntry{kStringStatusStaticEnd, "StaticDownloadEnd: the base scene is shown", "StaticDownloadEnd: a cena base é exibida"},
+    StringEntry{kStringStatusDownloadEnd, "DownloadEnd: the scene and its textures are complete", "DownloadEnd: a cena e suas texturas estão completas"},
+    StringEntry{kStringStatusEmpty, "No scene: open a .3dp file (File > Open) or drop one here", "Nenhuma cena: abra um arquivo .3dp (Arquivo > Abrir) ou solte um aqui"},
 };
 
 } // namespace
