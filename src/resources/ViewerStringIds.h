@@ -94,4 +94,7 @@ inline constexpr int kStringStatusStaticEnd = 62235;
 inline constexpr int kStringStatusDownloadEnd = 62236;
 inline constexpr int kStringStatusEmpty = 62237;
 
+// A click in material selection mode: %1 material index, %2 its name.
+inline constexpr int kStringMaterialPicked = 62400;
+
 } // namespace vistrel

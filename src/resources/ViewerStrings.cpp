@@ -191,6 +191,7 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringStatusStaticEnd, "StaticDownloadEnd: the base scene is shown", "StaticDownloadEnd: a cena base é exibida"},
     StringEntry{kStringStatusDownloadEnd, "DownloadEnd: the scene and its textures are complete", "DownloadEnd: a cena e suas texturas estão completas"},
     StringEntry{kStringStatusEmpty, "No scene: open a .3dp file (File > Open) or drop one here", "Nenhuma cena: abra um arquivo .3dp (Arquivo > Abrir) ou solte um aqui"},
+    StringEntry{kStringMaterialPicked, "Material %1 selected: %2", "Material %1 selecionado: %2"},
 };
 
 } // namespace

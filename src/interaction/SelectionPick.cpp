@@ -1,0 +1,129 @@
+// GL selection pass and the choice of the nearest hit.
+
+#include "interaction/SelectionPick.h"
+
+#include "interaction/PickRegionFilter.h"
+#include "scene/Scene.h"
+#include "scene/ViewPlacement.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <array>
+
+namespace vistrel {
+
+namespace {
+
+// 500 words: a hit record here is 5 words (name count 2, min and max depth, object
+// number, face slot), so at most 100 hits.
+constexpr GLsizei kSelectBufferWords = 500;
+constexpr GLuint kNoFaceName = 0xFFFFFFFF;
+
+void SetUpPickProjection(const ViewState& viewState, const PickSettings& settings, float fov, int x, int y) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // One pixel around the click; GL counts y upward.
+    gluPickMatrix(x, viewport[3] - y, 1.0, 1.0, viewport);
+    gluPerspective(fov, settings.aspect, viewState.zNear, viewState.zFar);
+    glMatrixMode(GL_MODELVIEW); // the last paint's camera stays
+}
+
+PickRegionFilter FilterForCurrentMatrices() {
+    GLdouble projection[16], modelview[16], clip[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * modelview[column * 4 + k];
+            clip[column * 4 + row] = sum;
+        }
+    return PickRegionFilter(clip);
+}
+
+void SendFaces(const Scene& scene, const PickRegionFilter& filter) {
+    GLuint objectNumber = 0;
+    for (const MeshObject* object = scene.objectList; object; object = object->next, ++objectNumber) {
+        glPushName(objectNumber);
+        glPushName(kNoFaceName);
+        const int32_t slots = object->faceSlots();
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            const Face* face = object->faces[static_cast<size_t>(slot)].get();
+            if (!face || !filter.MayTouch(*face)) continue;
+            glLoadName(static_cast<GLuint>(slot));
+            glBegin(GL_TRIANGLES);
+            for (const Vertex* corner : face->vertices) glVertex3fv(&corner->position.x);
+            glEnd();
+        }
+        glPopName();
+        glPopName();
+    }
+}
+
+struct NearestHit {
+    GLuint objectNumber;
+    GLuint faceSlot;
+};
+
+// The record with the smallest minimum depth (unsigned); the earlier one on a tie.
+std::optional<NearestHit> NearestOf(const GLuint* buffer, GLint hits) {
+    std::optional<NearestHit> nearest;
+    GLuint nearestDepth = 0;
+    GLsizei at = 0;
+    for (GLint hit = 0; hit < hits; ++hit) {
+        if (at + 3 > kSelectBufferWords) break;
+        const GLuint nameCount = buffer[at];
+        const GLuint minDepth = buffer[at + 1];
+        if (at + 3 + static_cast<GLsizei>(nameCount) > kSelectBufferWords) break;
+        // Records of faces carry both names; others (none are sent) would be skipped.
+        if (nameCount == 2 && buffer[at + 4] != kNoFaceName && (!nearest || minDepth < nearestDepth)) {
+            nearest = NearestHit{buffer[at + 3], buffer[at + 4]};
+            nearestDepth = minDepth;
+        }
+        at += 3 + static_cast<GLsizei>(nameCount);
+    }
+    return nearest;
+}
+
+std::optional<PickedFace> FaceOf(const Scene& scene, NearestHit hit) {
+    MeshObject* object = scene.objectList;
+    for (GLuint i = 0; object && i < hit.objectNumber; ++i) object = object->next;
+    if (!object) return std::nullopt;
+    Face* face = object->faceAt(hit.faceSlot);
+    if (!face) return std::nullopt;
+    return PickedFace{object, static_cast<int32_t>(hit.objectNumber), static_cast<int32_t>(hit.faceSlot), face};
+}
+
+} // namespace
+
+std::optional<PickedFace> PickFace(const Scene& scene, const ViewState& viewState, const PickSettings& settings,
+                                   int x, int y) {
+    glShadeModel(GL_FLAT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (settings.backfaceculling)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+
+    std::array<GLuint, kSelectBufferWords> buffer{};
+    glSelectBuffer(kSelectBufferWords, buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    SetUpPickProjection(viewState, settings, scene.view.fov, x, y);
+    SendFaces(scene, FilterForCurrentMatrices());
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFinish();
+    const GLint hits = glRenderMode(GL_RENDER); // -1: the buffer overflowed
+    if (hits <= 0) return std::nullopt;
+    const std::optional<NearestHit> nearest = NearestOf(buffer.data(), hits);
+    if (!nearest) return std::nullopt;
+    return FaceOf(scene, *nearest);
+}
+
+} // namespace vistrel
