@@ -4,6 +4,7 @@
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
+#include "image/TextureWriters.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -143,8 +144,13 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
     return true;
 }
 
-// The textures travel with the scene: each map's downloaded file is written beside it.
-void CVistrelCtrl::WriteMapTextures(const std::string&) {}
+// The textures travel with the scene: each map's downloaded file is written beside it,
+// before the scene file, so they are there even when the scene cannot be written.
+void CVistrelCtrl::WriteMapTextures(const std::string& directory) {
+    for (const Material& material : scene_.materials)
+        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump})
+            WriteMapTexture(scene_, directory, material.maps[slot], false);
+}
 
 bool CVistrelCtrl::save3DS(const std::string&) {
     host_.showMessage(std::string(resources::LoadString(kStringSave3dsUnavailable)), MessageIcon::Warning);

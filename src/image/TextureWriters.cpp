@@ -160,6 +160,8 @@ MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory,
 
     const std::filesystem::path path(directory + MapTextureFileName(map, asTga));
     std::error_code error;
+    // Subfolders of the map's name are created; the target folder itself must exist.
+    if (!directory.empty() && !std::filesystem::is_directory(directory, error)) return MapWriteResult::WriteFailed;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
         if (error) return MapWriteResult::WriteFailed;

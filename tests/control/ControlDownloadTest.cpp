@@ -13,6 +13,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The small scene with its one texture map taken out, so that the texture chain ends
+// without a texture download (the texture tests are in tests/download).
+File3dpScene UntexturedScene() {
+    File3dpScene scene = SmallFile3dpScene();
+    scene.materials[0].maps[kMapTexture].fileName[0] = 0;
+    return scene;
+}
+
 struct ControlDownload : StreamFixture {
     void Stream(const File3dpScene& scene) {
         Open();
@@ -79,7 +87,7 @@ TEST_F(ControlDownload, MalformedBaseSceneLeavesTheSceneEmpty) {
 
 TEST_F(ControlDownload, DownloadEndFiresOnceWhicheverEndComesLast) {
     // The chain ends first, then the model download stops.
-    Stream(SmallFile3dpScene());
+    Stream(UntexturedScene());
     host.Pump();
     EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
     FinishAndPump();
@@ -89,7 +97,7 @@ TEST_F(ControlDownload, DownloadEndFiresOnceWhicheverEndComesLast) {
     ScriptedHost otherHost;
     CVistrelCtrl other(otherHost);
     other.setFilename("scene.3dp");
-    otherHost.Deliver(0, Build3dpFile(SmallFile3dpScene()));
+    otherHost.Deliver(0, Build3dpFile(UntexturedScene()));
     otherHost.Finish(0);
     EXPECT_EQ(otherHost.pendingMessages(), 2u); // 0x401 and the stop; the chain has not started
     otherHost.Pump();
@@ -98,7 +106,7 @@ TEST_F(ControlDownload, DownloadEndFiresOnceWhicheverEndComesLast) {
 }
 
 TEST_F(ControlDownload, TextureChainVisitsSlots0236OfEveryMaterial) {
-    File3dpScene scene = SmallFile3dpScene();
+    File3dpScene scene = UntexturedScene();
     File3dpMaterial hostile;
     hostile.name = "hostile";
     std::strcpy(hostile.maps[kMapTexture].fileName, "../../etc/secret.wlm");
@@ -128,7 +136,7 @@ TEST_F(ControlDownload, TextureChainVisitsSlots0236OfEveryMaterial) {
 }
 
 TEST_F(ControlDownload, SettingTheFilenameAgainAbandonsTheFirstDownload) {
-    const Bytes file = Build3dpFile(SmallFile3dpScene());
+    const Bytes file = Build3dpFile(UntexturedScene());
     Open("first.3dp");
     Deliver(file);
     host.Finish(0); // its stop message is queued, not yet handled

@@ -1,0 +1,134 @@
+// The control's save methods: save3DP writes the scene and its textures, a failed save
+// leaves the old file intact and says so, save chooses by extension and returns what the
+// save it made returned; raytrace refuses while a download runs.
+
+#include "download/StreamFixture.h"
+#include "image/WlmEncoder.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace vistrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Bytes SmallWlm() {
+    Texture rgb;
+    rgb.width = 8;
+    rgb.height = 8;
+    rgb.bytesPerPixel = 3;
+    rgb.pixels.assign(8 * 8 * 3, 200);
+    Bytes file;
+    std::string error;
+    EXPECT_TRUE(EncodeWlm(rgb, WlmEncodeOptions{}, file, error)) << error;
+    return file;
+}
+
+// A control with a fully streamed scene whose one material maps "maps/paint.wlm".
+struct ControlSave : StreamFixture {
+    fs::path folder = fs::temp_directory_path() / ("vistrel-save-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Bytes wlm = SmallWlm();
+
+    void SetUp() override {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        File3dpScene scene = SceneOfKnownMesh(KnownIcosphere());
+        std::strcpy(scene.materials[0].maps[kMapTexture].fileName, "maps/paint.wlm");
+        Open("scenes/model.3dp");
+        Deliver(Build3dpFile(scene));
+        FinishAndPump();
+        ASSERT_EQ(host.downloadCount(), 2u); // the model and its texture
+        EXPECT_EQ(host.download(1).path, "scenes/maps/paint.wlm");
+        host.Deliver(1, wlm);
+        host.Finish(1);
+        host.Pump();
+        ASSERT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 1);
+        ASSERT_EQ(control.scene().textureCount(), 1);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+};
+
+TEST_F(ControlSave, Save3dpWritesTheSceneAndItsTexturesBesideIt) {
+    const fs::path target = folder / "copy.3dp";
+    ASSERT_TRUE(control.save3DP(target.string()));
+    EXPECT_EQ(ReadFile(folder / "maps" / "paint.wlm"), wlm);
+
+    ScriptedHost readHost;
+    CVistrelCtrl reread(readHost);
+    reread.setFilename(target.string());
+    readHost.Deliver(0, ReadFile(target));
+    readHost.Finish(0);
+    readHost.Pump();
+    ASSERT_EQ(reread.scene().objectCount(), 1);
+    EXPECT_EQ(DescribeDifference(*reread.scene().objects[0], KnownIcosphere().full, 1e-5f), "");
+    EXPECT_TRUE(readHost.errors.empty());
+    // No temporary file is left in the folder.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+}
+
+TEST_F(ControlSave, FailedSaveKeepsTheOldFileAndSaysSo) {
+    const fs::path target = folder / "missing-folder" / "copy.3dp";
+    EXPECT_FALSE(control.save3DP(target.string()));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].first, resources::LoadString(resources::ids::kSaveAccessDenied));
+    EXPECT_EQ(host.messages[0].second, MessageIcon::Warning);
+
+    // An existing file that cannot be replaced (its folder is read-only) stays as it was.
+    const fs::path locked = folder / "locked";
+    fs::create_directories(locked);
+    const fs::path old = locked / "old.3dp";
+    std::ofstream(old) << "old contents";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) { // root writes anywhere
+        EXPECT_FALSE(control.save3DP(old.string()));
+        EXPECT_EQ(ReadFile(old), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
+    struct Case { std::optional<std::string> answer; bool result; size_t messages; };
+    const std::string folderName = folder.string() + "/";
+    const std::vector<Case> cases = {
+        {std::nullopt, false, 0},                        // cancelled
+        {folderName + "scene.3DP", true, 0},             // any case
+        {folderName + "scene.3ds", false, 1},            // not available yet: says so, FALSE
+        {folderName + "scene.obj", false, 0},
+        {folderName + "noextension", false, 0},
+    };
+    for (const Case& c : cases) {
+        host.messages.clear();
+        host.saveDialogAnswers = {c.answer};
+        EXPECT_EQ(control.save(), c.result) << c.answer.value_or("cancel");
+        EXPECT_EQ(host.messages.size(), c.messages) << c.answer.value_or("cancel");
+    }
+    EXPECT_TRUE(fs::exists(folder / "scene.3DP"));
+    EXPECT_EQ(host.saveDialogs.back().first, resources::LoadString(resources::ids::kFilter3dpOr3ds));
+    EXPECT_EQ(host.saveDialogs.back().second, "3dp");
+
+    host.saveDialogAnswers = {std::nullopt};
+    EXPECT_FALSE(control.save3DP("")); // asks, and the user cancels
+    EXPECT_EQ(host.saveDialogs.back().first, resources::LoadString(resources::ids::kFilter3dp));
+}
+
+TEST_F(ControlSave, RaytraceRefusesWhileADownloadRuns) {
+    control.setFilename("other.3dp"); // a new download is running
+    control.raytrace();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].first, resources::LoadString(resources::ids::kRaytraceNotReady));
+}
+
+} // namespace
+} // namespace vistrel::testing
