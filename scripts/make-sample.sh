@@ -1,6 +1,8 @@
 #!/bin/sh
 # Makes the bundled sample scene from geometry generated here, with our own converter:
 #   examples/sample.obj + sample.mtl   a bumpy ball and a textured torus (written by awk below)
+#   examples/tiles.ppm                 the torus's texture (written by awk below)
+#   examples/tiles.wlm                 that texture as the converter writes it
 #   examples/sample.3dp                `vistrel convert` of that OBJ
 # Deterministic: the same vistrel gives the same bytes. Usage:
 #   scripts/make-sample.sh [path/to/vistrel]     (default: build/src/app/vistrel)
@@ -13,15 +15,27 @@ mkdir -p "$out"
 cat > "$out/sample.mtl" <<'MTL'
 newmtl copper
 Ka 0.2 0.1 0.05
-Kd 0.8 0.45 0.2
+Kd 1 1 1
 Ks 0.9 0.8 0.7
 Ns 60
+map_Kd tiles.ppm
 newmtl stone
 Ka 0.2 0.2 0.2
 Kd 0.55 0.55 0.6
 Ks 0.2 0.2 0.2
 Ns 10
 MTL
+
+# Glazed tiles: 64 x 64 pixels, blue and ochre squares with light grout, as a plain PPM.
+awk 'BEGIN {
+  print "P3"; print "64 64"; print "255"
+  for (y = 0; y < 64; y++) for (x = 0; x < 64; x++) {
+    if (x % 16 == 0 || y % 16 == 0) { r = 230; g = 225; b = 210 }
+    else if ((int(x / 16) + int(y / 16)) % 2) { r = 40; g = 80 + (x * 7 + y * 3) % 40; b = 170 }
+    else { r = 210; g = 150 + (x * 5 + y * 11) % 30; b = 50 }
+    print r, g, b
+  }
+}' > "$out/tiles.ppm"
 
 # A ball with bumps at two scales (a latitude-longitude grid, closed at the poles) and a
 # torus beside it carrying texture coordinates (so it has seams), Z up.
@@ -48,8 +62,8 @@ awk 'BEGIN {
   U = 48; V = 24; first = n + 1
   for (i = 0; i <= U; i++) for (j = 0; j <= V; j++) {
     u = 2 * pi * (i % U) / U; w = 2 * pi * (j % V) / V; k = 0.8 + 0.3 * cos(w)
-    printf "v %.6f %.6f %.6f\n", 2.4 + k * cos(u), k * sin(u), 0.3 * sin(w)
-    printf "vt %.6f %.6f\n", i / U, j / V
+    printf "v %.6f %.6f %.6f\n", 0.3 * sin(w), 2.4 + k * cos(u), k * sin(u)
+    printf "vt %.6f %.6f\n", 4 * i / U, j / V
   }
   print "usemtl copper"
   for (i = 0; i < U; i++) for (j = 0; j < V; j++) {

@@ -1,10 +1,12 @@
 #include "app/ConvertCommand.h"
 
+#include "app/MapImageConversion.h"
 #include "authoring/MeshImport.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/FileStream.h"
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneWriter.h"
+#include "scene/MapNames.h"
 
 #include <unistd.h>
 
@@ -151,6 +153,9 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
             return Fail(options.input + ": " + error);
     }
     for (const std::string& note : report.notes) std::fprintf(stderr, "vistrel convert: note: %s\n", note.c_str());
+    const MapConversionReport maps =
+        ConvertMapImages(scene, DirectoryPrefix(options.input), DirectoryPrefix(options.output));
+    for (const std::string& warning : maps.warnings) std::fprintf(stderr, "vistrel convert: warning: %s\n", warning.c_str());
     if (!WriteSceneFile(scene, options.output, error)) return Fail(error);
     std::printf("%s: %d objects, %lld faces, base %lld faces, %lld splits\n", options.output.c_str(),
                 scene.objectCount(), static_cast<long long>(report.inputFaces),

@@ -13,6 +13,8 @@
 
 #include "format3dp/SceneWriter.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -162,6 +164,43 @@ TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
     EXPECT_EQ(streamed.objects[0]->activeFaces, 10 * 14 * 2 - 2 * 14);
     for (const auto& entry : fs::directory_iterator(fs::path(Out()).parent_path()))
         EXPECT_EQ(entry.path().string().find(".partial-"), std::string::npos) << entry.path();
+}
+
+// Map images become WLM files beside the output, at the map's relative name; a map
+// naming a file outside the model's folder is not followed.
+TEST_F(ConvertCommand, MapImagesAreWrittenAsWlmBesideTheScene) {
+    fs::create_directories(folder_ / "maps");
+    QImage checker(16, 8, QImage::Format_RGB888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) checker.setPixelColor(x, y, ((x / 4 + y / 4) % 2) ? Qt::red : Qt::white);
+    ASSERT_TRUE(checker.save(QString::fromStdString((folder_ / "maps" / "checker.png").string())));
+    std::ofstream(folder_ / "ball.mtl") << "newmtl painted\nKd 1 1 1\nmap_Kd maps/checker.png\nmap_d ../outside.png\n";
+    {
+        std::ifstream in(In());
+        const std::string mesh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(In()) << "mtllib ball.mtl\nusemtl painted\n" << mesh;
+    }
+    const fs::path output = folder_ / "out" / "ball.3dp";
+    fs::create_directories(output.parent_path());
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int exitCode = app::RunConvertCommand({In(), output.string()});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(exitCode, 0) << errors;
+    EXPECT_TRUE(fs::exists(folder_ / "out" / "maps" / "checker.wlm"));
+    EXPECT_FALSE(fs::exists(folder_ / "outside.wlm"));
+    EXPECT_FALSE(fs::exists(folder_ / "out" / ".." / "outside.wlm"));
+
+    std::ifstream file(output, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Scene streamed;
+    ASSERT_EQ(StreamWholeFile(bytes, streamed), "");
+    bool found = false;
+    for (const Material& material : streamed.materials)
+        if (std::string(material.maps[kMapTexture].fileName) == "maps/checker.wlm") found = true;
+    EXPECT_TRUE(found);
+    for (const Material& material : streamed.materials) EXPECT_FALSE(material.maps[kMapOpacity].used());
 }
 
 } // namespace
