@@ -1,0 +1,188 @@
+// Left-drags on the control: the mode each move chooses, how far it moves or turns the
+// view, and the capture around the drag. No GL: drags never draw.
+
+#include "control/VistrelCtrl.h"
+#include "interaction/DragNavigation.h"
+#include "support/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vistrel::testing {
+namespace {
+
+using Keys = CVistrelCtrl::KeyModifiers;
+
+constexpr Keys kNoKeys{};
+constexpr Keys kShift{true, false, false};
+constexpr Keys kControl{false, true, false};
+constexpr Keys kAlt{false, false, true};
+constexpr Keys kControlShift{true, true, false};
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// A control whose empty scene has a size, viewed obliquely so that every axis of the
+// camera frame is a mix of world axes.
+struct Drag : ::testing::Test {
+    ScriptedHost host;
+    CVistrelCtrl control{host};
+
+    void Place(float sceneSize) {
+        control.scene().size = sceneSize;
+        control.scene().center = {0, 0, 0};
+        control.SetView({30, -40, 20}, {0, 0, 0});
+    }
+    const Camera& view() const { return control.scene().view; }
+
+    // Presses at (100, 100), moves by (dx, dy) and releases; returns the view before.
+    Camera DragBy(int dx, int dy, Keys keys) {
+        const Camera before = view();
+        control.OnLButtonDown(100, 100, keys);
+        control.OnMouseMove(100 + dx, 100 + dy, keys);
+        control.OnLButtonUp(100 + dx, 100 + dy, keys);
+        return before;
+    }
+};
+
+TEST_F(Drag, PanMovesEyeAndTargetAgainstTheMouseBySizeOverAThousandPerPixel) {
+    struct Case {
+        int32_t selectionMode;
+        Keys keys;
+        int dx, dy;
+        float alongSide, alongUp; // multiples of axisX and axisY
+    } cases[] = {
+        {2, kNoKeys, 10, 0, -10, 0},  // right: the camera moves left
+        {0, kAlt, 10, 0, -10, 0},     // Alt pans in any mode
+        {2, kNoKeys, 0, 10, 0, 10},   // down: the camera moves up
+        {5, kAlt, -4, -6, 4, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectionMode);
+        Place(1000.0f);
+        control.setSelectionmode(c.selectionMode);
+        const Camera before = DragBy(c.dx, c.dy, c.keys);
+        const Vec3 delta = c.alongSide * before.axisX + c.alongUp * before.axisY;
+        ExpectNear(view().eye, before.eye + delta);
+        ExpectNear(view().target, before.target + delta);
+    }
+}
+
+TEST_F(Drag, MoveModeGoesForwardWhenTheMouseGoesUpControlWinsOverShift) {
+    for (const auto& [selectionMode, keys] : {std::pair{3, kNoKeys}, std::pair{0, kControl}, std::pair{4, kControlShift}}) {
+        SCOPED_TRACE(selectionMode);
+        Place(200.0f);
+        control.setSelectionmode(selectionMode);
+        const Camera before = DragBy(0, -5, keys);
+        ExpectNear(view().eye, before.eye + before.axisZ);     // 5 px x 200/1000 = 1 unit
+        ExpectNear(view().target, before.target + before.axisZ);
+    }
+}
+
+TEST_F(Drag, LookAroundOfNinetyPixelsTurnsByHalfTheFieldOfView) {
+    Place(1000.0f);
+    const Camera before = DragBy(-90, 0, kShift);
+    ExpectNear(view().eye, before.eye);
+    const Vec3 direction = view().target - view().eye;
+    EXPECT_NEAR(Length(direction), 1.0f, 1e-5f);
+    const double turn = 22.5 * kDegreesToRadians;
+    EXPECT_NEAR(Dot(direction, before.axisZ), std::cos(turn), 1e-5);
+    EXPECT_NEAR(Dot(direction, before.axisX), std::sin(turn), 1e-5); // towards the side axis
+    EXPECT_NEAR(Dot(direction, before.axisY), 0.0, 1e-5);
+
+    // A vertical look: dragging down turns the view up.
+    const Camera level = DragBy(0, 90, kShift);
+    const Vec3 up = view().target - view().eye;
+    EXPECT_NEAR(Dot(up, level.axisY), std::sin(turn), 1e-5);
+}
+
+TEST_F(Drag, LookAroundWithoutMotionPutsTheTargetOneUnitAhead) {
+    Place(1000.0f);
+    const Camera before = DragBy(0, 0, kShift);
+    ExpectNear(view().target, before.eye + before.axisZ);
+}
+
+TEST_F(Drag, ReleasingTheKeyMidDragStillPlacesTheViewButMovesNothing) {
+    Place(1000.0f);
+    control.OnLButtonDown(100, 100, kShift);
+    const Camera before = view();
+    const int invalidations = host.invalidations;
+    control.OnMouseMove(150, 130, kNoKeys); // selection mode 0: no drag mode
+    ExpectNear(view().eye, before.eye);
+    ExpectNear(view().target, before.target);
+    EXPECT_EQ(host.invalidations, invalidations + 1);
+    // The next move is measured from the last one handled.
+    control.OnMouseMove(160, 130, kAlt);
+    ExpectNear(view().eye, before.eye - 10.0f * before.axisX);
+}
+
+TEST_F(Drag, CaptureLastsFromPressToReleaseAndMovesOutsideADragDoNothing) {
+    Place(1000.0f);
+    const int invalidations = host.invalidations;
+    control.OnMouseMove(10, 10, kAlt); // no drag yet
+    EXPECT_EQ(host.invalidations, invalidations);
+    control.OnLButtonDown(10, 10, kAlt);
+    EXPECT_TRUE(host.captured);
+    EXPECT_TRUE(control.interaction().dragging);
+    control.OnLButtonUp(10, 10, kNoKeys);
+    EXPECT_FALSE(host.captured);
+    EXPECT_FALSE(control.interaction().dragging);
+}
+
+TEST_F(Drag, OnlyTheLeftButtonStartsDragsAndClicksInModeFiveDoNothing) {
+    Place(1000.0f);
+    control.setSelectionmode(2);
+    control.OnMButtonDown(10, 10, kAlt);
+    control.OnRButtonDown(10, 10, kControl);
+    EXPECT_FALSE(control.interaction().dragging);
+    EXPECT_TRUE(host.timers.empty());
+
+    control.setSelectionmode(5);
+    control.OnLButtonDown(10, 10, kNoKeys);
+    EXPECT_FALSE(control.interaction().dragging);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_TRUE(host.statusLines.empty());
+    const Camera before = DragBy(0, -5, kControl); // Ctrl still navigates
+    ExpectNear(view().eye, before.eye + 5.0f * before.axisZ);
+}
+
+TEST_F(Drag, AnEmptySceneDoesNotPanOrMoveButStillTurns) {
+    Place(0.0f);
+    Camera before = DragBy(30, 20, kAlt);
+    ExpectNear(view().eye, before.eye);
+    ExpectNear(view().target, before.target);
+    before = DragBy(-90, 0, kShift);
+    EXPECT_NEAR(Dot(view().target - view().eye, before.axisX), std::sin(22.5 * kDegreesToRadians), 1e-5);
+}
+
+TEST(DragModes, ControlOverShiftOverAltOverTheSelectionMode) {
+    struct Case {
+        int32_t selectionMode;
+        DragKeys keys;
+        DragMode mode;
+        bool pressDrags;
+    } cases[] = {
+        {0, {}, DragMode::None, false},
+        {1, {}, DragMode::None, false},
+        {2, {}, DragMode::Pan, true},
+        {3, {}, DragMode::Move, true},
+        {4, {}, DragMode::LookAround, true},
+        {5, {}, DragMode::None, false},
+        {-1, {}, DragMode::None, false},
+        {2, {true, true, true}, DragMode::Move, true},
+        {3, {true, false, true}, DragMode::LookAround, true},
+        {4, {false, false, true}, DragMode::Pan, true},
+        {1, {false, false, true}, DragMode::Pan, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseDragMode(c.selectionMode, c.keys), c.mode) << c.selectionMode;
+        EXPECT_EQ(PressStartsDrag(c.selectionMode, c.keys), c.pressDrags) << c.selectionMode;
+    }
+}
+
+} // namespace
+} // namespace vistrel::testing
