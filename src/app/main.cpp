@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ConvertCommand.h"
+#include "app/ExportCommand.h"
 #include "app/InfoCommand.h"
 #include "app/RenderCommand.h"
 #include "app/ViewCommand.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
     if (command == "view") return app::RunViewCommand(argc, argv, arguments);
     if (command == "render") return app::RunRenderCommand(argc, argv, arguments);
+    if (command == "export") return app::RunExportCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));

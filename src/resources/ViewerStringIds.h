@@ -21,6 +21,8 @@ inline constexpr int kStringBadSize = 62014;           // %1 value
 inline constexpr int kStringCannotWrite = 62015;       // %1 path
 inline constexpr int kStringRenderWritten = 62016;     // %1 path, %2 width, %3 height
 inline constexpr int kStringViewUsage = 62017;
+inline constexpr int kStringExportUsage = 62018;
+inline constexpr int kStringExportWritten = 62019;     // %1 path
 
 // One text per kind of stream problem, in the order of StreamProblem; %1 is the file.
 inline constexpr int kStringStreamProblemFirst = 62020;

@@ -34,6 +34,7 @@ constexpr std::array kViewerStrings = {
                 "  view [FILE|URL]      the viewer window (the bundled sample without a file)\n"
                 "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
+                "  export IN.3dp OUT.3dp  stream a scene and save it again, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
@@ -42,6 +43,7 @@ constexpr std::array kViewerStrings = {
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
                 "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
+                "  export ENTRADA.3dp SAIDA.3dp  lê uma cena e a salva de novo, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
                 "Cada comando mostra seu próprio uso com --help."},
@@ -71,6 +73,14 @@ constexpr std::array kViewerStrings = {
                 "Opens the viewer window on the scene (the bundled sample without one).",
                 "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma)."},
+    StringEntry{kStringExportUsage,
+                "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
+                "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
+                "the base meshes, the received splits by priority, and the WLM textures beside it.",
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
+                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado."},
+    StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
 

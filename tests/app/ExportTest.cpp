@@ -1,0 +1,55 @@
+// `vistrel export`: a scene streamed whole and saved again reads back the same, with its
+// texture beside it; a save that cannot be made fails with the control's message.
+
+#include "app/ExportCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace vistrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunExport(std::vector<std::string> arguments) {
+    static char name[] = "vistrel";
+    char* argv[] = {name, nullptr};
+    return RunExportCommand(1, argv, std::move(arguments));
+}
+
+TEST(ExportCommand, SavesTheStreamedSceneWithItsTexture) {
+    const fs::path folder = fs::temp_directory_path() / ("vistrel-export-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string sample = VISTREL_SAMPLE_SCENE;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunExport({sample, (folder / "copy.3dp").string()}), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fs::file_size(folder / "copy.3dp"), fs::file_size(sample)); // the same records, objects reversed
+    EXPECT_EQ(fs::file_size(folder / "tiles.wlm"), fs::file_size(fs::path(sample).parent_path() / "tiles.wlm"));
+
+    // Exported again from the copy: the same layout as the original (positions may differ
+    // in their last bits: a streamed vertex is its base position plus the split's delta).
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunExport({(folder / "copy.3dp").string(), (folder / "again.3dp").string()}), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fs::file_size(folder / "again.3dp"), fs::file_size(sample));
+    fs::remove_all(folder);
+}
+
+TEST(ExportCommand, ArgumentsAndFailedSaves) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunExport({VISTREL_SAMPLE_SCENE}), 1);
+    EXPECT_EQ(RunExport({VISTREL_SAMPLE_SCENE, "/no/such/folder/x.3dp"}), 1);
+    EXPECT_EQ(RunExport({"--bogus"}), 1);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("export needs a file or URL"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Error saving file. Access denied."), std::string::npos) << errors;
+    EXPECT_NE(errors.find("unknown option --bogus"), std::string::npos) << errors;
+}
+
+} // namespace
+} // namespace vistrel::app
