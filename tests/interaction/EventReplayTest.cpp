@@ -149,6 +149,8 @@ TEST(EventRecorder, WritesPressesMovesAndReleasesThatReadBack) {
 } // namespace vistrel::testing
 
 int main(int argc, char** argv) {
+    // Widgets without a display (also when CTest lists the tests).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
