@@ -6,6 +6,8 @@
 #include "format3dp/FileStream.h"
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneWriter.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
 
 #include <unistd.h>
@@ -16,17 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace vistrel::app {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R]\n"
-    "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
-    "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
-    "  vertex splits that refine it back to the full mesh.\n"
-    "  --base-faces N  faces of the base meshes, for the whole scene\n"
-    "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n";
 
 struct ConvertOptions {
     std::string input;
@@ -37,6 +32,18 @@ struct ConvertOptions {
 int Fail(const std::string& text) {
     std::fprintf(stderr, "vistrel convert: %s\n", text.c_str());
     return 1;
+}
+
+// An importer or builder report in the user's language: its details fill %1, %2, ...
+std::string Worded(const AuthoringReport& report) {
+    const std::vector<std::string_view> arguments(report.details.begin(), report.details.end());
+    const int stringId = kStringAuthoringProblemFirst + static_cast<int>(report.problem);
+    return resources::FormatText(resources::LoadString(stringId), arguments);
+}
+
+// One "warning: ..." or "note: ..." line on standard error.
+void Print(int labelId, const std::string& text) {
+    std::fprintf(stderr, "vistrel convert: %s\n", resources::FormatString(labelId, {text}).c_str());
 }
 
 std::optional<long long> ParseCount(const std::string& text) {
@@ -60,42 +67,43 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, Conve
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(std::string(resources::LoadString(kStringConvertUsage)).c_str(), stdout);
             return 0;
         }
         if (argument == "--base-faces" || argument == "--base-ratio") {
-            if (i + 1 >= arguments.size()) return Fail(argument + " needs a value");
+            if (i + 1 >= arguments.size()) return Fail(resources::FormatString(kStringOptionNeedsValue, {argument}));
             const std::string& value = arguments[++i];
             if (argument == "--base-faces") {
                 const auto faces = ParseCount(value);
-                if (!faces) return Fail("--base-faces wants a whole number above 0, not \"" + value + "\"");
+                if (!faces) return Fail(resources::FormatString(kStringConvertBadBaseFaces, {value}));
                 options.size.baseFaces = *faces;
                 haveFaces = true;
             } else {
                 const auto ratio = ParseRatio(value);
-                if (!ratio) return Fail("--base-ratio wants a number above 0 and at most 1, not \"" + value + "\"");
+                if (!ratio) return Fail(resources::FormatString(kStringConvertBadBaseRatio, {value}));
                 options.size.baseRatio = *ratio;
                 haveRatio = true;
             }
         } else if (argument.size() > 1 && argument[0] == '-') {
-            return Fail("unknown option " + argument + " (see --help)");
+            return Fail(resources::FormatString(kStringUnknownOption, {argument}));
         } else if (options.input.empty()) {
             options.input = argument;
         } else if (options.output.empty()) {
             options.output = argument;
         } else {
-            return Fail("one input and one output file, please: \"" + argument + "\" is a third");
+            return Fail(resources::FormatString(kStringConvertThirdFile, {argument}));
         }
     }
-    if (haveFaces && haveRatio) return Fail("give --base-faces or --base-ratio, not both");
-    if (options.input.empty() || options.output.empty()) return Fail("needs an input and an output file (see --help)");
+    if (haveFaces && haveRatio) return Fail(std::string(resources::LoadString(kStringConvertBothBaseSizes)));
+    if (options.input.empty() || options.output.empty())
+        return Fail(std::string(resources::LoadString(kStringConvertNeedsFiles)));
     return std::nullopt;
 }
 
 // A one-line bar redrawn in place, only on a terminal and only when the percentage moves.
 class ProgressBar {
 public:
-    explicit ProgressBar(const char* label) : label_(label), enabled_(isatty(fileno(stderr)) != 0) {}
+    explicit ProgressBar(std::string label) : label_(std::move(label)), enabled_(isatty(fileno(stderr)) != 0) {}
     ~ProgressBar() { Finish(); }
 
     void Show(double fraction) {
@@ -107,7 +115,7 @@ public:
         char bar[kWidth + 1];
         for (int i = 0; i < kWidth; ++i) bar[i] = i < percent * kWidth / 100 ? '#' : '.';
         bar[kWidth] = 0;
-        std::fprintf(stderr, "\r%s [%s] %3d%%", label_, bar, percent);
+        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
         std::fflush(stderr);
         shown_ = true;
     }
@@ -117,7 +125,7 @@ public:
     }
 
 private:
-    const char* label_;
+    std::string label_;
     bool enabled_;
     bool shown_ = false;
     int lastPercent_ = -1;
@@ -141,25 +149,27 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
     if (const auto exitCode = ParseOptions(arguments, options)) return *exitCode;
 
     ImportedScene imported;
-    std::string error;
-    if (!ImportMeshFile(options.input, imported, error)) return Fail(error);
-    for (const std::string& warning : imported.warnings) std::fprintf(stderr, "vistrel convert: warning: %s\n", warning.c_str());
+    AuthoringReport problem;
+    if (!ImportMeshFile(options.input, imported, problem)) return Fail(Worded(problem));
+    for (const AuthoringReport& warning : imported.warnings) Print(kStringConvertWarning, Worded(warning));
 
     Scene scene;
     AssemblyReport report;
     {
-        ProgressBar bar("building");
-        if (!AssembleScene(imported, options.size, [&](double f) { bar.Show(f); }, scene, report, error))
-            return Fail(options.input + ": " + error);
+        ProgressBar bar(std::string(resources::LoadString(kStringConvertBuilding)));
+        if (!AssembleScene(imported, options.size, [&](double f) { bar.Show(f); }, scene, report, problem))
+            return Fail(options.input + ": " + Worded(problem));
     }
-    for (const std::string& note : report.notes) std::fprintf(stderr, "vistrel convert: note: %s\n", note.c_str());
+    for (const AuthoringReport& note : report.notes) Print(kStringConvertNote, Worded(note));
     const MapConversionReport maps =
         ConvertMapImages(scene, DirectoryPrefix(options.input), DirectoryPrefix(options.output));
-    for (const std::string& warning : maps.warnings) std::fprintf(stderr, "vistrel convert: warning: %s\n", warning.c_str());
+    for (const std::string& warning : maps.warnings) Print(kStringConvertWarning, warning);
+    std::string error;
     if (!WriteSceneFile(scene, options.output, error)) return Fail(error);
-    std::printf("%s: %d objects, %lld faces, base %lld faces, %lld splits\n", options.output.c_str(),
-                scene.objectCount(), static_cast<long long>(report.inputFaces),
-                static_cast<long long>(report.baseFaces), static_cast<long long>(report.splitCount));
+    const std::string summary = resources::FormatString(
+        kStringConvertSummary, {options.output, std::to_string(scene.objectCount()), std::to_string(report.inputFaces),
+                                std::to_string(report.baseFaces), std::to_string(report.splitCount)});
+    std::printf("%s\n", summary.c_str());
     return 0;
 }
 

@@ -16,30 +16,32 @@
 #include "image/TextureOps.h"
 #include "image/WlmDecoder.h"
 #include "image/WlmEncoder.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 
 namespace vistrel {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vistrel wlm encode IN OUT.wlm [--levels N] [--quant F] [--base WxH]\n"
-    "       vistrel wlm decode IN.wlm OUT.png\n"
-    "       vistrel wlm info IN.wlm\n"
-    "  encode  IN is a PNG, JPEG, BMP or TGA image. --levels N: refinement levels (0..16,\n"
-    "          default 4; 0 stores the image as its base alone). --base WxH: instead of\n"
-    "          --levels, as few levels as bring the base within W x H. --quant F: growth of\n"
-    "          the detail step towards the finest level (0..4096, default 8; 0 is finest).\n"
-    "  decode  writes the decoded image (PNG, or any format Qt writes, by OUT's extension).\n"
-    "  info    prints the header and each level's size, packed sizes and byte counts.\n";
+std::string Usage() { return std::string(resources::LoadString(kStringWlmUsage)); }
+
+std::string Text(int stringId) { return std::string(resources::LoadString(stringId)); }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "vistrel wlm: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "vistrel wlm: %s\n%s", message.c_str(), Usage().c_str());
     return 2;
 }
 
 int Failure(const std::string& message) {
     std::fprintf(stderr, "vistrel wlm: %s\n", message.c_str());
     return 1;
+}
+
+// "IN: what (where, byte offset N)". `what` is the decoder's own text.
+std::string Refusal(const std::string& path, const WlmError& error) {
+    const std::string offset = std::to_string(error.offset);
+    if (error.level < 0) return resources::FormatString(kStringWlmRefusedInHeader, {path, error.what, offset});
+    return resources::FormatString(kStringWlmRefusedInLevel, {path, error.what, std::to_string(error.level), offset});
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -74,39 +76,44 @@ Texture TextureFromImage(const QImage& image) {
 }
 
 int Encode(int argc, char** argv) {
-    if (argc < 4) return UsageError("encode needs IN and OUT.wlm");
+    if (argc < 4) return UsageError(Text(kStringWlmEncodeNeedsFiles));
     const std::string in = argv[2], out = argv[3];
     WlmEncodeOptions options;
     bool levelsGiven = false;
     int32_t baseWidth = 0, baseHeight = 0;
     for (int i = 4; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (i + 1 >= argc) return UsageError(flag + " needs a value");
+        if (i + 1 >= argc) return UsageError(resources::FormatString(kStringWlmNeedsValue, {flag}));
         const std::string value = argv[++i];
         if (flag == "--levels") {
             if (!ParseCount(value, options.levelCount) || options.levelCount > kWlmMaxLevelCount)
-                return UsageError("--levels takes 0.." + std::to_string(kWlmMaxLevelCount) + ", not '" + value + "'");
+                return UsageError(
+                    resources::FormatString(kStringWlmBadLevels, {std::to_string(kWlmMaxLevelCount), value}));
             levelsGiven = true;
         } else if (flag == "--quant") {
             if (!ParseCount(value, options.quantFactor) || options.quantFactor > kWlmMaxQuantFactor)
-                return UsageError("--quant takes 0.." + std::to_string(kWlmMaxQuantFactor) + ", not '" + value + "'");
+                return UsageError(
+                    resources::FormatString(kStringWlmBadQuant, {std::to_string(kWlmMaxQuantFactor), value}));
         } else if (flag == "--base") {
-            if (!ParseSize(value, baseWidth, baseHeight)) return UsageError("--base takes WxH, not '" + value + "'");
+            if (!ParseSize(value, baseWidth, baseHeight))
+                return UsageError(resources::FormatString(kStringWlmBadBase, {value}));
         } else {
-            return UsageError("unknown option '" + flag + "'");
+            return UsageError(resources::FormatString(kStringWlmUnknownOption, {flag}));
         }
     }
-    if (levelsGiven && baseWidth > 0) return UsageError("give either --levels or --base, not both");
+    if (levelsGiven && baseWidth > 0) return UsageError(Text(kStringWlmLevelsOrBase));
 
     QImage image;
-    if (!image.load(QString::fromStdString(in))) return Failure(in + ": not an image Qt can read");
+    if (!image.load(QString::fromStdString(in))) return Failure(resources::FormatString(kStringWlmNotAnImage, {in}));
     const Texture texture = TextureFromImage(image);
-    if (!texture.hasRows()) return Failure(in + ": cannot hold " + std::to_string(image.width()) + " x " +
-                                           std::to_string(image.height()) + " pixels");
+    if (!texture.hasRows())
+        return Failure(resources::FormatString(kStringWlmCannotHold,
+                                               {in, std::to_string(image.width()), std::to_string(image.height())}));
     if (baseWidth > 0) {
         options.levelCount = LevelCountForBase(texture.width, texture.height, baseWidth, baseHeight);
-        if (options.levelCount < 0) return UsageError("--base " + std::to_string(baseWidth) + "x" +
-                                                      std::to_string(baseHeight) + " needs too many levels");
+        if (options.levelCount < 0)
+            return UsageError(resources::FormatString(kStringWlmBaseTooManyLevels,
+                                                      {std::to_string(baseWidth), std::to_string(baseHeight)}));
     }
     std::string error;
     if (!WriteWlm(texture, out, options, error)) return Failure(in + ": " + error);
@@ -115,29 +122,29 @@ int Encode(int argc, char** argv) {
 
 bool LoadWlm(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     if (!ReadFileBytes(path, bytes)) {
-        error = path + ": cannot read the file";
+        error = resources::FormatString(kStringWlmCannotRead, {path});
         return false;
     }
     return true;
 }
 
 int Decode(int argc, char** argv) {
-    if (argc != 4) return UsageError("decode needs IN.wlm and OUT.png");
+    if (argc != 4) return UsageError(Text(kStringWlmDecodeNeedsFiles));
     const std::string in = argv[2], out = argv[3];
     std::vector<uint8_t> bytes;
     std::string readError;
     if (!LoadWlm(in, bytes, readError)) return Failure(readError);
     Texture texture;
     WlmError error;
-    if (!DecodeWlm(bytes, texture, error)) return Failure(in + ": " + error.ToString());
+    if (!DecodeWlm(bytes, texture, error)) return Failure(Refusal(in, error));
     const QImage image(texture.pixels.data(), texture.width, texture.height, texture.width * 3,
                        QImage::Format_RGB888);
-    if (!image.save(QString::fromStdString(out))) return Failure(out + ": cannot write the image");
+    if (!image.save(QString::fromStdString(out))) return Failure(resources::FormatString(kStringWlmCannotWriteImage, {out}));
     return 0;
 }
 
 int Info(int argc, char** argv) {
-    if (argc != 3) return UsageError("info needs IN.wlm");
+    if (argc != 3) return UsageError(Text(kStringWlmInfoNeedsFile));
     const std::string in = argv[2];
     std::vector<uint8_t> bytes;
     std::string readError;
@@ -145,47 +152,52 @@ int Info(int argc, char** argv) {
     WlmByteSource source(bytes);
     WlmHeader header;
     WlmError error;
-    if (!ReadWlmHeader(source, header, error)) return Failure(in + ": " + error.ToString());
-    std::printf("%s: WLM %d x %d, base %d x %d, %d refinement levels, quant factor %d, %zu bytes\n", in.c_str(),
-                header.width, header.height, header.baseWidth, header.baseHeight, header.levelCount,
-                header.quantFactor, bytes.size());
+    if (!ReadWlmHeader(source, header, error)) return Failure(Refusal(in, error));
+    using std::to_string;
+    std::printf("%s\n", resources::FormatString(kStringWlmInfoHeader,
+                                                {in, to_string(header.width), to_string(header.height),
+                                                 to_string(header.baseWidth), to_string(header.baseHeight),
+                                                 to_string(header.levelCount), to_string(header.quantFactor),
+                                                 to_string(bytes.size())})
+                             .c_str());
     Texture texture;
     std::vector<WlmLevelRecord> records;
     const bool decoded = DecodeWlm(bytes, texture, error, &records);
     for (const WlmLevelRecord& r : records) {
-        if (r.level == 0)
-            std::printf("  level 0: %d x %d, coded block L=%d, record at byte %llu, %llu bytes\n", r.width, r.height,
-                        r.lumaByteCount, static_cast<unsigned long long>(r.offset),
-                        static_cast<unsigned long long>(r.byteCount));
-        else
-            std::printf("  level %d: %d x %d, packed luma %d chroma %d, coded L1=%d L2=%d, record at byte %llu, "
-                        "%llu bytes\n",
-                        r.level, r.width, r.height, r.lumaPackedSize, r.chromaPackedSize, r.lumaByteCount,
-                        r.chromaByteCount, static_cast<unsigned long long>(r.offset),
-                        static_cast<unsigned long long>(r.byteCount));
+        const std::string line =
+            r.level == 0
+                ? resources::FormatString(kStringWlmInfoBaseLevel, {to_string(r.width), to_string(r.height),
+                                                                     to_string(r.lumaByteCount), to_string(r.offset),
+                                                                     to_string(r.byteCount)})
+                : resources::FormatString(kStringWlmInfoLevel,
+                                          {to_string(r.level), to_string(r.width), to_string(r.height),
+                                           to_string(r.lumaPackedSize), to_string(r.chromaPackedSize),
+                                           to_string(r.lumaByteCount), to_string(r.chromaByteCount),
+                                           to_string(r.offset), to_string(r.byteCount)});
+        std::printf("  %s\n", line.c_str());
     }
-    if (!decoded) return Failure(in + ": " + error.ToString());
+    if (!decoded) return Failure(Refusal(in, error));
     return 0;
 }
 
 } // namespace
 
 int RunWlmCommand(int argc, char** argv) {
-    if (argc < 2) return UsageError("missing subcommand");
+    if (argc < 2) return UsageError(Text(kStringWlmMissingSubcommand));
     const std::string sub = argv[1];
     if (sub == "--help" || sub == "-h" || sub == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     for (int i = 2; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         }
     if (sub == "encode") return Encode(argc, argv);
     if (sub == "decode") return Decode(argc, argv);
     if (sub == "info") return Info(argc, argv);
-    return UsageError("unknown subcommand '" + sub + "'");
+    return UsageError(resources::FormatString(kStringWlmUnknownSubcommand, {sub}));
 }
 
 } // namespace vistrel

@@ -16,14 +16,14 @@ int32_t Root(std::vector<int32_t>& parent, int32_t v) {
     return v;
 }
 
-bool CheckInput(const ImportedMesh& mesh, std::string& error) {
+bool CheckInput(const ImportedMesh& mesh, AuthoringReport& error) {
     const size_t vertexCount = mesh.positions.size();
     if (vertexCount > static_cast<size_t>(INT32_MAX) || mesh.triangles.size() > static_cast<size_t>(INT32_MAX)) {
-        error = "mesh \"" + mesh.name + "\" is too large (more than 2^31 vertices or faces)";
+        error = {AuthoringProblem::MeshTooLarge, {mesh.name}};
         return false;
     }
     if (mesh.hasTexCoords() && mesh.texCoords.size() != vertexCount) {
-        error = "mesh \"" + mesh.name + "\" has texture coordinates for some vertices only";
+        error = {AuthoringProblem::PartialTexCoords, {mesh.name}};
         return false;
     }
     std::vector<uint8_t> used(vertexCount, 0);
@@ -31,25 +31,25 @@ bool CheckInput(const ImportedMesh& mesh, std::string& error) {
         const auto& t = mesh.triangles[f];
         for (const int32_t corner : t) {
             if (corner < 0 || static_cast<size_t>(corner) >= vertexCount) {
-                error = "mesh \"" + mesh.name + "\" triangle " + std::to_string(f) + " names vertex " +
-                        std::to_string(corner) + " of " + std::to_string(vertexCount);
+                error = {AuthoringProblem::TriangleVertexOutOfRange,
+                         {mesh.name, std::to_string(f), std::to_string(corner), std::to_string(vertexCount)}};
                 return false;
             }
             used[static_cast<size_t>(corner)] = 1;
         }
         if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) {
-            error = "mesh \"" + mesh.name + "\" triangle " + std::to_string(f) + " names a vertex twice";
+            error = {AuthoringProblem::TriangleRepeatsVertex, {mesh.name, std::to_string(f)}};
             return false;
         }
     }
     for (size_t v = 0; v < vertexCount; ++v) {
         const Vec3 p = mesh.positions[v];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-            error = "mesh \"" + mesh.name + "\" vertex " + std::to_string(v) + " has a coordinate that is not finite";
+            error = {AuthoringProblem::VertexNotFinite, {mesh.name, std::to_string(v)}};
             return false;
         }
         if (!used[v]) {
-            error = "mesh \"" + mesh.name + "\" vertex " + std::to_string(v) + " is used by no triangle";
+            error = {AuthoringProblem::VertexUnused, {mesh.name, std::to_string(v)}};
             return false;
         }
     }
@@ -137,7 +137,7 @@ void FreezeVertices(CollapseMesh& m) {
 
 } // namespace
 
-bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& m, std::string& error) {
+bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& m, AuthoringReport& error) {
     if (!CheckInput(mesh, error)) return false;
     const size_t vertexCount = mesh.positions.size();
     const size_t faceCount = mesh.triangles.size();

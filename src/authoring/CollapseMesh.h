@@ -8,6 +8,7 @@
 // fan are ever collapsed ("free" vertices); the others (on a boundary, on a texture
 // seam, or where the surface is not a manifold) are frozen at the start and stay put.
 
+#include "authoring/AuthoringReport.h"
 #include "authoring/ImportedScene.h"
 #include "scene/Vec3.h"
 
@@ -55,7 +56,7 @@ struct CollapseMesh {
 // Groups are the components connected through shared vertices (beyond 65535 of them,
 // the rest share the last group). Returns false with `error` for input that breaks the
 // preconditions. O(n).
-bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& working, std::string& error);
+bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& working, AuthoringReport& error);
 
 // The face after `face` around `vertex`: the neighbour across the edge from `vertex`
 // to the next corner. kNoFace on a boundary.

@@ -3,6 +3,7 @@
 // indexed triangle meshes with optional texture coordinates, materials with their map
 // names by role, cameras and lights. Nothing here points into the importer's memory.
 
+#include "authoring/AuthoringReport.h"
 #include "scene/Vec3.h"
 
 #include <array>
@@ -61,7 +62,7 @@ struct ImportedScene {
     std::vector<ImportedMaterial> materials;
     std::vector<ImportedCamera> cameras;
     std::vector<ImportedLight> lights;
-    std::vector<std::string> warnings; // things dropped on the way, one line each
+    std::vector<AuthoringReport> warnings; // things dropped on the way, one each
 };
 
 } // namespace vistrel

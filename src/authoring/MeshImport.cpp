@@ -60,8 +60,8 @@ void CollectMeshes(const aiScene& source, const aiNode& node, ImportedScene& sce
         ImportedMesh converted = ConvertMesh(mesh, toWorld, name);
         const WeldReport weld = WeldMesh(converted);
         if (weld.droppedTriangles > 0)
-            scene.warnings.push_back("mesh \"" + name + "\": dropped " + std::to_string(weld.droppedTriangles) +
-                                     " degenerate triangles");
+            scene.warnings.push_back(
+                {AuthoringProblem::DegenerateTrianglesDropped, {name, std::to_string(weld.droppedTriangles)}});
         if (!converted.triangles.empty()) scene.meshes.push_back(std::move(converted));
     }
     for (unsigned i = 0; i < node.mNumChildren; ++i) CollectMeshes(source, *node.mChildren[i], scene);
@@ -76,18 +76,17 @@ void ReadColour(const aiMaterial& source, const char* key, unsigned type, unsign
 }
 
 void ReadMap(const aiMaterial& source, aiTextureType type, int slot, ImportedMaterial& material,
-             std::vector<std::string>& warnings) {
+             std::vector<AuthoringReport>& warnings) {
     if (!material.maps[slot].empty() || source.GetTextureCount(type) == 0) return;
     aiString path;
     if (source.GetTexture(type, 0, &path) != AI_SUCCESS) return;
     if (const auto safe = SafeMapName(path.C_Str()))
         material.maps[slot] = *safe;
     else
-        warnings.push_back("material \"" + material.name + "\": map \"" + std::string(path.C_Str()) +
-                           "\" is not a file inside the model's folder; left out");
+        warnings.push_back({AuthoringProblem::MapOutsideFolder, {material.name, path.C_Str()}});
 }
 
-ImportedMaterial ConvertMaterial(const aiMaterial& source, std::vector<std::string>& warnings) {
+ImportedMaterial ConvertMaterial(const aiMaterial& source, std::vector<AuthoringReport>& warnings) {
     ImportedMaterial material;
     aiString name;
     if (source.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) material.name = name.C_Str();
@@ -150,7 +149,7 @@ void ConvertLights(const aiScene& source, ImportedScene& scene) {
         case aiLightSource_SPOT: converted.kind = ImportedLight::Kind::Spot; break;
         case aiLightSource_DIRECTIONAL: converted.kind = ImportedLight::Kind::Directional; break;
         default:
-            scene.warnings.push_back("light \"" + converted.name + "\" is neither a point, a spot nor a directional light; left out");
+            scene.warnings.push_back({AuthoringProblem::UnsupportedLight, {converted.name}});
             continue;
         }
         // Intensities above 1 are scaled down as a whole so the hue survives.
@@ -168,21 +167,22 @@ void ConvertLights(const aiScene& source, ImportedScene& scene) {
 
 } // namespace
 
-bool ImportMeshFile(const std::string& path, ImportedScene& scene, std::string& error) {
+bool ImportMeshFile(const std::string& path, ImportedScene& scene, AuthoringReport& error) {
     scene = ImportedScene{};
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* source = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
     if (source == nullptr || source->mRootNode == nullptr) {
         const std::string reason = importer.GetErrorString();
-        error = path + ": cannot be read as a mesh file" + (reason.empty() ? std::string() : " (" + reason + ")");
+        error = reason.empty() ? AuthoringReport{AuthoringProblem::UnreadableMeshFile, {path}}
+                               : AuthoringReport{AuthoringProblem::MeshFileRefused, {path, reason}};
         return false;
     }
     for (unsigned i = 0; i < source->mNumMaterials; ++i)
         scene.materials.push_back(ConvertMaterial(*source->mMaterials[i], scene.warnings));
     CollectMeshes(*source, *source->mRootNode, scene);
     if (scene.meshes.empty()) {
-        error = path + ": holds no triangles";
+        error = {AuthoringProblem::NoTriangles, {path}};
         return false;
     }
     for (ImportedMesh& mesh : scene.meshes)

@@ -14,8 +14,9 @@ namespace vistrel {
 // materials with colours, shininess (exponent / 100, at most 1), opacity,
 // self-illumination and map names by role (diffuse 0, opacity 2, bump or height 3,
 // emissive 6) where the name stays inside the file's folder (SafeMapName); cameras
-// and lights placed by their nodes. Returns false with `error` naming the file and
-// Assimp's reason when the file cannot be read or holds no triangles.
-bool ImportMeshFile(const std::string& path, ImportedScene& scene, std::string& error);
+// and lights placed by their nodes. Returns false with `error` (its first detail the
+// file, then Assimp's reason if it gave one) when the file cannot be read or holds no
+// triangles.
+bool ImportMeshFile(const std::string& path, ImportedScene& scene, AuthoringReport& error);
 
 } // namespace vistrel

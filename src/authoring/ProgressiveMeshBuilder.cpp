@@ -116,9 +116,9 @@ void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
 } // namespace
 
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, std::string& error) {
+                          ProgressiveMesh& result, AuthoringReport& error) {
     if (mesh.triangles.empty()) {
-        error = "mesh \"" + mesh.name + "\" has no triangles";
+        error = {AuthoringProblem::MeshWithoutTriangles, {mesh.name}};
         return false;
     }
     CollapseMesh working;

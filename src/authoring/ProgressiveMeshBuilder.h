@@ -2,6 +2,7 @@
 // Turning a triangle mesh into a progressive mesh: a coarse base mesh plus the chain of
 // vertex splits, per group, that refines it back to the input exactly.
 
+#include "authoring/AuthoringReport.h"
 #include "authoring/ImportedScene.h"
 #include "scene/Mesh.h"
 
@@ -43,6 +44,6 @@ struct ProgressiveMesh {
 // mesh.material. Returns false with `error` for input it cannot take. Cost:
 // O(n log n) time, O(n) memory.
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, std::string& error);
+                          ProgressiveMesh& result, AuthoringReport& error);
 
 } // namespace vistrel

@@ -90,13 +90,13 @@ void ComputeBounds(const ImportedScene& imported, Scene& scene) {
 } // namespace
 
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
-                   Scene& scene, AssemblyReport& report, std::string& error) {
+                   Scene& scene, AssemblyReport& report, AuthoringReport& error) {
     ClearScene(scene);
     report = AssemblyReport{};
     for (const ImportedMaterial& material : imported.materials) scene.materials.push_back(ConvertMaterial(material));
     if (scene.materials.empty()) scene.materials.push_back(DefaultMaterial());
     if (scene.materials.size() > 65536) {
-        error = "the scene has " + std::to_string(scene.materials.size()) + " materials; at most 65536 fit";
+        error = {AuthoringProblem::TooManyMaterials, {std::to_string(scene.materials.size()), "65536"}};
         return false;
     }
     for (const ImportedCamera& camera : imported.cameras) scene.cameras.push_back(ConvertCamera(camera));
@@ -128,9 +128,8 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
         report.baseFaces += built.baseFaces;
         report.splitCount += built.splitCount;
         if (built.baseFaces > built.targetFaces)
-            report.notes.push_back("mesh \"" + mesh.name + "\": base has " + std::to_string(built.baseFaces) +
-                                   " faces, above the " + std::to_string(built.targetFaces) +
-                                   " asked for (boundaries, texture seams and small components are kept whole)");
+            report.notes.push_back({AuthoringProblem::BaseAboveTarget,
+                                    {mesh.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
         scene.objects.push_back(std::move(built.object));
         facesDone += faces;
     }

@@ -2,6 +2,7 @@
 // An imported scene turned into the viewer's Scene: materials, cameras, lights and one
 // progressive MeshObject per mesh, ready for the 3DP writer.
 
+#include "authoring/AuthoringReport.h"
 #include "authoring/ImportedScene.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "scene/Scene.h"
@@ -16,7 +17,7 @@ struct AssemblyReport {
     int64_t targetFaces = 0;
     int64_t baseFaces = 0;
     int64_t splitCount = 0;
-    std::vector<std::string> notes; // meshes whose base stayed above the target, and why
+    std::vector<AuthoringReport> notes; // meshes whose base stayed above the target (BaseAboveTarget)
 };
 
 // Fills `scene` (replacing what it held) from `imported`: the materials in order (names,
@@ -26,8 +27,9 @@ struct AssemblyReport {
 // a progressive MeshObject in `imported.meshes` order (BuildProgressiveMesh, each with
 // the same fraction of its faces as base), the bounds, centre and size of all the
 // geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
-// cut to 255 characters. False with `error` when a mesh cannot be built.
+// cut to 255 characters. False with `error` when there are too many materials or a mesh
+// cannot be built.
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
-                   Scene& scene, AssemblyReport& report, std::string& error);
+                   Scene& scene, AssemblyReport& report, AuthoringReport& error);
 
 } // namespace vistrel

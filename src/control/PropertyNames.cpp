@@ -2,6 +2,8 @@
 
 #include "control/PropertyBag.h"
 #include "control/VistrelCtrl.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 
 #include <algorithm>
 #include <functional>
@@ -73,7 +75,7 @@ bool SetPropertyFromText(CVistrelCtrl& control, const std::string& name, const s
     const auto& entries = Entries();
     const auto entry = std::find_if(entries.begin(), entries.end(), [&](const PropertyEntry& e) { return name == e.name; });
     if (entry == entries.end()) {
-        error = "unknown property \"" + name + "\" (did you mean \"" + NearestName(name) + "\"?)";
+        error = resources::FormatString(kStringUnknownProperty, {name, NearestName(name)});
         return false;
     }
     switch (entry->kind) {
@@ -84,8 +86,8 @@ bool SetPropertyFromText(CVistrelCtrl& control, const std::string& name, const s
     case Kind::Long: {
         const auto parsed = entry->kind == Kind::Bool ? ParseBool(value) : ParseLong(value);
         if (!parsed) {
-            error = std::string(name) + " needs " + (entry->kind == Kind::Bool ? "0 or 1" : "a whole number") +
-                    ", not \"" + value + "\"";
+            error = resources::FormatString(
+                entry->kind == Kind::Bool ? kStringPropertyNeedsBool : kStringPropertyNeedsWholeNumber, {name, value});
             return false;
         }
         entry->set(control, value, *parsed, 0);
@@ -94,7 +96,7 @@ bool SetPropertyFromText(CVistrelCtrl& control, const std::string& name, const s
     case Kind::Color: {
         const auto parsed = ParseColor(value);
         if (!parsed) {
-            error = std::string(name) + " needs an OLE colour such as 0x00BBGGRR, not \"" + value + "\"";
+            error = resources::FormatString(kStringPropertyNeedsColour, {name, value});
             return false;
         }
         entry->set(control, value, 0, *parsed);
@@ -107,7 +109,7 @@ bool SetPropertyFromText(CVistrelCtrl& control, const std::string& name, const s
 bool SetPropertyAssignment(CVistrelCtrl& control, const std::string& assignment, std::string& error) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-        error = "--set needs name=value, not \"" + assignment + "\"";
+        error = resources::FormatString(kStringSetNeedsAssignment, {assignment});
         return false;
     }
     return SetPropertyFromText(control, assignment.substr(0, equals), assignment.substr(equals + 1), error);

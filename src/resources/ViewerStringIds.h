@@ -99,4 +99,51 @@ inline constexpr int kStringStatusEmpty = 62237;
 // A click in material selection mode: %1 material index, %2 its name.
 inline constexpr int kStringMaterialPicked = 62400;
 
+// `vistrel convert`.
+inline constexpr int kStringConvertUsage = 62300;
+inline constexpr int kStringConvertBadBaseFaces = 62301;   // %1 value
+inline constexpr int kStringConvertBadBaseRatio = 62302;   // %1 value
+inline constexpr int kStringConvertThirdFile = 62303;      // %1 argument
+inline constexpr int kStringConvertBothBaseSizes = 62304;
+inline constexpr int kStringConvertNeedsFiles = 62305;
+inline constexpr int kStringConvertWarning = 62306;        // %1 what
+inline constexpr int kStringConvertNote = 62307;           // %1 what
+inline constexpr int kStringConvertBuilding = 62308;       // the progress bar's label
+inline constexpr int kStringConvertSummary = 62309;        // %1 file, %2 objects, %3 faces, %4 base faces, %5 splits
+
+// `vistrel wlm`.
+inline constexpr int kStringWlmUsage = 62310;
+inline constexpr int kStringWlmEncodeNeedsFiles = 62311;
+inline constexpr int kStringWlmNeedsValue = 62312;         // %1 option
+inline constexpr int kStringWlmBadLevels = 62313;          // %1 most levels, %2 value
+inline constexpr int kStringWlmBadQuant = 62314;           // %1 largest factor, %2 value
+inline constexpr int kStringWlmBadBase = 62315;            // %1 value
+inline constexpr int kStringWlmUnknownOption = 62316;      // %1 option
+inline constexpr int kStringWlmLevelsOrBase = 62317;
+inline constexpr int kStringWlmNotAnImage = 62318;         // %1 file
+inline constexpr int kStringWlmCannotHold = 62319;         // %1 file, %2 width, %3 height
+inline constexpr int kStringWlmBaseTooManyLevels = 62320;  // %1 width, %2 height
+inline constexpr int kStringWlmCannotRead = 62321;         // %1 file
+inline constexpr int kStringWlmDecodeNeedsFiles = 62322;
+inline constexpr int kStringWlmCannotWriteImage = 62323;   // %1 file
+inline constexpr int kStringWlmInfoNeedsFile = 62324;
+inline constexpr int kStringWlmInfoHeader = 62325;         // %1 file, %2 x %3 size, %4 x %5 base, %6 levels, %7 quant, %8 bytes
+inline constexpr int kStringWlmInfoBaseLevel = 62326;      // %1 x %2 size, %3 L, %4 offset, %5 bytes
+inline constexpr int kStringWlmInfoLevel = 62327;          // %1 level, %2 x %3, %4 %5 packed, %6 L1, %7 L2, %8 offset, %9 bytes
+inline constexpr int kStringWlmMissingSubcommand = 62328;
+inline constexpr int kStringWlmUnknownSubcommand = 62329;  // %1 subcommand
+inline constexpr int kStringWlmRefusedInHeader = 62330;    // %1 file, %2 why, %3 byte offset
+inline constexpr int kStringWlmRefusedInLevel = 62331;     // %1 file, %2 why, %3 level, %4 byte offset
+
+// `--set name=value` and other properties set from text.
+inline constexpr int kStringUnknownProperty = 62340;       // %1 name, %2 nearest known name
+inline constexpr int kStringPropertyNeedsBool = 62341;     // %1 name, %2 value
+inline constexpr int kStringPropertyNeedsWholeNumber = 62342; // %1 name, %2 value
+inline constexpr int kStringPropertyNeedsColour = 62343;   // %1 name, %2 value
+inline constexpr int kStringSetNeedsAssignment = 62344;    // %1 argument
+
+// One text per kind of importer or builder report, in the order of AuthoringProblem;
+// the details fill %1, %2, ...
+inline constexpr int kStringAuthoringProblemFirst = 62360;
+
 } // namespace vistrel

@@ -53,26 +53,32 @@ constexpr std::array kViewerStrings = {
                 "Salvar como 3DS não está disponível nesta versão."},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
+                "                      [--events EVENTS]\n"
                 "Streams the scene until its download and textures have ended, paints it once off-screen\n"
                 "and writes the picture (PNG, or any format Qt writes by the extension).\n"
                 "  --size WxH        picture size in pixels (default 800x600)\n"
                 "  --set name=value  set a property, e.g. polymode=1 or backgroundcolor=0x00FF8000\n"
-                "  --props FILE      load the properties from an INI file first",
+                "  --props FILE      load the properties from an INI file first\n"
+                "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "                    [--events EVENTOS]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
                 "e grava a imagem (PNG, ou qualquer formato que o Qt grava pela extensão).\n"
                 "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
                 "  --set nome=valor  define uma propriedade, p. ex. polymode=1 ou backgroundcolor=0x00FF8000\n"
-                "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI"},
+                "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI\n"
+                "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)"},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
     StringEntry{kStringRenderWritten, "wrote %1 (%2 x %3)", "gravado %1 (%2 x %3)"},
     StringEntry{kStringViewUsage,
-                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
-                "Opens the viewer window on the scene (the bundled sample without one).",
-                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
-                "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma)."},
+                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
+                "Opens the viewer window on the scene (the bundled sample without one).\n"
+                "  --record EVENTS  write the mouse input to a file that render --events plays back",
+                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
+                "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
+                "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz"},
     StringEntry{kStringExportUsage,
                 "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
@@ -202,6 +208,126 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringStatusDownloadEnd, "DownloadEnd: the scene and its textures are complete", "DownloadEnd: a cena e suas texturas estão completas"},
     StringEntry{kStringStatusEmpty, "No scene: open a .3dp file (File > Open) or drop one here", "Nenhuma cena: abra um arquivo .3dp (Arquivo > Abrir) ou solte um aqui"},
     StringEntry{kStringMaterialPicked, "Material %1 selected: %2", "Material %1 selecionado: %2"},
+    // vistrel convert
+    StringEntry{kStringConvertUsage,
+                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R]\n"
+                "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
+                "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
+                "  vertex splits that refine it back to the full mesh.\n"
+                "  --base-faces N  faces of the base meshes, for the whole scene\n"
+                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n",
+                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R]\n"
+                "  Lê um arquivo de malha (OBJ com MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) e\n"
+                "  grava uma cena 3DP progressiva: uma malha base simplificada, transmitida primeiro,\n"
+                "  e depois as divisões de vértices que a refinam até a malha completa.\n"
+                "  --base-faces N  faces das malhas base, para a cena inteira\n"
+                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"},
+    StringEntry{kStringConvertBadBaseFaces, "--base-faces wants a whole number above 0, not \"%1\"",
+                "--base-faces precisa de um número inteiro acima de 0, não \"%1\""},
+    StringEntry{kStringConvertBadBaseRatio, "--base-ratio wants a number above 0 and at most 1, not \"%1\"",
+                "--base-ratio precisa de um número acima de 0 e no máximo 1, não \"%1\""},
+    StringEntry{kStringConvertThirdFile, "one input and one output file, please: \"%1\" is a third",
+                "informe um arquivo de entrada e um de saída: \"%1\" seria um terceiro"},
+    StringEntry{kStringConvertBothBaseSizes, "give --base-faces or --base-ratio, not both",
+                "use --base-faces ou --base-ratio, não os dois"},
+    StringEntry{kStringConvertNeedsFiles, "needs an input and an output file (see --help)",
+                "precisa de um arquivo de entrada e um de saída (veja --help)"},
+    StringEntry{kStringConvertWarning, "warning: %1", "aviso: %1"},
+    StringEntry{kStringConvertNote, "note: %1", "observação: %1"},
+    StringEntry{kStringConvertBuilding, "building", "construindo"},
+    StringEntry{kStringConvertSummary, "%1: %2 objects, %3 faces, base %4 faces, %5 splits",
+                "%1: %2 objetos, %3 faces, base de %4 faces, %5 divisões"},
+    // vistrel wlm
+    StringEntry{kStringWlmUsage,
+                "usage: vistrel wlm encode IN OUT.wlm [--levels N] [--quant F] [--base WxH]\n"
+                "       vistrel wlm decode IN.wlm OUT.png\n"
+                "       vistrel wlm info IN.wlm\n"
+                "  encode  IN is a PNG, JPEG, BMP or TGA image. --levels N: refinement levels (0..16,\n"
+                "          default 4; 0 stores the image as its base alone). --base WxH: instead of\n"
+                "          --levels, as few levels as bring the base within W x H. --quant F: growth of\n"
+                "          the detail step towards the finest level (0..4096, default 8; 0 is finest).\n"
+                "  decode  writes the decoded image (PNG, or any format Qt writes, by OUT's extension).\n"
+                "  info    prints the header and each level's size, packed sizes and byte counts.\n",
+                "uso: vistrel wlm encode ENTRADA SAIDA.wlm [--levels N] [--quant F] [--base LxA]\n"
+                "     vistrel wlm decode ENTRADA.wlm SAIDA.png\n"
+                "     vistrel wlm info ENTRADA.wlm\n"
+                "  encode  ENTRADA é uma imagem PNG, JPEG, BMP ou TGA. --levels N: níveis de refinamento\n"
+                "          (0..16, padrão 4; 0 guarda a imagem só como base). --base LxA: em vez de\n"
+                "          --levels, o mínimo de níveis que deixa a base dentro de L x A. --quant F:\n"
+                "          crescimento do passo de detalhe rumo ao nível mais fino (0..4096, padrão 8;\n"
+                "          0 é o mais fino).\n"
+                "  decode  grava a imagem decodificada (PNG, ou qualquer formato que o Qt grava, pela\n"
+                "          extensão de SAIDA).\n"
+                "  info    mostra o cabeçalho e, de cada nível, o tamanho, os tamanhos compactados e\n"
+                "          as contagens de bytes.\n"},
+    StringEntry{kStringWlmEncodeNeedsFiles, "encode needs IN and OUT.wlm", "encode precisa de ENTRADA e SAIDA.wlm"},
+    StringEntry{kStringWlmNeedsValue, "%1 needs a value", "%1 precisa de um valor"},
+    StringEntry{kStringWlmBadLevels, "--levels takes 0..%1, not '%2'", "--levels aceita 0..%1, não '%2'"},
+    StringEntry{kStringWlmBadQuant, "--quant takes 0..%1, not '%2'", "--quant aceita 0..%1, não '%2'"},
+    StringEntry{kStringWlmBadBase, "--base takes WxH, not '%1'", "--base aceita LxA, não '%1'"},
+    StringEntry{kStringWlmUnknownOption, "unknown option '%1'", "opção desconhecida '%1'"},
+    StringEntry{kStringWlmLevelsOrBase, "give either --levels or --base, not both", "use --levels ou --base, não os dois"},
+    StringEntry{kStringWlmNotAnImage, "%1: not an image Qt can read", "%1: não é uma imagem que o Qt consiga ler"},
+    StringEntry{kStringWlmCannotHold, "%1: cannot hold %2 x %3 pixels", "%1: não há memória para %2 x %3 pixels"},
+    StringEntry{kStringWlmBaseTooManyLevels, "--base %1x%2 needs too many levels", "--base %1x%2 exige níveis demais"},
+    StringEntry{kStringWlmCannotRead, "%1: cannot read the file", "%1: não foi possível ler o arquivo"},
+    StringEntry{kStringWlmDecodeNeedsFiles, "decode needs IN.wlm and OUT.png", "decode precisa de ENTRADA.wlm e SAIDA.png"},
+    StringEntry{kStringWlmCannotWriteImage, "%1: cannot write the image", "%1: não foi possível gravar a imagem"},
+    StringEntry{kStringWlmInfoNeedsFile, "info needs IN.wlm", "info precisa de ENTRADA.wlm"},
+    StringEntry{kStringWlmInfoHeader, "%1: WLM %2 x %3, base %4 x %5, %6 refinement levels, quant factor %7, %8 bytes",
+                "%1: WLM %2 x %3, base %4 x %5, %6 níveis de refinamento, fator de quantização %7, %8 bytes"},
+    StringEntry{kStringWlmInfoBaseLevel, "level 0: %1 x %2, coded block L=%3, record at byte %4, %5 bytes",
+                "nível 0: %1 x %2, bloco codificado L=%3, registro no byte %4, %5 bytes"},
+    StringEntry{kStringWlmInfoLevel,
+                "level %1: %2 x %3, packed luma %4 chroma %5, coded L1=%6 L2=%7, record at byte %8, %9 bytes",
+                "nível %1: %2 x %3, luma compactada %4 croma %5, codificado L1=%6 L2=%7, registro no byte %8, %9 bytes"},
+    StringEntry{kStringWlmMissingSubcommand, "missing subcommand", "falta o subcomando"},
+    StringEntry{kStringWlmUnknownSubcommand, "unknown subcommand '%1'", "subcomando desconhecido '%1'"},
+    StringEntry{kStringWlmRefusedInHeader, "%1: %2 (header, byte offset %3)", "%1: %2 (cabeçalho, byte %3)"},
+    StringEntry{kStringWlmRefusedInLevel, "%1: %2 (level %3, byte offset %4)", "%1: %2 (nível %3, byte %4)"},
+    // Properties set from text
+    StringEntry{kStringUnknownProperty, "unknown property \"%1\" (did you mean \"%2\"?)",
+                "propriedade desconhecida \"%1\" (você quis dizer \"%2\"?)"},
+    StringEntry{kStringPropertyNeedsBool, "%1 needs 0 or 1, not \"%2\"", "%1 precisa de 0 ou 1, não \"%2\""},
+    StringEntry{kStringPropertyNeedsWholeNumber, "%1 needs a whole number, not \"%2\"",
+                "%1 precisa de um número inteiro, não \"%2\""},
+    StringEntry{kStringPropertyNeedsColour, "%1 needs an OLE colour such as 0x00BBGGRR, not \"%2\"",
+                "%1 precisa de uma cor OLE como 0x00BBGGRR, não \"%2\""},
+    StringEntry{kStringSetNeedsAssignment, "--set needs name=value, not \"%1\"", "--set precisa de nome=valor, não \"%1\""},
+    // Importer and builder reports, in the order of AuthoringProblem.
+    StringEntry{kStringAuthoringProblemFirst + 0, "%1: cannot be read as a mesh file",
+                "%1: não pode ser lido como arquivo de malha"},
+    StringEntry{kStringAuthoringProblemFirst + 1, "%1: cannot be read as a mesh file (%2)",
+                "%1: não pode ser lido como arquivo de malha (%2)"},
+    StringEntry{kStringAuthoringProblemFirst + 2, "%1: holds no triangles", "%1: não contém triângulos"},
+    StringEntry{kStringAuthoringProblemFirst + 3, "the scene has %1 materials; at most %2 fit",
+                "a cena tem %1 materiais; cabem no máximo %2"},
+    StringEntry{kStringAuthoringProblemFirst + 4, "mesh \"%1\" has no triangles", "a malha \"%1\" não tem triângulos"},
+    StringEntry{kStringAuthoringProblemFirst + 5, "mesh \"%1\" is too large (more than 2^31 vertices or faces)",
+                "a malha \"%1\" é grande demais (mais de 2^31 vértices ou faces)"},
+    StringEntry{kStringAuthoringProblemFirst + 6, "mesh \"%1\" has texture coordinates for some vertices only",
+                "a malha \"%1\" tem coordenadas de textura só em alguns vértices"},
+    StringEntry{kStringAuthoringProblemFirst + 7, "mesh \"%1\" triangle %2 names vertex %3 of %4",
+                "o triângulo %2 da malha \"%1\" se refere ao vértice %3 de %4"},
+    StringEntry{kStringAuthoringProblemFirst + 8, "mesh \"%1\" triangle %2 names a vertex twice",
+                "o triângulo %2 da malha \"%1\" usa o mesmo vértice duas vezes"},
+    StringEntry{kStringAuthoringProblemFirst + 9, "mesh \"%1\" vertex %2 has a coordinate that is not finite",
+                "o vértice %2 da malha \"%1\" tem uma coordenada que não é finita"},
+    StringEntry{kStringAuthoringProblemFirst + 10, "mesh \"%1\" vertex %2 is used by no triangle",
+                "o vértice %2 da malha \"%1\" não é usado por nenhum triângulo"},
+    StringEntry{kStringAuthoringProblemFirst + 11, "mesh \"%1\": dropped %2 degenerate triangles",
+                "malha \"%1\": %2 triângulos degenerados descartados"},
+    StringEntry{kStringAuthoringProblemFirst + 12,
+                "material \"%1\": map \"%2\" is not a file inside the model's folder; left out",
+                "material \"%1\": o mapa \"%2\" não é um arquivo dentro da pasta do modelo; foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 13,
+                "light \"%1\" is neither a point, a spot nor a directional light; left out",
+                "a luz \"%1\" não é pontual, spot nem direcional; foi deixada de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 14,
+                "mesh \"%1\": base has %2 faces, above the %3 asked for (boundaries, texture seams and small "
+                "components are kept whole)",
+                "malha \"%1\": a base tem %2 faces, acima das %3 pedidas (bordas, costuras de textura e "
+                "componentes pequenos são mantidos inteiros)"},
 };
 
 } // namespace

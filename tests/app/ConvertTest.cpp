@@ -77,8 +77,10 @@ TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
     imported.materials[1].name = "second";
     Scene scene;
     AssemblyReport report;
+    AuthoringReport problem;
+    ASSERT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, problem))
+        << ::testing::PrintToString(problem.details);
     std::string error;
-    ASSERT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, error)) << error;
     std::vector<std::vector<int>> depths;
     for (const auto& object : scene.objects) depths.push_back(SplitHistoryDepth(*object));
 

@@ -108,8 +108,8 @@ TEST_F(ImportFiles, CubesInEveryFormatWeldToEightVerticesAndTwelveTriangles) {
         {"cube.obj", kCubeObj}, {"cube.off", kCubeOff}, {"cube.ply", kCubePly}, {"cube.stl", CubeStl()}};
     for (const auto& [name, text] : files) {
         ImportedScene scene;
-        std::string error;
-        ASSERT_TRUE(ImportMeshFile(Write(name, text), scene, error)) << name << ": " << error;
+        AuthoringReport error;
+        ASSERT_TRUE(ImportMeshFile(Write(name, text), scene, error)) << name << ": " << ::testing::PrintToString(error.details);
         ASSERT_EQ(scene.meshes.size(), 1u) << name;
         const ImportedMesh& mesh = scene.meshes[0];
         EXPECT_EQ(mesh.positions.size(), 8u) << name;
@@ -122,8 +122,8 @@ TEST_F(ImportFiles, CubesInEveryFormatWeldToEightVerticesAndTwelveTriangles) {
 TEST_F(ImportFiles, ObjMaterialsKeepColoursParametersAndSafeMapNames) {
     Write("cube.mtl", kCubeMtl);
     ImportedScene scene;
-    std::string error;
-    ASSERT_TRUE(ImportMeshFile(Write("cube.obj", kCubeObj), scene, error)) << error;
+    AuthoringReport error;
+    ASSERT_TRUE(ImportMeshFile(Write("cube.obj", kCubeObj), scene, error)) << ::testing::PrintToString(error.details);
     const ImportedMaterial* wood = nullptr;
     for (const auto& m : scene.materials)
         if (m.name == "wood") wood = &m;
@@ -139,7 +139,9 @@ TEST_F(ImportFiles, ObjMaterialsKeepColoursParametersAndSafeMapNames) {
     EXPECT_EQ(wood->maps[2], "") << "a name leaving the folder is dropped";
     EXPECT_EQ(wood->maps[3], "bump.png");
     bool warned = false;
-    for (const auto& w : scene.warnings) warned = warned || w.find("../outside/alpha.png") != std::string::npos;
+    for (const auto& w : scene.warnings)
+        warned = warned || (w.problem == AuthoringProblem::MapOutsideFolder && w.details.size() == 2 &&
+                            w.details[1] == "../outside/alpha.png");
     EXPECT_TRUE(warned);
 }
 
@@ -151,9 +153,10 @@ TEST_F(ImportFiles, UnreadableFilesGiveAnErrorNamingTheFile) {
     };
     for (const std::string& path : cases) {
         ImportedScene scene;
-        std::string error;
+        AuthoringReport error;
         EXPECT_FALSE(ImportMeshFile(path, scene, error)) << path;
-        EXPECT_NE(error.find(path), std::string::npos) << error;
+        ASSERT_FALSE(error.details.empty()) << path;
+        EXPECT_EQ(error.details[0], path) << ::testing::PrintToString(error.details);
     }
 }
 

@@ -114,8 +114,8 @@ TEST_P(ProgressiveOracle, WalksDownToTheBaseAndBackToTheInput) {
     const OracleCase& c = GetParam();
     const ImportedMesh input = c.make();
     ProgressiveMesh built;
-    std::string error;
-    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error)) << error;
+    AuthoringReport error;
+    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     MeshObject& object = *built.object;
     ASSERT_GT(built.splitCount, 0);
     EXPECT_EQ(object.usesWideIndices(), input.triangles.size() > 65535 || input.positions.size() > 65535);
@@ -152,16 +152,16 @@ INSTANTIATE_TEST_SUITE_P(Meshes, ProgressiveOracle, ::testing::ValuesIn(kCases),
 
 TEST(ProgressiveMeshBuilder, SeveralComponentsGetOneGroupEach) {
     ProgressiveMesh built;
-    std::string error;
-    ASSERT_TRUE(BuildProgressiveMesh(SpheresMesh(3, 8, 12), BaseSize{0, 0.2}, nullptr, built, error)) << error;
+    AuthoringReport error;
+    ASSERT_TRUE(BuildProgressiveMesh(SpheresMesh(3, 8, 12), BaseSize{0, 0.2}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     ASSERT_EQ(built.object->groupCount(), 3);
     for (const SplitGroup& group : built.object->groups) EXPECT_GT(group.splitCount, 0);
 }
 
 TEST(ProgressiveMeshBuilder, BaseFacesOptionSetsTheTarget) {
     ProgressiveMesh built;
-    std::string error;
-    ASSERT_TRUE(BuildProgressiveMesh(SphereMesh(16, 24, false), BaseSize{100, 0}, nullptr, built, error)) << error;
+    AuthoringReport error;
+    ASSERT_TRUE(BuildProgressiveMesh(SphereMesh(16, 24, false), BaseSize{100, 0}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     EXPECT_EQ(built.targetFaces, 100);
     EXPECT_LE(built.baseFaces, 100);
     EXPECT_GE(built.baseFaces, 98); // each collapse removes two faces
@@ -170,7 +170,7 @@ TEST(ProgressiveMeshBuilder, BaseFacesOptionSetsTheTarget) {
 TEST(ProgressiveMeshBuilder, ProgressRisesToOne) {
     std::vector<double> seen;
     ProgressiveMesh built;
-    std::string error;
+    AuthoringReport error;
     ASSERT_TRUE(BuildProgressiveMesh(SphereMesh(30, 40, false), BaseSize{0, 0.05},
                                      [&](double f) { seen.push_back(f); }, built, error));
     ASSERT_GT(seen.size(), 10u);
@@ -181,6 +181,7 @@ TEST(ProgressiveMeshBuilder, ProgressRisesToOne) {
 TEST(ProgressiveMeshBuilder, RefusesInputItCannotTake) {
     struct Bad {
         const char* what;
+        AuthoringProblem problem;
         ImportedMesh mesh;
     };
     ImportedMesh outOfRange = SphereMesh(4, 6, false);
@@ -193,17 +194,19 @@ TEST(ProgressiveMeshBuilder, RefusesInputItCannotTake) {
     unused.positions.push_back({5, 5, 5});
     ImportedMesh partialUv = SphereMesh(4, 6, true);
     partialUv.texCoords.pop_back();
-    const Bad cases[] = {{"names vertex 999", outOfRange},
-                         {"names a vertex twice", repeated},
-                         {"not finite", notFinite},
-                         {"used by no triangle", unused},
-                         {"some vertices only", partialUv},
-                         {"no triangles", ImportedMesh{}}};
+    const Bad cases[] = {{"names vertex 999", AuthoringProblem::TriangleVertexOutOfRange, outOfRange},
+                         {"names a vertex twice", AuthoringProblem::TriangleRepeatsVertex, repeated},
+                         {"not finite", AuthoringProblem::VertexNotFinite, notFinite},
+                         {"used by no triangle", AuthoringProblem::VertexUnused, unused},
+                         {"some vertices only", AuthoringProblem::PartialTexCoords, partialUv},
+                         {"no triangles", AuthoringProblem::MeshWithoutTriangles, ImportedMesh{}}};
     for (const Bad& bad : cases) {
         ProgressiveMesh built;
-        std::string error;
+        AuthoringReport error;
         EXPECT_FALSE(BuildProgressiveMesh(bad.mesh, BaseSize{}, nullptr, built, error)) << bad.what;
-        EXPECT_NE(error.find(bad.what), std::string::npos) << error;
+        EXPECT_EQ(error.problem, bad.problem) << bad.what << ": " << ::testing::PrintToString(error.details);
+        ASSERT_FALSE(error.details.empty()) << bad.what;
+        EXPECT_EQ(error.details[0], bad.mesh.name) << bad.what;
     }
 }
 
@@ -219,8 +222,8 @@ TEST(ProgressiveMeshBuilder, NonManifoldSpotsAreKeptAndTheRestSimplified) {
     mesh.triangles.push_back({north, ringB, ringA}); // a fin: the edge north-ringA now has three faces
     mesh.triangles.push_back({north, tip, ringA});
     ProgressiveMesh built;
-    std::string error;
-    ASSERT_TRUE(BuildProgressiveMesh(mesh, BaseSize{0, 0.1}, nullptr, built, error)) << error;
+    AuthoringReport error;
+    ASSERT_TRUE(BuildProgressiveMesh(mesh, BaseSize{0, 0.1}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     MeshObject& object = *built.object;
     EXPECT_GT(built.splitCount, 50);
     const std::vector<int> depth = SplitHistoryDepth(object);
