@@ -1,0 +1,108 @@
+#include "StreamedScene.h"
+
+#include "authoring/SceneAssembly.h"
+#include "format3dp/MemoryStream.h"
+#include "format3dp/SceneWriter.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace vistrel::bench {
+namespace {
+
+constexpr int kRingSegments = 1000; // around the torus' axis
+constexpr int kTubeSegments = 500;  // around the tube: 2 * 1000 * 500 = 1,000,000 faces
+constexpr double kPi = 3.14159265358979323846;
+
+// A torus with bumps at a few scales: closed, valence 6 everywhere, like a scanned part.
+ImportedMesh BumpyTorus() {
+    ImportedMesh mesh;
+    mesh.name = "torus";
+    mesh.positions.reserve(static_cast<size_t>(kRingSegments) * kTubeSegments);
+    for (int i = 0; i < kRingSegments; ++i) {
+        const double u = 2 * kPi * i / kRingSegments;
+        for (int j = 0; j < kTubeSegments; ++j) {
+            const double v = 2 * kPi * j / kTubeSegments;
+            const double tube = 0.35 * (1.0 + 0.06 * std::sin(7 * u) * std::cos(5 * v) + 0.015 * std::sin(41 * u + 3 * v));
+            const double ring = 1.0 + tube * std::cos(v);
+            mesh.positions.push_back({static_cast<float>(ring * std::cos(u)), static_cast<float>(ring * std::sin(u)),
+                                      static_cast<float>(tube * std::sin(v))});
+        }
+    }
+    auto at = [](int i, int j) { return static_cast<int32_t>((i % kRingSegments) * kTubeSegments + (j % kTubeSegments)); };
+    mesh.triangles.reserve(2 * static_cast<size_t>(kRingSegments) * kTubeSegments);
+    for (int i = 0; i < kRingSegments; ++i)
+        for (int j = 0; j < kTubeSegments; ++j) {
+            const int32_t a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            mesh.triangles.push_back({a, b, c});
+            mesh.triangles.push_back({a, c, d});
+        }
+    return mesh;
+}
+
+StreamedScene Convert() {
+    ImportedScene imported;
+    imported.meshes.push_back(BumpyTorus());
+    imported.materials.emplace_back();
+    imported.materials.back().name = "Grey";
+
+    StreamedScene result;
+    const auto start = std::chrono::steady_clock::now();
+    Scene scene;
+    AssemblyReport report;
+    AuthoringReport problem;
+    if (!AssembleScene(imported, BaseSize{}, [](double) {}, scene, report, problem)) {
+        std::fprintf(stderr, "streaming_bench: converting failed (problem %d)\n", static_cast<int>(problem.problem));
+        std::exit(1);
+    }
+    MemoryStream out;
+    SceneFileFlags flags;
+    flags.headlight = 1;
+    std::string error;
+    if (!WriteScene3dp(scene, flags, out, error)) {
+        std::fprintf(stderr, "streaming_bench: writing failed: %s\n", error.c_str());
+        std::exit(1);
+    }
+    result.convertSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.file = out.bytes();
+    result.fullFaces = report.inputFaces;
+    result.baseFaces = report.baseFaces;
+    result.splits = report.splitCount;
+    return result;
+}
+
+} // namespace
+
+const StreamedScene& MillionFaceScene() {
+    static const StreamedScene scene = Convert();
+    return scene;
+}
+
+bool WriteBinaryPly(const MeshObject& object, const std::string& path) {
+    // Present vertices get consecutive numbers in slot order.
+    std::vector<int32_t> number(object.vertices.size(), -1);
+    int32_t vertexCount = 0;
+    for (size_t slot = 0; slot < object.vertices.size(); ++slot)
+        if (object.vertices[slot]) number[slot] = vertexCount++;
+    std::ofstream out(path, std::ios::binary);
+    out << "ply\nformat binary_little_endian 1.0\n"
+        << "element vertex " << vertexCount << "\nproperty float x\nproperty float y\nproperty float z\n"
+        << "element face " << object.activeFaces << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& vertex : object.vertices)
+        if (vertex) out.write(reinterpret_cast<const char*>(&vertex->position), 12);
+    for (const auto& face : object.faces) {
+        if (!face) continue;
+        const char corners = 3;
+        const int32_t indices[3] = {number[static_cast<size_t>(face->vertices[0]->index)],
+                                    number[static_cast<size_t>(face->vertices[1]->index)],
+                                    number[static_cast<size_t>(face->vertices[2]->index)]};
+        out.write(&corners, 1);
+        out.write(reinterpret_cast<const char*>(indices), sizeof indices);
+    }
+    return static_cast<bool>(out);
+}
+
+} // namespace vistrel::bench

@@ -1,0 +1,212 @@
+// Streaming a 1,000,000-face progressive scene to full resolution.
+//  - Through the control on the scripted host in 64 KiB pieces: splits applied per
+//    second and the total time, beside Assimp importing the final mesh from a binary
+//    PLY in the same run (ratio).
+//  - Over loopback HTTP through the Qt host's download, painting 800 x 600 frames as a
+//    widget would: time from the first byte to the first painted frame of the base scene
+//    and to the fully refined frame.
+
+#include "LoopbackHttpServer.h"
+#include "StreamedScene.h"
+
+#include "control/VistrelCtrl.h"
+#include "qt/QtHost.h"
+#include "support/ScriptedHost.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+
+namespace vistrel::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kPieceBytes = 64 * 1024;
+constexpr int kFrameWidth = 800, kFrameHeight = 600;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+int64_t AppliedSplits(const Scene& scene) {
+    int64_t applied = 0;
+    for (const auto& object : scene.objects)
+        for (const SplitGroup& group : object->groups) applied += group.appliedIndex + 1;
+    return applied;
+}
+
+void PrintScene(const StreamedScene& scene) {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    std::printf("scene: %lld faces, base %lld faces, %lld splits, %.1f MB, converted and written in %.2f s\n",
+                static_cast<long long>(scene.fullFaces), static_cast<long long>(scene.baseFaces),
+                static_cast<long long>(scene.splits), scene.file.size() / 1e6, scene.convertSeconds);
+}
+
+// Assimp's plain import (no post-processing) of a binary PLY; seconds, or < 0 on failure.
+double AssimpImportSeconds(const std::string& path, int64_t expectedFaces) {
+    Assimp::Importer importer;
+    const auto start = Clock::now();
+    const aiScene* imported = importer.ReadFile(path, 0);
+    const double seconds = Seconds(start, Clock::now());
+    if (imported == nullptr || imported->mNumMeshes != 1 || imported->mMeshes[0]->mNumFaces != expectedFaces) return -1;
+    return seconds;
+}
+
+void BM_StreamToFullResolution(benchmark::State& state) {
+    const StreamedScene& file = MillionFaceScene();
+    PrintScene(file);
+    const std::span<const uint8_t> bytes(file.file);
+    for (auto _ : state) {
+        testing::ScriptedHost host;
+        CVistrelCtrl control(host);
+        control.setFilename("million.3dp");
+        host.Pump();
+
+        const auto start = Clock::now();
+        Clock::time_point baseRead{};
+        for (size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
+            host.Deliver(0, bytes.subspan(offset, std::min(kPieceBytes, bytes.size() - offset)));
+            if (baseRead == Clock::time_point{} && control.scene().objectCount() > 0) baseRead = Clock::now();
+        }
+        host.Finish(0);
+        host.Pump();
+        const auto end = Clock::now();
+
+        const int64_t applied = AppliedSplits(control.scene());
+        if (applied != file.splits || !host.errors.empty()) {
+            state.SkipWithError(host.errors.empty() ? "not every split was applied" : host.errors.front().c_str());
+            return;
+        }
+        const double total = Seconds(start, end);
+        // The piece that completes the base scene also applies the records after it, so
+        // the refining time starts when that piece was handed over, not when it returned.
+        const double refining = total - Seconds(start, baseRead);
+        state.SetIterationTime(total);
+
+        const std::string ply = (std::filesystem::temp_directory_path() / "vistrel_streaming_bench.ply").string();
+        if (!WriteBinaryPly(*control.scene().objects.front(), ply)) {
+            state.SkipWithError("cannot write the PLY");
+            return;
+        }
+        const double assimp = AssimpImportSeconds(ply, control.scene().objects.front()->activeFaces);
+        std::filesystem::remove(ply);
+
+        const double splitsPerSecond = applied / total;
+        std::printf("stream in 64 KiB pieces: %lld splits in %.3f s total (base scene read after %.3f s): "
+                    "%.2f M splits/s overall, %.2f M splits/s while refining\n",
+                    static_cast<long long>(applied), total, total - refining, splitsPerSecond / 1e6,
+                    applied / refining / 1e6);
+        if (assimp > 0)
+            std::printf("assimp plain import of the final mesh from binary PLY: %.3f s; stream / assimp = %.2f\n", assimp,
+                        total / assimp);
+        else
+            std::printf("assimp: the import failed\n");
+        state.counters["splits_per_s"] = splitsPerSecond;
+        state.counters["total_s"] = total;
+        state.counters["assimp_s"] = assimp;
+        state.counters["vs_assimp"] = assimp > 0 ? total / assimp : 0;
+    }
+}
+BENCHMARK(BM_StreamToFullResolution)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Paints once per event-loop turn after an invalidation, as a widget's update() does, and
+// notes when the base scene and the fully refined scene were first on screen.
+class FramePainter {
+public:
+    explicit FramePainter(CVistrelCtrl& control) : control_(control) {}
+
+    void Invalidated() {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this] { Paint(); }, Qt::QueuedConnection);
+    }
+
+    bool failed = false;
+    int frames = 0;
+    double paintSeconds = 0;
+    Clock::time_point basePainted{}, fullPainted{};
+
+private:
+    void Paint() {
+        pending_ = false;
+        const Scene& scene = control_.scene();
+        const bool hasBase = scene.objectCount() > 0;
+        const bool full = hasBase && scene.totalSplits > 0 && AppliedSplits(scene) == scene.totalSplits;
+        const auto start = Clock::now();
+        if (!control_.OnDraw(kFrameWidth, kFrameHeight)) failed = true;
+        const auto end = Clock::now();
+        ++frames;
+        paintSeconds += Seconds(start, end);
+        if (hasBase && basePainted == Clock::time_point{}) basePainted = end;
+        if (full && fullPainted == Clock::time_point{}) fullPainted = end;
+    }
+
+    CVistrelCtrl& control_;
+    bool pending_ = false;
+};
+
+void BM_FirstFramesOverHttp(benchmark::State& state) {
+    const StreamedScene& file = MillionFaceScene();
+    PrintScene(file);
+    for (auto _ : state) {
+        LoopbackHttpServer server(QByteArray(reinterpret_cast<const char*>(file.file.data()),
+                                             static_cast<qsizetype>(file.file.size())));
+        if (!server.Start()) {
+            state.SkipWithError("the loopback server cannot listen");
+            return;
+        }
+        QtHost host;
+        CVistrelCtrl control(host);
+        FramePainter painter(control);
+        QObject::connect(&host, &QtHost::invalidated, [&painter] { painter.Invalidated(); });
+        std::string error;
+        QObject::connect(&host, &QtHost::errorReported, [&error](const QString& text) { error = text.toStdString(); });
+
+        const auto requested = Clock::now();
+        control.setFilename(server.Url().toStdString());
+        QElapsedTimer limit;
+        limit.start();
+        while ((painter.fullPainted == Clock::time_point{} || control.downloadsRunning()) && error.empty() &&
+               !painter.failed && limit.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (painter.failed || !error.empty() || painter.fullPainted == Clock::time_point{}) {
+            state.SkipWithError(painter.failed ? "OnDraw failed" : !error.empty() ? error.c_str() : "never fully refined");
+            return;
+        }
+        const auto firstByte = server.firstBodyByteSent();
+        const double toBase = Seconds(firstByte, painter.basePainted);
+        const double toFull = Seconds(firstByte, painter.fullPainted);
+        state.SetIterationTime(toFull);
+        std::printf("loopback HTTP, %d x %d frames: first byte -> base scene painted %.1f ms, -> fully refined "
+                    "frame painted %.1f ms (request -> first byte %.1f ms); %d frames painted, %.1f ms each on "
+                    "average, %.0f%% of the time painting\n",
+                    kFrameWidth, kFrameHeight, toBase * 1e3, toFull * 1e3, Seconds(requested, firstByte) * 1e3,
+                    painter.frames, painter.paintSeconds / painter.frames * 1e3, 100 * painter.paintSeconds / toFull);
+        state.counters["first_frame_ms"] = toBase * 1e3;
+        state.counters["full_frame_ms"] = toFull * 1e3;
+        state.counters["frames"] = painter.frames;
+    }
+}
+BENCHMARK(BM_FirstFramesOverHttp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vistrel::bench
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv); // the Qt host's downloads and posted messages need it
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
