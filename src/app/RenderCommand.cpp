@@ -1,6 +1,7 @@
 #include "app/RenderCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/EventScript.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -18,6 +19,7 @@ using resources::FormatString;
 struct RenderOptions {
     ControlOptions control;
     std::string output;
+    std::string events; // --events FILE: input played after DownloadEnd
     int width = 800;
     int height = 600;
 };
@@ -42,12 +44,14 @@ std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& option
             std::printf("%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str());
             return 0;
         }
-        if (argument == "-o" || argument == "--output" || argument == "--size") {
+        if (argument == "-o" || argument == "--output" || argument == "--size" || argument == "--events") {
             if (i + 1 >= arguments.size()) return Fail(FormatString(kStringOptionNeedsValue, {argument}));
             const std::string& value = arguments[++i];
             if (argument == "--size") {
                 if (!ParseSize(value, options.width, options.height))
                     return Fail(FormatString(kStringBadSize, {value}));
+            } else if (argument == "--events") {
+                options.events = value;
             } else {
                 options.output = value;
             }
@@ -78,6 +82,9 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     if (!StreamScene(control, host, options.control.location))
         return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
 
+    if (!options.events.empty() &&
+        !PlayEventScript(control, host, options.events, options.width, options.height, error))
+        return Fail(error);
     QImage picture(options.width, options.height, QImage::Format_RGBA8888);
     if (!control.OnDraw(options.width, options.height)) return Fail(control.surface().error());
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));

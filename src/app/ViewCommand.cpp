@@ -1,6 +1,7 @@
 #include "app/ViewCommand.h"
 
 #include "app/ControlSetup.h"
+#include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"
 #include "resources/StringTable.h"
@@ -14,10 +15,16 @@ namespace vistrel::app {
 
 namespace {
 
-std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options) {
+std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options, std::string& recordPath) {
     std::string error;
     if (!TakeControlOptions(arguments, options, error)) return Fail(error);
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--record") {
+            if (i + 1 >= arguments.size()) return Fail(resources::FormatString(kStringOptionNeedsValue, {argument}));
+            recordPath = arguments[++i];
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
             std::printf("%s\n", std::string(resources::LoadString(kStringViewUsage)).c_str());
             return 0;
@@ -34,13 +41,19 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
 
 int RunViewCommand(int argc, char** argv, Arguments arguments) {
     ControlOptions options;
-    if (const auto exitCode = ParseViewOptions(std::move(arguments), options)) return *exitCode;
+    std::string recordPath;
+    if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath)) return *exitCode;
 
     QApplication application(argc, argv);
     ViewerWindow window;
     CVistrelCtrl& control = window.viewer().control();
     std::string error;
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    EventRecorder recorder(&window.viewer());
+    if (!recordPath.empty()) {
+        QString why;
+        if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
+    }
     window.show();
     window.viewer().setFilename(QString::fromStdString(options.location));
     const int exitCode = application.exec();
