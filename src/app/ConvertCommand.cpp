@@ -42,7 +42,7 @@ std::string Worded(const AuthoringReport& report) {
 }
 
 // One "warning: ..." or "note: ..." line on standard error.
-void Print(int labelId, const std::string& text) {
+void PrintLabelled(int labelId, const std::string& text) {
     std::fprintf(stderr, "vistrel convert: %s\n", resources::FormatString(labelId, {text}).c_str());
 }
 
@@ -151,7 +151,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
     ImportedScene imported;
     AuthoringReport problem;
     if (!ImportMeshFile(options.input, imported, problem)) return Fail(Worded(problem));
-    for (const AuthoringReport& warning : imported.warnings) Print(kStringConvertWarning, Worded(warning));
+    for (const AuthoringReport& warning : imported.warnings) PrintLabelled(kStringConvertWarning, Worded(warning));
 
     Scene scene;
     AssemblyReport report;
@@ -160,10 +160,10 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
         if (!AssembleScene(imported, options.size, [&](double f) { bar.Show(f); }, scene, report, problem))
             return Fail(options.input + ": " + Worded(problem));
     }
-    for (const AuthoringReport& note : report.notes) Print(kStringConvertNote, Worded(note));
+    for (const AuthoringReport& note : report.notes) PrintLabelled(kStringConvertNote, Worded(note));
     const MapConversionReport maps =
         ConvertMapImages(scene, DirectoryPrefix(options.input), DirectoryPrefix(options.output));
-    for (const std::string& warning : maps.warnings) Print(kStringConvertWarning, warning);
+    for (const std::string& warning : maps.warnings) PrintLabelled(kStringConvertWarning, warning);
     std::string error;
     if (!WriteSceneFile(scene, options.output, error)) return Fail(error);
     const std::string summary = resources::FormatString(
