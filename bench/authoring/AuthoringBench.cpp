@@ -108,14 +108,16 @@ void BM_ConvertMillionFaces(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         ProgressiveMesh built;
-        std::string error;
+        AuthoringReport error;
         // The builder reports 0.95 when the collapses are done and the chains are applied next.
         double collapseSeconds = 0;
         const ProgressCallback phases = [&](double fraction) {
             if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start);
         };
         if (!BuildProgressiveMesh(mesh, BaseSize{0, kBaseRatio}, phases, built, error)) {
-            state.SkipWithError(error.c_str());
+            const std::string why = "the builder refused the mesh (problem " +
+                                    std::to_string(static_cast<int>(error.problem)) + ")";
+            state.SkipWithError(why.c_str());
             return;
         }
         const double ours = Seconds(start);

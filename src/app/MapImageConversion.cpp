@@ -1,6 +1,8 @@
 #include "app/MapImageConversion.h"
 
 #include "image/WlmEncoder.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
 
 #include <QDir>
@@ -37,12 +39,13 @@ Texture RgbTexture(const QImage& image) {
 // Encodes one image; "" on success, otherwise why not.
 std::string ConvertImage(const std::string& source, const std::string& target) {
     QImage image;
-    if (!image.load(QString::fromStdString(source))) return source + ": cannot be read as an image";
+    if (!image.load(QString::fromStdString(source))) return resources::FormatString(kStringMapImageUnreadable, {source});
     const QString folder = QFileInfo(QString::fromStdString(target)).path();
-    if (!QDir().mkpath(folder)) return folder.toStdString() + ": cannot be created";
+    if (!QDir().mkpath(folder)) return resources::FormatString(kStringMapFolderUncreatable, {folder.toStdString()});
     WlmEncodeOptions options;
     std::string error;
-    if (!WriteWlm(RgbTexture(image), target, options, error)) return target + ": " + error;
+    if (!WriteWlm(RgbTexture(image), target, options, error))
+        return resources::FormatString(kStringMapImageUnwritable, {target, error});
     return {};
 }
 

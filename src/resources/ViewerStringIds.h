@@ -146,4 +146,9 @@ inline constexpr int kStringSetNeedsAssignment = 62344;    // %1 argument
 // the details fill %1, %2, ...
 inline constexpr int kStringAuthoringProblemFirst = 62360;
 
+// Map images the converter could not turn into WLM files.
+inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
+inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
+inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
+
 } // namespace vistrel

@@ -328,6 +328,11 @@ constexpr std::array kViewerStrings = {
                 "components are kept whole)",
                 "malha \"%1\": a base tem %2 faces, acima das %3 pedidas (bordas, costuras de textura e "
                 "componentes pequenos são mantidos inteiros)"},
+
+    // Map images the converter could not turn into WLM files.
+    StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},
+    StringEntry{kStringMapFolderUncreatable, "%1: cannot be created", "%1: não pode ser criado"},
+    StringEntry{kStringMapImageUnwritable, "%1: %2", "%1: %2"},
 };
 
 } // namespace
