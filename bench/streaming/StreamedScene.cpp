@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace vistrel::bench {
 namespace {
@@ -74,10 +75,31 @@ StreamedScene Convert() {
     return result;
 }
 
+// With VISTREL_STREAMING_SCENE naming a file, the converted scene is kept there and
+// read back on later runs (the counts beside it), which saves the conversion when
+// profiling the stream.
+StreamedScene ConvertOrReuse() {
+    const char* kept = std::getenv("VISTREL_STREAMING_SCENE");
+    if (kept == nullptr) return Convert();
+    const std::string countsPath = std::string(kept) + ".counts";
+    StreamedScene scene;
+    std::ifstream counts(countsPath);
+    std::ifstream file(kept, std::ios::binary);
+    if (counts >> scene.fullFaces >> scene.baseFaces >> scene.splits && file) {
+        scene.file.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return scene;
+    }
+    scene = Convert();
+    std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(scene.file.data()),
+                                                static_cast<std::streamsize>(scene.file.size()));
+    std::ofstream(countsPath) << scene.fullFaces << ' ' << scene.baseFaces << ' ' << scene.splits << '\n';
+    return scene;
+}
+
 } // namespace
 
 const StreamedScene& MillionFaceScene() {
-    static const StreamedScene scene = Convert();
+    static const StreamedScene scene = ConvertOrReuse();
     return scene;
 }
 

@@ -3,6 +3,8 @@
 
 #include "refine/Refinement.h"
 
+#include "refine/MovedFaceSet.h"
+#include "refine/NormalRefresh.h"
 #include "refine/RefinementSteps.h"
 #include "refine/SplitChecks.h"
 #include "refine/SplitWire.h"
@@ -28,22 +30,22 @@ SplitGroup* GroupAt(MeshObject& object, int32_t groupIndex) {
 // Step 9 of a split: the nodes of the moved faces leave the split vertex's list and
 // are pushed, in moved-face order, at the head of the new vertex's list, and each
 // moved face's split-vertex corner becomes the new vertex. One pass over the split
-// vertex's list with a sorted lookup: O(n log n + valence).
+// vertex's list: O(valence) lookups in the moved faces.
 void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, Vertex& split, Vertex& added) {
-    const size_t n = r.movedFaces.size();
-    std::vector<std::pair<const Face*, size_t>> order; // face -> position in movedFaces
-    order.reserve(n);
-    for (size_t i = 0; i < n; ++i) order.emplace_back(object.faceAt(r.movedFaces[i]), i);
-    std::sort(order.begin(), order.end());
+    const MovedFaceSet moved(object, r.movedFaces);
+    const size_t n = moved.size();
+    constexpr size_t kInlineNodes = 64;
+    FaceNode* inlineNodes[kInlineNodes] = {};
+    std::vector<FaceNode*> manyNodes(n > kInlineNodes ? n : 0, nullptr);
+    FaceNode** const nodes = n > kInlineNodes ? manyNodes.data() : inlineNodes; // by moved-face position
 
-    std::vector<FaceNode*> nodes(n, nullptr);
     FaceNode** link = &split.faceList;
     while (*link != nullptr) {
         FaceNode* const node = *link;
-        const auto hit = std::lower_bound(order.begin(), order.end(), std::pair<const Face*, size_t>(node->face, 0));
-        if (hit != order.end() && hit->first == node->face && nodes[hit->second] == nullptr) {
+        const int64_t position = moved.PositionOf(node->face);
+        if (position >= 0 && nodes[position] == nullptr) {
             *link = node->next; // unlink, keep the node
-            nodes[hit->second] = node;
+            nodes[position] = node;
         } else {
             link = &node->next;
         }
@@ -140,8 +142,7 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r) {
     object.faces[static_cast<size_t>(r.rightFace)] = std::move(right);
     object.vertices[static_cast<size_t>(r.newVertex)] = std::move(added);
 
-    RefreshNormalsAround(object, r.splitVertex);
-    RefreshNormalsAround(object, r.newVertex);
+    RefreshNormalsAroundSplit(*split, *addedVertex);
 
     object.activeFaces += 2;
     object.activeVertices += 1;

@@ -1,5 +1,6 @@
 #include "refine/SplitChecks.h"
 
+#include "refine/MovedFaceSet.h"
 #include "refine/Refinement.h"
 
 #include <algorithm>
@@ -44,19 +45,6 @@ std::string OccupiedSlot(int32_t slot, int32_t slotCount, bool present, const ch
 }
 
 bool IsCornerRange(int8_t corner) { return corner >= 0 && corner <= 2; }
-
-// The moved faces by address, sorted, so membership costs O(log n) without touching
-// any face through a pointer that might not be one of them.
-class MovedFaceSet {
-public:
-    void Add(const Face* face) { faces_.push_back(face); }
-    void Seal() { std::sort(faces_.begin(), faces_.end()); }
-    bool HasDuplicate() const { return std::adjacent_find(faces_.begin(), faces_.end()) != faces_.end(); }
-    bool Contains(const Face* face) const { return std::binary_search(faces_.begin(), faces_.end(), face); }
-
-private:
-    std::vector<const Face*> faces_;
-};
 
 // One outer pair (leftOuter or rightOuter): both faces have the split vertex and the
 // side vertex as corners and are each other's neighbours across that edge.
@@ -132,20 +120,24 @@ bool MovedFacesFormFan(const MeshObject& object, const VertexSplit& record, cons
 }
 
 // Every moved face has a node in the split vertex's face list (the apply re-links
-// those nodes). One pass over the list; the walk is bounded so a corrupt cyclic list
-// cannot hang it.
+// those nodes). One pass over the list, marking the moved faces met; the walk is bounded
+// so a corrupt cyclic list cannot hang it.
 bool MovedFacesListed(const MeshObject& object, const VertexSplit& record, const MovedFaceSet& moved,
                       const Vertex* split, std::string* refusal) {
-    std::vector<const Face*> found;
+    // One mark per moved face, inline for the usual few.
+    constexpr size_t kInlineMarks = 64;
+    uint8_t inlineMarks[kInlineMarks] = {};
+    std::vector<uint8_t> manyMarks(moved.size() > kInlineMarks ? moved.size() : 0);
+    uint8_t* const marks = moved.size() > kInlineMarks ? manyMarks.data() : inlineMarks;
+
     const int64_t maxNodes = 3 * static_cast<int64_t>(object.faceSlots()) + 3;
     int64_t walked = 0;
     for (const FaceNode* node = split->faceList; node != nullptr && walked < maxNodes; node = node->next, ++walked)
-        if (moved.Contains(node->face)) found.push_back(node->face);
-    std::sort(found.begin(), found.end());
-    for (const int32_t slot : record.movedFaces) {
-        if (!std::binary_search(found.begin(), found.end(), object.faceAt(slot)))
-            return Refuse(refusal, "moved face " + Num(slot) + " is missing from the face list of split vertex " +
-                                       Num(split->index));
+        if (const int64_t position = moved.PositionOf(node->face); position >= 0) marks[position] = 1;
+    for (size_t i = 0; i < record.movedFaces.size(); ++i) {
+        if (marks[i] == 0)
+            return Refuse(refusal, "moved face " + Num(record.movedFaces[i]) +
+                                       " is missing from the face list of split vertex " + Num(split->index));
     }
     return true;
 }
@@ -212,15 +204,12 @@ bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* 
     if (leftVertex == rightVertex)
         return Refuse(refusal, "leftVertex and rightVertex are both vertex " + Num(r.leftVertex));
 
-    MovedFaceSet moved;
     for (const int32_t slot : r.movedFaces) {
-        const Face* face = object.faceAt(slot);
-        if (face->CornerOf(split) < 0)
+        if (object.faceAt(slot)->CornerOf(split) < 0)
             return Refuse(refusal, "moved face " + Num(slot) + " does not have split vertex " + Num(r.splitVertex) +
                                        " as a corner");
-        moved.Add(face);
     }
-    moved.Seal();
+    const MovedFaceSet moved(object, r.movedFaces);
     if (moved.HasDuplicate()) {
         std::vector<int32_t> slots = r.movedFaces;
         std::sort(slots.begin(), slots.end());

@@ -241,6 +241,23 @@ TEST(SplitNormals, RefreshedNormalsAreFaceAveragesWithoutRenormalising) {
     EXPECT_TRUE(someShorterThanOne) << "averages of unit normals on a sphere are shorter than 1";
 }
 
+// Apply refreshes the normals around both vertices of a split in one pass; the result
+// must be bit for bit what refreshing around the split vertex and then the new vertex
+// gives, so running those two refreshes again changes nothing.
+TEST(SplitNormals, ApplyLeavesWhatRefreshingAroundBothVerticesLeaves) {
+    for (const KnownSplitMesh* known : {&CachedIcosphere(), &CachedTwoGroups()}) {
+        auto scene = BaseScene(*known);
+        MeshObject& object = *scene->objects[0];
+        for (const FixtureSplit& split : known->splits) {
+            ASSERT_TRUE(Receive(*scene, split));
+            const std::string applied = DumpMeshState(object);
+            RefreshNormalsAround(object, split.record.splitVertex);
+            RefreshNormalsAround(object, split.record.newVertex);
+            ASSERT_EQ(DumpMeshState(object), applied) << "split of vertex " << split.record.splitVertex;
+        }
+    }
+}
+
 TEST(SplitAnchor, UndoMovesAnAnchorOnARemovedFaceToLeftOuter0) {
     const KnownSplitMesh& known = CachedOctahedron();
     const VertexSplit& r = known.splits[0].record;
