@@ -151,4 +151,8 @@ inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
 inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
 inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 
+// Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
+// the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
+inline constexpr int kStringWlmProblemFirst = 62500;
+
 } // namespace vistrel
