@@ -8,6 +8,8 @@
 #include "resources/ViewerStringIds.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -45,6 +47,11 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
     if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath)) return *exitCode;
 
     QApplication application(argc, argv);
+    // Qt's own texts (dialog buttons, file dialogs) in the same language as ours.
+    QTranslator qtTexts;
+    if (resources::CurrentLanguage() == resources::Language::BrazilianPortuguese &&
+        qtTexts.load("qtbase_pt_BR", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&qtTexts);
     ViewerWindow window;
     CVistrelCtrl& control = window.viewer().control();
     std::string error;
