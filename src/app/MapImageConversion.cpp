@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace vistrel::app {
 
@@ -43,9 +45,13 @@ std::string ConvertImage(const std::string& source, const std::string& target) {
     const QString folder = QFileInfo(QString::fromStdString(target)).path();
     if (!QDir().mkpath(folder)) return resources::FormatString(kStringMapFolderUncreatable, {folder.toStdString()});
     WlmEncodeOptions options;
-    std::string error;
-    if (!WriteWlm(RgbTexture(image), target, options, error))
-        return resources::FormatString(kStringMapImageUnwritable, {target, error});
+    WlmEncodeError error;
+    if (!WriteWlm(RgbTexture(image), target, options, error)) {
+        const std::vector<std::string_view> details(error.details.begin(), error.details.end());
+        const std::string why = resources::FormatText(
+            resources::LoadString(kStringWlmProblemFirst + static_cast<int>(error.problem)), details);
+        return resources::FormatString(kStringMapImageUnwritable, {target, why});
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/TextureOps.h"
@@ -37,11 +38,18 @@ int Failure(const std::string& message) {
     return 1;
 }
 
-// "IN: what (where, byte offset N)". `what` is the decoder's own text.
+// The text of a codec problem in the user's language, its details filled in.
+std::string ProblemText(WlmProblem problem, const std::vector<std::string>& details) {
+    const std::vector<std::string_view> arguments(details.begin(), details.end());
+    return resources::FormatText(resources::LoadString(kStringWlmProblemFirst + static_cast<int>(problem)), arguments);
+}
+
+// "IN: why (where, byte offset N)".
 std::string Refusal(const std::string& path, const WlmError& error) {
+    const std::string why = ProblemText(error.problem, error.details);
     const std::string offset = std::to_string(error.offset);
-    if (error.level < 0) return resources::FormatString(kStringWlmRefusedInHeader, {path, error.what, offset});
-    return resources::FormatString(kStringWlmRefusedInLevel, {path, error.what, std::to_string(error.level), offset});
+    if (error.level < 0) return resources::FormatString(kStringWlmRefusedInHeader, {path, why, offset});
+    return resources::FormatString(kStringWlmRefusedInLevel, {path, why, std::to_string(error.level), offset});
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -115,8 +123,8 @@ int Encode(int argc, char** argv) {
             return UsageError(resources::FormatString(kStringWlmBaseTooManyLevels,
                                                       {std::to_string(baseWidth), std::to_string(baseHeight)}));
     }
-    std::string error;
-    if (!WriteWlm(texture, out, options, error)) return Failure(in + ": " + error);
+    WlmEncodeError error;
+    if (!WriteWlm(texture, out, options, error)) return Failure(in + ": " + ProblemText(error.problem, error.details));
     return 0;
 }
 

@@ -8,7 +8,9 @@
 #include "image/YiqColour.h"
 #include "scene/MapNames.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vistrel {
 
@@ -69,9 +71,8 @@ void CTexturePathProperty::CreateGreyTexture() {
     texture.name = pathName_;
     SetMapTextureIndex(textureIndex_);
     if (!Allocate(texture, header_.width, header_.height)) {
-        Refuse(WlmError{"cannot allocate " + std::to_string(header_.width) + " x " + std::to_string(header_.height) +
-                            " pixels",
-                        8, -1});
+        Refuse(WlmError{WlmProblem::CannotAllocateImage,
+                        {std::to_string(header_.width), std::to_string(header_.height)}, 8, -1});
         return;
     }
     Fill(texture, kNeutralGrey);
@@ -103,15 +104,16 @@ void CTexturePathProperty::SetMapTextureIndex(int32_t index) {
     if (MaterialMap* map = MapAt(owner_.scene(), mapSlot_)) map->textureIndex = index;
 }
 
-// The file is given up: whatever else arrives is ignored.
+// The file is given up: whatever else arrives is ignored. The report's "why" is the
+// WlmProblem's number followed by its details, for the control to word.
 void CTexturePathProperty::Refuse(const WlmError& error) {
     state_ = TextureStreamState::Finished;
-    const std::string offset = std::to_string(error.offset);
-    if (error.level < 0)
-        owner_.ReportProblem({StreamProblem::TextureHeaderRefused, {pathName_, offset, error.what}});
-    else
-        owner_.ReportProblem(
-            {StreamProblem::TextureLevelRefused, {pathName_, offset, std::to_string(error.level), error.what}});
+    std::vector<std::string> details{pathName_, std::to_string(error.offset)};
+    if (error.level >= 0) details.push_back(std::to_string(error.level));
+    details.push_back(std::to_string(static_cast<int>(error.problem)));
+    details.insert(details.end(), error.details.begin(), error.details.end());
+    owner_.ReportProblem({error.level < 0 ? StreamProblem::TextureHeaderRefused : StreamProblem::TextureLevelRefused,
+                          std::move(details)});
 }
 
 void CTexturePathProperty::OnStopBinding(int32_t result, const std::string& errorText) {

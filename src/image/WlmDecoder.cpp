@@ -28,18 +28,21 @@ public:
     LevelReader(WlmByteSource& source, int32_t level, WlmError& error)
         : source_(source), level_(level), error_(error) {}
 
-    bool Fail(std::string what, uint64_t offset) {
-        error_ = WlmError{std::move(what), offset, level_};
+    bool Fail(WlmProblem problem, std::vector<std::string> details, uint64_t offset) {
+        error_ = WlmError{problem, std::move(details), offset, level_};
         return false;
     }
-    bool Fail(std::string what) { return Fail(std::move(what), source_.position()); }
+    bool Fail(WlmProblem problem, std::vector<std::string> details = {}) {
+        return Fail(problem, std::move(details), source_.position());
+    }
 
-    // A 32-bit field that must be present and non-negative.
-    bool ReadCount(int32_t& value, const char* name) {
+    // A 32-bit field that must be present and non-negative; `missing` and `negative` say
+    // which field it was when it is not.
+    bool ReadCount(int32_t& value, WlmProblem missing, WlmProblem negative) {
         const uint64_t offset = source_.position();
         uint32_t raw = 0;
-        if (!source_.ReadUint32(raw)) return Fail(std::string("end of data before the ") + name, offset);
-        if (raw > kInt32Max) return Fail(std::string(name) + " " + std::to_string(raw) + " is negative", offset);
+        if (!source_.ReadUint32(raw)) return Fail(missing, {}, offset);
+        if (raw > kInt32Max) return Fail(negative, {std::to_string(raw)}, offset);
         value = static_cast<int32_t>(raw);
         return true;
     }
@@ -53,19 +56,19 @@ public:
             return true;
         }
         int32_t value = 0;
-        if (!ReadCount(value, "trailer (the next level's working-buffer size)")) return false;
+        if (!ReadCount(value, WlmProblem::TrailerMissing, WlmProblem::TrailerNegative)) return false;
         trailer = value;
         return true;
     }
 
-    // One coded block of `count` symbols into `out`, from a fresh decoder.
-    bool DecodeBlock(int32_t storedCount, uint8_t* out, size_t count, const char* name) {
+    // One coded block of `count` symbols into `out`, from a fresh decoder; `truncated`
+    // says which block it was when the data ends inside it.
+    bool DecodeBlock(int32_t storedCount, uint8_t* out, size_t count, WlmProblem truncated) {
         const uint64_t blockStart = source_.position();
         CArithmeticDecoder decoder;
         decoder.InitModel();
         if (!decoder.StartDecoding(source_, static_cast<uint32_t>(storedCount)) || !decoder.DecodeBytes(out, count))
-            return Fail(std::string("end of data inside the ") + name + " (block starts at byte " +
-                        std::to_string(blockStart) + ")");
+            return Fail(truncated, {std::to_string(blockStart)});
         return true;
     }
 
@@ -77,14 +80,16 @@ private:
     WlmError& error_;
 };
 
-const char* ZeroRunProblem(ZeroRunResult result) {
+// What a failed zero-run expansion of the luma or the chroma stream means for the file.
+WlmProblem ZeroRunProblem(ZeroRunResult result, bool chroma) {
     switch (result) {
-    case ZeroRunResult::Overflow: return "zero runs expand past the level's coefficients";
-    case ZeroRunResult::TruncatedLiteral: return "a literal run goes past the end of the packed stream";
-    case ZeroRunResult::ShortOutput: return "the packed stream ends before the level's coefficients are complete";
-    case ZeroRunResult::Ok: break;
+    case ZeroRunResult::Overflow: return chroma ? WlmProblem::ChromaZeroRunsOverflow : WlmProblem::LumaZeroRunsOverflow;
+    case ZeroRunResult::TruncatedLiteral:
+        return chroma ? WlmProblem::ChromaLiteralPastStream : WlmProblem::LumaLiteralPastStream;
+    case ZeroRunResult::ShortOutput:
+    case ZeroRunResult::Ok: break; // Ok is never asked for
     }
-    return "";
+    return chroma ? WlmProblem::ChromaStreamShort : WlmProblem::LumaStreamShort;
 }
 
 bool DecodeBaseLevel(Texture& texture, LevelReader& reader, WlmDecodeState& state) {
@@ -92,14 +97,14 @@ bool DecodeBaseLevel(Texture& texture, LevelReader& reader, WlmDecodeState& stat
     // The base's working buffer holds its pixels and the trailer (checked with the header;
     // checked again here for a state built by hand).
     if (state.levelBufferSize < BaseBufferSize(header.baseWidth, header.baseHeight))
-        return reader.Fail("working-buffer size " + std::to_string(state.levelBufferSize) +
-                           " cannot hold the base image and its trailer");
+        return reader.Fail(WlmProblem::BaseLevelBufferTooSmall, {std::to_string(state.levelBufferSize)});
     WlmLevelRecord record;
     record.offset = reader.source().position();
     record.width = header.baseWidth;
     record.height = header.baseHeight;
     int32_t storedCount = 0;
-    if (!reader.ReadCount(storedCount, "base block's byte count")) return false;
+    if (!reader.ReadCount(storedCount, WlmProblem::BaseByteCountMissing, WlmProblem::BaseByteCountNegative))
+        return false;
     record.lumaByteCount = storedCount;
 
     // Decoded straight into the top-left of the rows: the texture is the working buffer.
@@ -108,11 +113,10 @@ bool DecodeBaseLevel(Texture& texture, LevelReader& reader, WlmDecodeState& stat
     CArithmeticDecoder decoder;
     decoder.InitModel();
     if (!decoder.StartDecoding(reader.source(), static_cast<uint32_t>(storedCount)))
-        return reader.Fail("end of data at the start of the base block", blockStart);
+        return reader.Fail(WlmProblem::BaseBlockStartMissing, {}, blockStart);
     for (int32_t r = 0; r < header.baseHeight; ++r)
         if (!decoder.DecodeBytes(texture.row(r), rowBytes))
-            return reader.Fail("end of data inside the base block (block starts at byte " +
-                               std::to_string(blockStart) + ", row " + std::to_string(r) + ")");
+            return reader.Fail(WlmProblem::BaseBlockTruncated, {std::to_string(blockStart), std::to_string(r)});
 
     int64_t trailer = 0;
     if (!reader.ReadTrailer(header.levelCount == 0, trailer)) return false;
@@ -126,17 +130,20 @@ bool DecodeBaseLevel(Texture& texture, LevelReader& reader, WlmDecodeState& stat
 
 bool CheckLevelSize(LevelReader& reader, const WlmDecodeState& state, const WlmLevelHeader& level,
                     uint64_t headerOffset) {
+    using std::to_string;
     const WlmHeader& header = state.header;
-    const std::string size = std::to_string(level.width) + " x " + std::to_string(level.height);
     if (level.width < 1 || level.height < 1 || level.width > header.width || level.height > header.height)
-        return reader.Fail("level size " + size + " is not within the image's", headerOffset);
+        return reader.Fail(WlmProblem::LevelSizeOutsideImage, {to_string(level.width), to_string(level.height)},
+                           headerOffset);
     if ((level.width + 1) / 2 != state.levelWidth || (level.height + 1) / 2 != state.levelHeight)
-        return reader.Fail("level size " + size + " does not double the previous level's " +
-                               std::to_string(state.levelWidth) + " x " + std::to_string(state.levelHeight),
+        return reader.Fail(WlmProblem::LevelSizeNotDoubled,
+                           {to_string(level.width), to_string(level.height), to_string(state.levelWidth),
+                            to_string(state.levelHeight)},
                            headerOffset);
     const bool isLast = state.levelIndex == header.levelCount;
     if (isLast && (level.width != header.width || level.height != header.height))
-        return reader.Fail("the last level's size " + size + " is not the image's", headerOffset);
+        return reader.Fail(WlmProblem::LastLevelSizeNotImage, {to_string(level.width), to_string(level.height)},
+                           headerOffset);
     return true;
 }
 
@@ -161,9 +168,12 @@ void PlaceCoefficients(Texture& texture, int32_t w, int32_t h, const uint8_t* lu
 bool DecodeRefinementLevel(Texture& texture, LevelReader& reader, WlmDecodeState& state) {
     const uint64_t headerOffset = reader.source().position();
     WlmLevelHeader level;
-    if (!reader.ReadCount(level.width, "level width") || !reader.ReadCount(level.height, "level height") ||
-        !reader.ReadCount(level.lumaPackedSize, "luma packed size") ||
-        !reader.ReadCount(level.chromaPackedSize, "chroma packed size"))
+    if (!reader.ReadCount(level.width, WlmProblem::LevelWidthMissing, WlmProblem::LevelWidthNegative) ||
+        !reader.ReadCount(level.height, WlmProblem::LevelHeightMissing, WlmProblem::LevelHeightNegative) ||
+        !reader.ReadCount(level.lumaPackedSize, WlmProblem::LumaPackedSizeMissing,
+                          WlmProblem::LumaPackedSizeNegative) ||
+        !reader.ReadCount(level.chromaPackedSize, WlmProblem::ChromaPackedSizeMissing,
+                          WlmProblem::ChromaPackedSizeNegative))
         return false;
     if (!CheckLevelSize(reader, state, level, headerOffset)) return false;
 
@@ -171,22 +181,20 @@ bool DecodeRefinementLevel(Texture& texture, LevelReader& reader, WlmDecodeState
     // twice its output cannot be valid.
     const int64_t coefficients = LevelCoefficientCount(level.width, level.height);
     if (level.lumaPackedSize > 2 * coefficients)
-        return reader.Fail("luma packed size " + std::to_string(level.lumaPackedSize) + " exceeds what " +
-                               std::to_string(coefficients) + " coefficients can need",
-                           headerOffset + 8);
+        return reader.Fail(WlmProblem::LumaPackedSizeTooLarge,
+                           {std::to_string(level.lumaPackedSize), std::to_string(coefficients)}, headerOffset + 8);
     if (level.chromaPackedSize > 4 * coefficients)
-        return reader.Fail("chroma packed size " + std::to_string(level.chromaPackedSize) + " exceeds what " +
-                               std::to_string(2 * coefficients) + " coefficients can need",
+        return reader.Fail(WlmProblem::ChromaPackedSizeTooLarge,
+                           {std::to_string(level.chromaPackedSize), std::to_string(2 * coefficients)},
                            headerOffset + 12);
     const int64_t neededBuffer = int64_t{kWlmLevelHeaderSize} + level.lumaPackedSize + level.chromaPackedSize + 4;
     if (state.levelBufferSize < neededBuffer)
-        return reader.Fail("working-buffer size " + std::to_string(state.levelBufferSize) + " cannot hold the " +
-                               std::to_string(neededBuffer) + " bytes of the level and its trailer",
-                           headerOffset);
+        return reader.Fail(WlmProblem::LevelBufferTooSmall,
+                           {std::to_string(state.levelBufferSize), std::to_string(neededBuffer)}, headerOffset);
 
     int32_t lumaCount = 0, chromaCount = 0;
-    if (!reader.ReadCount(lumaCount, "luma block's byte count") ||
-        !reader.ReadCount(chromaCount, "chroma block's byte count"))
+    if (!reader.ReadCount(lumaCount, WlmProblem::LumaByteCountMissing, WlmProblem::LumaByteCountNegative) ||
+        !reader.ReadCount(chromaCount, WlmProblem::ChromaByteCountMissing, WlmProblem::ChromaByteCountNegative))
         return false;
 
     const size_t lumaPacked = static_cast<size_t>(level.lumaPackedSize);
@@ -195,18 +203,18 @@ bool DecodeRefinementLevel(Texture& texture, LevelReader& reader, WlmDecodeState
     std::vector<uint8_t> packed(lumaPacked + chromaPacked), luma(c), chroma(2 * c);
 
     const uint64_t lumaOffset = reader.source().position();
-    if (!reader.DecodeBlock(lumaCount, packed.data(), lumaPacked, "luma block")) return false;
+    if (!reader.DecodeBlock(lumaCount, packed.data(), lumaPacked, WlmProblem::LumaBlockTruncated)) return false;
     const uint64_t chromaOffset = reader.source().position();
-    if (!reader.DecodeBlock(chromaCount, packed.data() + lumaPacked, chromaPacked, "chroma block")) return false;
+    if (!reader.DecodeBlock(chromaCount, packed.data() + lumaPacked, chromaPacked, WlmProblem::ChromaBlockTruncated))
+        return false;
     int64_t trailer = 0;
     if (!reader.ReadTrailer(state.levelIndex == state.header.levelCount, trailer)) return false;
 
     const std::span<const uint8_t> packedBytes(packed);
     ZeroRunResult result = ExpandZeroRuns(packedBytes.first(lumaPacked), luma);
-    if (result != ZeroRunResult::Ok) return reader.Fail(std::string(ZeroRunProblem(result)) + " (luma)", lumaOffset);
+    if (result != ZeroRunResult::Ok) return reader.Fail(ZeroRunProblem(result, false), {}, lumaOffset);
     result = ExpandZeroRuns(packedBytes.subspan(lumaPacked), chroma);
-    if (result != ZeroRunResult::Ok)
-        return reader.Fail(std::string(ZeroRunProblem(result)) + " (chroma)", chromaOffset);
+    if (result != ZeroRunResult::Ok) return reader.Fail(ZeroRunProblem(result, true), {}, chromaOffset);
 
     PlaceCoefficients(texture, level.width, level.height, luma.data(), chroma.data(), chroma.data() + c);
     state.records.push_back(WlmLevelRecord{state.levelIndex, level.width, level.height, level.lumaPackedSize,
@@ -225,24 +233,28 @@ bool ReadWlmHeader(WlmByteSource& source, WlmHeader& header, WlmError& error) {
     uint32_t fields[10];
     for (uint32_t& field : fields) {
         if (!source.ReadUint32(field)) {
-            error = WlmError{"end of data inside the 40-byte header", source.position(), -1};
+            error = WlmError{WlmProblem::HeaderTruncated, {}, source.position(), -1};
             return false;
         }
     }
     if (fields[0] != kWlmMagic) {
-        error = WlmError{"not a WLM file: magic " + std::to_string(fields[0]) + ", expected " +
-                             std::to_string(kWlmMagic),
-                         start, -1};
+        error = WlmError{WlmProblem::NotAWlmFile, {std::to_string(fields[0]), std::to_string(kWlmMagic)}, start, -1};
         return false;
     }
-    // Fields 1 and 7 are reserved and not read.
-    static constexpr int kUsedFields[] = {2, 3, 4, 5, 6, 8, 9};
-    static constexpr const char* kNames[] = {"", "", "width", "height", "base width", "base height",
-                                             "level count", "", "quant factor", "base working-buffer size"};
-    for (int f : kUsedFields) {
-        if (fields[f] > kInt32Max) {
-            error = WlmError{std::string(kNames[f]) + " " + std::to_string(fields[f]) + " is negative",
-                             start + 4 * static_cast<uint64_t>(f), -1};
+    // Fields 1 and 7 are reserved and not read; the others hold non-negative counts.
+    struct CountField {
+        int index;
+        WlmProblem negative;
+    };
+    static constexpr CountField kCountFields[] = {
+        {2, WlmProblem::WidthNegative},      {3, WlmProblem::HeightNegative},
+        {4, WlmProblem::BaseWidthNegative},  {5, WlmProblem::BaseHeightNegative},
+        {6, WlmProblem::LevelCountNegative}, {8, WlmProblem::QuantFactorNegative},
+        {9, WlmProblem::BaseBufferSizeNegative}};
+    for (const CountField& field : kCountFields) {
+        const uint32_t value = fields[field.index];
+        if (value > kInt32Max) {
+            error = WlmError{field.negative, {std::to_string(value)}, start + 4 * static_cast<uint64_t>(field.index), -1};
             return false;
         }
     }
@@ -265,8 +277,8 @@ bool DecodeLevel(Texture& texture, WlmByteSource& source, WlmDecodeState& state,
     const WlmHeader& header = state.header;
     if (!HasCompleteRows(texture) || texture.bytesPerPixel != 3 || texture.width != header.width ||
         texture.height != header.height)
-        return reader.Fail("the texture has no rows of the image's size to decode into");
-    if (state.finished()) return reader.Fail("every level has been decoded already");
+        return reader.Fail(WlmProblem::TextureNotImageSize);
+    if (state.finished()) return reader.Fail(WlmProblem::AllLevelsDecoded);
 
     const bool decoded = state.levelIndex == 0 ? DecodeBaseLevel(texture, reader, state)
                                                : DecodeRefinementLevel(texture, reader, state);
@@ -279,9 +291,9 @@ bool DecodeWlmLevels(Texture& texture, WlmByteSource& source, WlmDecodeState& st
     // Every refinement level needs at least its 16-byte header and two byte counts.
     const int64_t levelsLeft = int64_t{state.header.levelCount} - std::max(state.levelIndex - 1, 0);
     if (levelsLeft * 24 > static_cast<int64_t>(source.remaining())) {
-        error = WlmError{std::to_string(levelsLeft) + " refinement levels cannot fit in the " +
-                             std::to_string(source.remaining()) + " bytes that follow",
-                         source.position(), state.levelIndex};
+        error = WlmError{WlmProblem::LevelsCannotFit,
+                         {std::to_string(levelsLeft), std::to_string(source.remaining())}, source.position(),
+                         state.levelIndex};
         Fill(texture, 127);
         return false;
     }
@@ -304,9 +316,8 @@ bool DecodeWlm(std::span<const uint8_t> file, Texture& texture, WlmError& error,
     WlmHeader header;
     if (!ReadWlmHeader(source, header, error)) return false;
     if (!Allocate(texture, header.width, header.height)) {
-        error = WlmError{"cannot allocate " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                             " pixels",
-                         8, -1};
+        error = WlmError{WlmProblem::CannotAllocateImage,
+                         {std::to_string(header.width), std::to_string(header.height)}, 8, -1};
         return false;
     }
     Fill(texture, 127);

@@ -7,8 +7,9 @@
 // against the image and against the level before it (each level is twice the previous,
 // rounded up, and the last one is the image), the packed sizes against the level's
 // coefficient count, the working-buffer sizes against the bytes they must hold, the zero
-// runs against the coefficient arrays. A refused file gets a WlmError (what, byte offset,
-// level); no read or write leaves any buffer, and decoding always ends.
+// runs against the coefficient arrays. A refused file gets a WlmError (the WlmProblem and
+// its details, byte offset, level); no read or write leaves any buffer, and decoding
+// always ends.
 
 #include <cstdint>
 #include <span>

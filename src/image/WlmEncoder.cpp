@@ -187,8 +187,8 @@ int64_t LevelBufferSize(const CodedLevel& level) {
     return int64_t{kWlmLevelHeaderSize} + level.lumaPackedSize + level.chromaPackedSize + 4;
 }
 
-bool Refuse(std::string& error, std::string what) {
-    error = std::move(what);
+bool Refuse(WlmEncodeError& error, WlmProblem problem, std::vector<std::string> details = {}) {
+    error = WlmEncodeError{problem, std::move(details)};
     return false;
 }
 
@@ -204,15 +204,14 @@ int32_t LevelCountForBase(int32_t width, int32_t height, int32_t maxBaseWidth, i
     return -1;
 }
 
-bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<uint8_t>& file, std::string& error) {
-    if (!HasCompleteRows(rgb) || rgb.bytesPerPixel != 3)
-        return Refuse(error, "the image has no rows of 3-byte RGB pixels");
+bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<uint8_t>& file, WlmEncodeError& error) {
+    if (!HasCompleteRows(rgb) || rgb.bytesPerPixel != 3) return Refuse(error, WlmProblem::ImageWithoutRgbRows);
     if (rgb.width > kWlmMaxDimension || rgb.height > kWlmMaxDimension)
-        return Refuse(error, "the image is larger than " + std::to_string(kWlmMaxDimension) + " pixels in a direction");
+        return Refuse(error, WlmProblem::ImageTooLarge, {std::to_string(kWlmMaxDimension)});
     if (options.levelCount < 0 || options.levelCount > kWlmMaxLevelCount)
-        return Refuse(error, "the level count must be within 0.." + std::to_string(kWlmMaxLevelCount));
+        return Refuse(error, WlmProblem::LevelCountOutOfRange, {std::to_string(kWlmMaxLevelCount)});
     if (options.quantFactor < 0 || options.quantFactor > kWlmMaxQuantFactor)
-        return Refuse(error, "the quant factor must be within 0.." + std::to_string(kWlmMaxQuantFactor));
+        return Refuse(error, WlmProblem::QuantFactorOutOfRange, {std::to_string(kWlmMaxQuantFactor)});
 
     // The pyramid, finest first: pyramid[k] is level k.
     const int32_t levelCount = options.levelCount;
@@ -232,7 +231,7 @@ bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<
 
     // The decoder's image as it grows, level by level: closed-loop reference.
     Texture recon;
-    if (!Allocate(recon, rgb.width, rgb.height)) return Refuse(error, "cannot allocate the working image");
+    if (!Allocate(recon, rgb.width, rgb.height)) return Refuse(error, WlmProblem::CannotAllocateWorkingImage);
     for (int32_t y = 0; y < base.height; ++y)
         std::copy_n(base.bytes.data() + static_cast<size_t>(y) * base.width * 3, static_cast<size_t>(base.width) * 3,
                     recon.row(y));
@@ -272,14 +271,21 @@ bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<
     return true;
 }
 
-bool WriteWlm(const Texture& rgb, const std::string& path, const WlmEncodeOptions& options, std::string& error) {
+bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<uint8_t>& file, std::string& error) {
+    WlmEncodeError refusal;
+    if (EncodeWlm(rgb, options, file, refusal)) return true;
+    error = DescribeWlmProblem(refusal.problem, refusal.details);
+    return false;
+}
+
+bool WriteWlm(const Texture& rgb, const std::string& path, const WlmEncodeOptions& options, WlmEncodeError& error) {
     std::vector<uint8_t> file;
     if (!EncodeWlm(rgb, options, file, error)) return false;
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return Refuse(error, "cannot create " + path);
+    if (out == nullptr) return Refuse(error, WlmProblem::CannotCreateFile, {path});
     const size_t written = std::fwrite(file.data(), 1, file.size(), out);
     const bool closed = std::fclose(out) == 0;
-    if (written != file.size() || !closed) return Refuse(error, "cannot write all of " + path);
+    if (written != file.size() || !closed) return Refuse(error, WlmProblem::CannotWriteFile, {path});
     return true;
 }
 

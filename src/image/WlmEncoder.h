@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image/WlmFormat.h"
 #include "scene/Texture.h"
 
 namespace vistrel {
@@ -31,12 +32,20 @@ struct WlmEncodeOptions {
 // within kWlmMaxLevelCount levels or an argument is not positive.
 int32_t LevelCountForBase(int32_t width, int32_t height, int32_t maxBaseWidth, int32_t maxBaseHeight);
 
+// Why the encoder refused: one of the encoder's WlmProblem kinds and its details.
+struct WlmEncodeError {
+    WlmProblem problem = WlmProblem::ImageWithoutRgbRows;
+    std::vector<std::string> details;
+};
+
 // Encodes an RGB texture (3 bytes a pixel, 1..16384 in each direction) into `file`.
 // Returns false with `error` set for an unusable texture or option.
+bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<uint8_t>& file, WlmEncodeError& error);
+// The same, with the error as DescribeWlmProblem's one-line text, for callers that only log it.
 bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<uint8_t>& file, std::string& error);
 
 // Encodes and writes `path` (created or replaced). Returns false with `error` set when the
 // texture cannot be encoded or the file cannot be written completely.
-bool WriteWlm(const Texture& rgb, const std::string& path, const WlmEncodeOptions& options, std::string& error);
+bool WriteWlm(const Texture& rgb, const std::string& path, const WlmEncodeOptions& options, WlmEncodeError& error);
 
 } // namespace vistrel

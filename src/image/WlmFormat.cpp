@@ -4,9 +4,15 @@
 
 namespace vistrel {
 
+std::string DescribeWlmProblem(WlmProblem problem, const std::vector<std::string>& details) {
+    std::string text = "WLM problem " + std::to_string(static_cast<int>(problem));
+    for (size_t i = 0; i < details.size(); ++i) text += (i == 0 ? " (" : ", ") + details[i];
+    return details.empty() ? text : text + ")";
+}
+
 std::string WlmError::ToString() const {
     std::string where = level < 0 ? std::string("header") : "level " + std::to_string(level);
-    return what + " (" + where + ", byte offset " + std::to_string(offset) + ")";
+    return DescribeWlmProblem(problem, details) + " (" + where + ", byte offset " + std::to_string(offset) + ")";
 }
 
 int64_t BaseBufferSize(int32_t baseWidth, int32_t baseHeight) {
@@ -15,8 +21,8 @@ int64_t BaseBufferSize(int32_t baseWidth, int32_t baseHeight) {
 
 namespace {
 
-bool Refuse(WlmError& error, std::string what, uint64_t offset) {
-    error = WlmError{std::move(what), offset, -1};
+bool Refuse(WlmError& error, WlmProblem problem, std::vector<std::string> details, uint64_t offset) {
+    error = WlmError{problem, std::move(details), offset, -1};
     return false;
 }
 
@@ -25,22 +31,22 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && 
 } // namespace
 
 bool ValidateWlmHeader(const WlmHeader& header, WlmError& error) {
-    const std::string cap = std::to_string(kWlmMaxDimension);
+    using std::to_string;
+    const std::string cap = to_string(kWlmMaxDimension);
     if (!InRange(header.width, 1, kWlmMaxDimension))
-        return Refuse(error, "image width " + std::to_string(header.width) + " is not within 1.." + cap, 8);
+        return Refuse(error, WlmProblem::WidthOutOfRange, {to_string(header.width), cap}, 8);
     if (!InRange(header.height, 1, kWlmMaxDimension))
-        return Refuse(error, "image height " + std::to_string(header.height) + " is not within 1.." + cap, 12);
+        return Refuse(error, WlmProblem::HeightOutOfRange, {to_string(header.height), cap}, 12);
     if (!InRange(header.baseWidth, 1, header.width))
-        return Refuse(error, "base width " + std::to_string(header.baseWidth) + " is not within 1..image width", 16);
+        return Refuse(error, WlmProblem::BaseWidthOutOfRange, {to_string(header.baseWidth)}, 16);
     if (!InRange(header.baseHeight, 1, header.height))
-        return Refuse(error, "base height " + std::to_string(header.baseHeight) + " is not within 1..image height", 20);
+        return Refuse(error, WlmProblem::BaseHeightOutOfRange, {to_string(header.baseHeight)}, 20);
     // Without refinement levels the base is the finished image; a smaller one would leave
     // the rest of the image undecoded.
     if (header.levelCount == 0 && (header.baseWidth != header.width || header.baseHeight != header.height))
-        return Refuse(error, "no refinement levels, yet the base image is smaller than the image", 24);
+        return Refuse(error, WlmProblem::BaseSmallerWithoutLevels, {}, 24);
     if (header.baseBufferSize < BaseBufferSize(header.baseWidth, header.baseHeight))
-        return Refuse(error, "base working-buffer size " + std::to_string(header.baseBufferSize) +
-                                 " cannot hold the base image and its trailer", 36);
+        return Refuse(error, WlmProblem::BaseBufferTooSmall, {to_string(header.baseBufferSize)}, 36);
     return true;
 }
 

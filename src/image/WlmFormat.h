@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -40,13 +41,89 @@ struct WlmLevelHeader {
     int32_t chromaPackedSize = 0; // N2
 };
 
+// What was wrong with a WLM file, or with an image or option given to the encoder, one
+// kind per message, so the caller can word it in the user's language. The comment of each
+// kind lists its details, in order: decimal numbers, or a file path.
+// The order is the order of the texts in the string table: append only.
+enum class WlmProblem {
+    // The file header.
+    HeaderTruncated,          // (no details)
+    NotAWlmFile,              // magic found, magic expected
+    WidthNegative,            // the field as an unsigned number (so are the other ...Negative)
+    HeightNegative,           // value
+    BaseWidthNegative,        // value
+    BaseHeightNegative,       // value
+    LevelCountNegative,       // value
+    QuantFactorNegative,      // value
+    BaseBufferSizeNegative,   // value
+    WidthOutOfRange,          // width, kWlmMaxDimension
+    HeightOutOfRange,         // height, kWlmMaxDimension
+    BaseWidthOutOfRange,      // base width
+    BaseHeightOutOfRange,     // base height
+    BaseSmallerWithoutLevels, // (no details)
+    BaseBufferTooSmall,       // base working-buffer size
+    CannotAllocateImage,      // width, height
+    // The level records.
+    LevelsCannotFit,          // levels left, bytes left
+    TextureNotImageSize,      // (no details)
+    AllLevelsDecoded,         // (no details)
+    BaseLevelBufferTooSmall,  // working-buffer size
+    BaseByteCountMissing,     // (no details)
+    BaseByteCountNegative,    // value
+    BaseBlockStartMissing,    // (no details)
+    BaseBlockTruncated,       // byte offset of the block, row
+    TrailerMissing,           // (no details)
+    TrailerNegative,          // value
+    LevelWidthMissing,        // (no details)
+    LevelWidthNegative,       // value
+    LevelHeightMissing,       // (no details)
+    LevelHeightNegative,      // value
+    LumaPackedSizeMissing,    // (no details)
+    LumaPackedSizeNegative,   // value
+    ChromaPackedSizeMissing,  // (no details)
+    ChromaPackedSizeNegative, // value
+    LevelSizeOutsideImage,    // width, height
+    LevelSizeNotDoubled,      // width, height, previous width, previous height
+    LastLevelSizeNotImage,    // width, height
+    LumaPackedSizeTooLarge,   // packed size, coefficient count
+    ChromaPackedSizeTooLarge, // packed size, coefficient count
+    LevelBufferTooSmall,      // working-buffer size, bytes needed
+    LumaByteCountMissing,     // (no details)
+    LumaByteCountNegative,    // value
+    ChromaByteCountMissing,   // (no details)
+    ChromaByteCountNegative,  // value
+    LumaBlockTruncated,       // byte offset of the block
+    ChromaBlockTruncated,     // byte offset of the block
+    LumaZeroRunsOverflow,     // (no details; nor have the five that follow)
+    LumaLiteralPastStream,
+    LumaStreamShort,
+    ChromaZeroRunsOverflow,
+    ChromaLiteralPastStream,
+    ChromaStreamShort,
+    // The encoder.
+    ImageWithoutRgbRows,        // (no details)
+    ImageTooLarge,              // kWlmMaxDimension
+    LevelCountOutOfRange,       // kWlmMaxLevelCount
+    QuantFactorOutOfRange,      // kWlmMaxQuantFactor
+    CannotAllocateWorkingImage, // (no details)
+    CannotCreateFile,           // path
+    CannotWriteFile,            // path
+};
+constexpr int kWlmProblemCount = static_cast<int>(WlmProblem::CannotWriteFile) + 1;
+
+// A problem and its details as one line for logs and test failures, e.g.
+// "WLM problem 35 (5, 3, 2, 2)". Not meant for users: they get the string table's text.
+std::string DescribeWlmProblem(WlmProblem problem, const std::vector<std::string>& details);
+
 // Why a file was refused: what was wrong, the byte offset in the file where it was found,
 // and the level (-1 for the file header).
 struct WlmError {
-    std::string what;
+    WlmProblem problem = WlmProblem::HeaderTruncated;
+    std::vector<std::string> details;
     uint64_t offset = 0;
     int32_t level = -1;
 
+    // DescribeWlmProblem and the place: "... (level 1, byte offset 120)".
     std::string ToString() const;
 };
 

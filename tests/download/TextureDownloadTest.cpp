@@ -6,9 +6,12 @@
 
 #include "image/WlmDecoder.h"
 #include "image/WlmEncoder.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace vistrel::testing {
 namespace {
@@ -177,8 +180,8 @@ size_t LevelOneOffset(const Bytes& file) {
     return records.size() > 1 ? static_cast<size_t>(records[1].offset) : 0;
 }
 
-// A refused file is reported with the texture's path and the decoder's byte offset and
-// level; a refused header allocates nothing, a refused level leaves the texture grey.
+// A refused file is reported with the texture's path, the decoder's byte offset and level,
+// and why in words; a refused header allocates nothing, a refused level leaves the texture grey.
 TEST_F(TextureDownload, RefusedFilesAreReportedWhereTheyWentWrong) {
     const Bytes good = WlmFile(24, 20, 2);
     auto patched = [&](size_t offset, uint32_t value) {
@@ -213,7 +216,10 @@ TEST_F(TextureDownload, RefusedFilesAreReportedWhereTheyWentWrong) {
         const std::string& error = host.errors[0];
         EXPECT_NE(error.find("scenes/maps/Wood.WLM"), std::string::npos) << error;
         EXPECT_NE(error.find("byte " + std::to_string(expected.offset)), std::string::npos) << error;
-        EXPECT_NE(error.find(expected.what), std::string::npos) << error;
+        const std::vector<std::string_view> details(expected.details.begin(), expected.details.end());
+        const std::string why = resources::FormatText(
+            resources::LoadString(kStringWlmProblemFirst + static_cast<int>(expected.problem)), details);
+        EXPECT_NE(error.find(": " + why + ";"), std::string::npos) << error;
         if (expected.level >= 0) {
             EXPECT_NE(error.find("level " + std::to_string(expected.level)), std::string::npos) << error;
         }

@@ -1,4 +1,4 @@
-// The WLM reader on hand-built files, its refusals (what, level, byte offset), and sweeps
+// The WLM reader on hand-built files, its refusals (kind, level, byte offset), and sweeps
 // over every truncation and many corruptions of a valid file.
 
 #include <gtest/gtest.h>
@@ -72,6 +72,11 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// A refusal the decoder made: a kind of its own, not one of the encoder's (which start at
+// ImageWithoutRgbRows). Errors start out as an encoder kind, so an unset one fails this.
+bool IsDecoderProblem(WlmProblem problem) { return problem < WlmProblem::ImageWithoutRgbRows; }
+const WlmError kUnsetError{WlmProblem::CannotWriteFile};
+
 // 2 x 2 base (Y = 10 20 / 30 40, neutral chroma) refined to 3 x 3 with one detail plane.
 std::vector<uint8_t> SmallTwoLevelFile(std::vector<uint8_t> lumaPacked, std::vector<uint8_t> chromaPacked) {
     const std::vector<uint8_t> base = {10, 127, 127, 20, 127, 127, 30, 127, 127, 40, 127, 127};
@@ -118,19 +123,21 @@ TEST(WlmDecoder, MalformedPackedStreamsAreRefusedAndLeaveGrey) {
     struct Case {
         const char* name;
         std::vector<uint8_t> lumaPacked, chromaPacked;
-        const char* what;
+        WlmProblem problem;
     };
     const Case cases[] = {
-        {"zerosPastEnd", {0xFF, 0xFF, 0xFF}, WlmFileBuilder::Pack(std::vector<uint8_t>(10, 0)), "expand past"},
-        {"literalPastStream", {0x04, 1, 2}, WlmFileBuilder::Pack(std::vector<uint8_t>(10, 0)), "literal run"},
-        {"chromaShort", WlmFileBuilder::Pack({2, 0, 1, 4, 3}), {0xFF}, "ends before"},
+        {"zerosPastEnd", {0xFF, 0xFF, 0xFF}, WlmFileBuilder::Pack(std::vector<uint8_t>(10, 0)),
+         WlmProblem::LumaZeroRunsOverflow},
+        {"literalPastStream", {0x04, 1, 2}, WlmFileBuilder::Pack(std::vector<uint8_t>(10, 0)),
+         WlmProblem::LumaLiteralPastStream},
+        {"chromaShort", WlmFileBuilder::Pack({2, 0, 1, 4, 3}), {0xFF}, WlmProblem::ChromaStreamShort},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = SmallTwoLevelFile(c.lumaPacked, c.chromaPacked);
         Texture t;
         WlmError error;
         ASSERT_FALSE(DecodeWlm(file, t, error)) << c.name;
-        EXPECT_NE(error.what.find(c.what), std::string::npos) << c.name << ": " << error.ToString();
+        EXPECT_EQ(error.problem, c.problem) << c.name << ": " << error.ToString();
         EXPECT_EQ(error.level, 1) << c.name;
         for (uint8_t b : t.pixels) ASSERT_EQ(b, 127) << c.name;
     }
@@ -164,23 +171,24 @@ TEST(WlmDecoder, RefusalsNameWhatLevelAndOffset) {
         const char* name;
         uint64_t offset;
         uint32_t value;
-        const char* what;
+        WlmProblem problem;
+        const char* firstDetail; // the offending value as reported; null for a kind without details
         int32_t level;
         uint64_t errorOffset;
     };
     const Case cases[] = {
-        {"magic", 0, 1234, "not a WLM file", -1, 0},
-        {"widthOverCap", 8, 16385, "width", -1, 8},
-        {"negativeHeight", 12, 0x80000000u, "negative", -1, 12},
-        {"baseWiderThanImage", 16, 100, "base width", -1, 16},
-        {"baseBufferTooSmall", 36, 10, "base working-buffer", -1, 36},
-        {"noLevelsButSmallBase", 24, 0, "no refinement levels", -1, 24},
-        {"tooManyLevels", 24, 1000, "cannot fit", 0, 40},
-        {"levelNotDoubling", level1, 9, "does not double", 1, level1},
-        {"levelOutsideImage", level1 + 4, 70, "not within", 1, level1},
-        {"lumaPackedTooLarge", level1 + 8, 1000000, "luma packed size", 1, level1 + 8},
-        {"levelBufferTooSmall", baseTrailer, 5, "working-buffer size 5", 1, level1},
-        {"negativeTrailer", baseTrailer, 0xFFFFFFF0u, "negative", 0, baseTrailer},
+        {"magic", 0, 1234, WlmProblem::NotAWlmFile, "1234", -1, 0},
+        {"widthOverCap", 8, 16385, WlmProblem::WidthOutOfRange, "16385", -1, 8},
+        {"negativeHeight", 12, 0x80000000u, WlmProblem::HeightNegative, "2147483648", -1, 12},
+        {"baseWiderThanImage", 16, 100, WlmProblem::BaseWidthOutOfRange, "100", -1, 16},
+        {"baseBufferTooSmall", 36, 10, WlmProblem::BaseBufferTooSmall, "10", -1, 36},
+        {"noLevelsButSmallBase", 24, 0, WlmProblem::BaseSmallerWithoutLevels, nullptr, -1, 24},
+        {"tooManyLevels", 24, 1000, WlmProblem::LevelsCannotFit, "1000", 0, 40},
+        {"levelNotDoubling", level1, 9, WlmProblem::LevelSizeNotDoubled, "9", 1, level1},
+        {"levelOutsideImage", level1 + 4, 70, WlmProblem::LevelSizeOutsideImage, "5", 1, level1},
+        {"lumaPackedTooLarge", level1 + 8, 1000000, WlmProblem::LumaPackedSizeTooLarge, "1000000", 1, level1 + 8},
+        {"levelBufferTooSmall", baseTrailer, 5, WlmProblem::LevelBufferTooSmall, "5", 1, level1},
+        {"negativeTrailer", baseTrailer, 0xFFFFFFF0u, WlmProblem::TrailerNegative, "4294967280", 0, baseTrailer},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = valid;
@@ -188,7 +196,13 @@ TEST(WlmDecoder, RefusalsNameWhatLevelAndOffset) {
         Texture bad;
         WlmError refused;
         ASSERT_FALSE(DecodeWlm(file, bad, refused)) << c.name;
-        EXPECT_NE(refused.what.find(c.what), std::string::npos) << c.name << ": " << refused.ToString();
+        EXPECT_EQ(refused.problem, c.problem) << c.name << ": " << refused.ToString();
+        if (c.firstDetail == nullptr) {
+            EXPECT_TRUE(refused.details.empty()) << c.name << ": " << refused.ToString();
+        } else {
+            ASSERT_FALSE(refused.details.empty()) << c.name;
+            EXPECT_EQ(refused.details[0], c.firstDetail) << c.name << ": " << refused.ToString();
+        }
         EXPECT_EQ(refused.level, c.level) << c.name << ": " << refused.ToString();
         EXPECT_EQ(refused.offset, c.errorOffset) << c.name << ": " << refused.ToString();
     }
@@ -205,11 +219,11 @@ TEST(WlmDecoder, EveryTruncationIsRefusedUntilOnlyTheLastTrailerIsMissing) {
         std::unique_ptr<uint8_t[]> prefix(new uint8_t[n == 0 ? 1 : n]);
         std::copy_n(valid.begin(), n, prefix.get());
         Texture t;
-        WlmError refused;
+        WlmError refused = kUnsetError;
         const bool decoded = DecodeWlm(std::span<const uint8_t>(prefix.get(), n), t, refused);
         if (n + 4 < valid.size()) {
             ASSERT_FALSE(decoded) << "prefix of " << n << " bytes";
-            EXPECT_FALSE(refused.what.empty());
+            EXPECT_TRUE(IsDecoderProblem(refused.problem)) << refused.ToString();
             EXPECT_LE(refused.offset, n) << refused.ToString();
         } else {
             ASSERT_TRUE(decoded) << "prefix of " << n << " bytes: " << refused.ToString();
@@ -228,12 +242,12 @@ TEST(WlmDecoder, CorruptedBytesDecodeOrAreRefusedNeverWorse) {
             std::unique_ptr<uint8_t[]> exact(new uint8_t[file.size()]);
             std::copy(file.begin(), file.end(), exact.get());
             Texture t;
-            WlmError error;
+            WlmError error = kUnsetError;
             if (DecodeWlm(std::span<const uint8_t>(exact.get(), file.size()), t, error)) {
                 ASSERT_TRUE(HasCompleteRows(t)) << "byte " << i;
             } else {
                 ++refusedCount;
-                ASSERT_FALSE(error.what.empty());
+                ASSERT_TRUE(IsDecoderProblem(error.problem)) << error.ToString();
                 ASSERT_LE(error.offset, file.size()) << error.ToString();
                 const uint32_t levelCount = uint32_t(file[24]) | uint32_t(file[25]) << 8 |
                                             uint32_t(file[26]) << 16 | uint32_t(file[27]) << 24;
@@ -255,7 +269,7 @@ TEST(WlmDecoder, LevelByLevelDecodingNeedsRowsOfTheImageSize) {
     WlmDecodeState state(header);
     Texture noRows; // Allocate failed or never ran: nothing may be written
     EXPECT_FALSE(DecodeLevel(noRows, source, state, error));
-    EXPECT_NE(error.what.find("no rows"), std::string::npos);
+    EXPECT_EQ(error.problem, WlmProblem::TextureNotImageSize);
     Texture wrongSize;
     Allocate(wrongSize, 4, 4);
     EXPECT_FALSE(DecodeLevel(wrongSize, source, state, error));

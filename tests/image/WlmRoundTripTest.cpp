@@ -120,14 +120,26 @@ TEST(WlmRoundTrip, StoredCountDOrDMinusOneReadTheSame) {
 }
 
 TEST(WlmRoundTrip, EncoderRefusesWhatItCannotWrite) {
-    std::vector<uint8_t> file;
-    std::string error;
-    Texture empty;
-    EXPECT_FALSE(EncodeWlm(empty, {}, file, error));
-    WlmEncodeOptions options;
-    options.levelCount = 17;
-    EXPECT_FALSE(EncodeWlm(test::FlatImage(4, 4, 1, 2, 3), options, file, error));
-    EXPECT_NE(error.find("level count"), std::string::npos);
+    struct Case {
+        const char* name;
+        Texture image;
+        WlmEncodeOptions options;
+        WlmProblem problem;
+        std::vector<std::string> details;
+    };
+    const Texture flat = test::FlatImage(4, 4, 1, 2, 3);
+    const Case cases[] = {
+        {"no rows", Texture{}, {}, WlmProblem::ImageWithoutRgbRows, {}},
+        {"17 levels", flat, {17, 8, false}, WlmProblem::LevelCountOutOfRange, {"16"}},
+        {"quant 4097", flat, {4, 4097, false}, WlmProblem::QuantFactorOutOfRange, {"4096"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file;
+        WlmEncodeError error;
+        EXPECT_FALSE(EncodeWlm(c.image, c.options, file, error)) << c.name;
+        EXPECT_EQ(error.problem, c.problem) << c.name;
+        EXPECT_EQ(error.details, c.details) << c.name;
+    }
     EXPECT_EQ(LevelCountForBase(1024, 512, 64, 64), 4);
     EXPECT_EQ(LevelCountForBase(65, 10, 64, 64), 1);
     EXPECT_EQ(LevelCountForBase(10, 10, 64, 64), 0);
