@@ -22,6 +22,7 @@
 #include <QEventLoop>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -34,6 +35,13 @@ constexpr size_t kPieceBytes = 64 * 1024;
 constexpr int kFrameWidth = 800, kFrameHeight = 600;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// CPU time of this thread, less disturbed than wall time by other work on the machine.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
 
 int64_t AppliedSplits(const Scene& scene) {
     int64_t applied = 0;
@@ -71,6 +79,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         control.setFilename("million.3dp");
         host.Pump();
 
+        const double cpuStart = ThreadCpuSeconds();
         const auto start = Clock::now();
         Clock::time_point baseRead{};
         for (size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
@@ -80,6 +89,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         host.Finish(0);
         host.Pump();
         const auto end = Clock::now();
+        const double cpu = ThreadCpuSeconds() - cpuStart;
 
         const int64_t applied = AppliedSplits(control.scene());
         if (applied != file.splits || !host.errors.empty()) {
@@ -105,6 +115,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
                     "%.2f M splits/s overall, %.2f M splits/s while refining\n",
                     static_cast<long long>(applied), total, total - refining, splitsPerSecond / 1e6,
                     applied / refining / 1e6);
+        std::printf("  CPU time of the stream on its thread: %.3f s, %.2f M splits/s\n", cpu, applied / cpu / 1e6);
         if (assimp > 0)
             std::printf("assimp plain import of the final mesh from binary PLY: %.3f s; stream / assimp = %.2f\n", assimp,
                         total / assimp);

@@ -4,8 +4,12 @@
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
+#include "refine/SplitPrefetch.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 namespace vistrel {
 
@@ -20,6 +24,32 @@ uint32_t ReadLittle32(const uint8_t* bytes) {
 }
 
 uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+// Records already in the cache after `offset` get their mesh elements asked for ahead
+// of their turn, one level deeper the nearer they are: the third record its slot
+// entries, the second the elements those entries point to, the next one its vertices'
+// first face-list nodes. Only complete records naming an existing object are looked at.
+void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> received, uint64_t offset) {
+    constexpr int kStages = 3;
+    for (int stage = 0; stage < kStages; ++stage) {
+        if (received.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
+        const uint8_t* head = received.data() + offset;
+        const MeshObject* object = scene.objectAt(static_cast<int32_t>(ReadLittle32(head)));
+        const uint16_t movedFaceCount = ReadLittle16(head + 8);
+        if (object == nullptr || movedFaceCount > kMaxMovedFaces) return;
+        const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
+        if (received.size() - offset - kSplitHeadBytes < payloadSize) return;
+        const std::span<const uint8_t> payload = received.subspan(offset + kSplitHeadBytes, payloadSize);
+        const bool wide = object->usesWideIndices();
+        if (stage == 0)
+            PrefetchFaceListHeads(*object, payload, wide);
+        else if (stage == 1)
+            PrefetchSlotTargets(*object, payload, wide);
+        else
+            PrefetchSlotEntries(*object, payload, wide);
+        offset += kSplitHeadBytes + payloadSize;
+    }
+}
 
 } // namespace
 
@@ -99,30 +129,36 @@ bool CModelPathProperty::ReceiveOneRecord() {
     const int32_t groupIndex = static_cast<int32_t>(ReadLittle32(head + 4));
     const uint16_t movedFaceCount = ReadLittle16(head + 8);
 
-    const std::string offset = std::to_string(recordOffset);
-    const std::string record = std::to_string(recordsReceived_);
+    // The report texts are made only when a record is refused: formatting them for
+    // every record would cost more than checking it.
+    auto report = [&](StreamProblem problem, std::initializer_list<std::string> details) {
+        std::vector<std::string> texts{std::to_string(recordOffset), std::to_string(recordsReceived_)};
+        texts.insert(texts.end(), details);
+        EndStream({problem, std::move(texts)});
+    };
     Scene& scene = owner_.scene();
     const MeshObject* object = scene.objectAt(objectIndex);
     if (object == nullptr) {
-        EndStream({StreamProblem::SplitObjectOutOfRange,
-                   {offset, record, std::to_string(objectIndex), std::to_string(scene.objectCount())}});
+        report(StreamProblem::SplitObjectOutOfRange, {std::to_string(objectIndex), std::to_string(scene.objectCount())});
         return false;
     }
     if (movedFaceCount > kMaxMovedFaces) {
-        EndStream({StreamProblem::SplitCountTooLarge, {offset, record, std::to_string(movedFaceCount)}});
+        report(StreamProblem::SplitCountTooLarge, {std::to_string(movedFaceCount)});
         return false;
     }
-    const int64_t payloadSize = SplitPayloadSize(*object, movedFaceCount);
-    payload_.resize(static_cast<size_t>(payloadSize));
-    const size_t payloadRead = bytes.Read(payload_.data(), payload_.size());
-    if (payloadRead < payload_.size()) {
+    // The payload is handed to the refinement where it lies in the cache, without a copy.
+    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
+    if (bytes.GetLength() - bytes.GetPosition() < payloadSize) {
         // Cut by the end of the received data: read the whole record again next time.
-        bytes.Seek(-static_cast<int64_t>(payloadRead + sizeof head), SeekOrigin::Current);
+        bytes.Seek(-static_cast<int64_t>(sizeof head), SeekOrigin::Current);
         return false;
     }
+    const std::span<const uint8_t> payload = bytes.bytes().subspan(bytes.GetPosition(), payloadSize);
+    bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
+    PrefetchFollowingRecords(scene, bytes.bytes(), bytes.GetPosition());
     std::string refusal;
-    if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload_, &refusal)) {
-        EndStream({StreamProblem::SplitRefused, {offset, record, refusal}});
+    if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
+        report(StreamProblem::SplitRefused, {refusal});
         return false;
     }
     ++recordsReceived_;
