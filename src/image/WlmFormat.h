@@ -1,7 +1,7 @@
 #pragma once
 // The WLM image file layout: the 40-byte file header, the 16-byte header of a refinement
-// level, the limits a reader enforces, and the size arithmetic shared by the decoder and
-// the encoder.
+// level, the limits a reader enforces, the size arithmetic shared by the decoder and the
+// encoder, and the kinds of problem either reports (WlmProblem).
 //
 // A WLM file is read strictly front to back:
 //   WlmHeader (40 bytes)
