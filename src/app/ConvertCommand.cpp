@@ -36,9 +36,7 @@ int Fail(const std::string& text) {
 
 // An importer or builder report in the user's language: its details fill %1, %2, ...
 std::string Worded(const AuthoringReport& report) {
-    const std::vector<std::string_view> arguments(report.details.begin(), report.details.end());
-    const int stringId = kStringAuthoringProblemFirst + static_cast<int>(report.problem);
-    return resources::FormatText(resources::LoadString(stringId), arguments);
+    return resources::FormatString(kStringAuthoringProblemFirst + static_cast<int>(report.problem), report.details);
 }
 
 // One "warning: ..." or "note: ..." line on standard error.

@@ -47,9 +47,7 @@ std::string ConvertImage(const std::string& source, const std::string& target) {
     WlmEncodeOptions options;
     WlmEncodeError error;
     if (!WriteWlm(RgbTexture(image), target, options, error)) {
-        const std::vector<std::string_view> details(error.details.begin(), error.details.end());
-        const std::string why = resources::FormatText(
-            resources::LoadString(kStringWlmProblemFirst + static_cast<int>(error.problem)), details);
+        const std::string why = resources::FormatString(kStringWlmProblemFirst + static_cast<int>(error.problem), error.details);
         return resources::FormatString(kStringMapImageUnwritable, {target, why});
     }
     return {};

@@ -40,8 +40,7 @@ int Failure(const std::string& message) {
 
 // The text of a codec problem in the user's language, its details filled in.
 std::string ProblemText(WlmProblem problem, const std::vector<std::string>& details) {
-    const std::vector<std::string_view> arguments(details.begin(), details.end());
-    return resources::FormatText(resources::LoadString(kStringWlmProblemFirst + static_cast<int>(problem)), arguments);
+    return resources::FormatString(kStringWlmProblemFirst + static_cast<int>(problem), details);
 }
 
 // "IN: why (where, byte offset N)".

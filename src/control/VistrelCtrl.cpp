@@ -296,26 +296,12 @@ void CVistrelCtrl::InvalidateControl() { host_.invalidate(); }
 void CVistrelCtrl::SetModifiedFlag() { host_.setModified(); }
 // "file: what", in the user's language; the details fill the text's %2, %3, ...
 void CVistrelCtrl::ReportProblem(const StreamReport& report) {
-    std::vector<std::string> details = report.details;
-    // A refused texture's details end with why: the WlmProblem's number (written by the
-    // texture download, so always a valid decimal) and that problem's own details. They
-    // become the one "why" argument, worded from the WLM kind.
-    const size_t whyAt = report.problem == StreamProblem::TextureHeaderRefused  ? 2
-                         : report.problem == StreamProblem::TextureLevelRefused ? 3
-                                                                                 : details.size();
-    if (whyAt < details.size()) {
-        const int wlmProblem = std::stoi(details[whyAt]);
-        const std::vector<std::string_view> wlmDetails(details.begin() + static_cast<std::ptrdiff_t>(whyAt) + 1,
-                                                       details.end());
-        std::string why =
-            resources::FormatText(resources::LoadString(kStringWlmProblemFirst + wlmProblem), wlmDetails);
-        details.resize(whyAt);
-        details.push_back(std::move(why));
-    }
-    std::vector<std::string_view> arguments{filename_};
-    arguments.insert(arguments.end(), details.begin(), details.end());
-    const int stringId = kStringStreamProblemFirst + static_cast<int>(report.problem);
-    host_.reportError(resources::FormatText(resources::LoadString(stringId), arguments));
+    std::vector<std::string> arguments{filename_};
+    arguments.insert(arguments.end(), report.details.begin(), report.details.end());
+    if (report.wlmCause)
+        arguments.push_back(resources::FormatString(kStringWlmProblemFirst + static_cast<int>(report.wlmCause->problem),
+                                                    report.wlmCause->details));
+    host_.reportError(resources::FormatString(kStringStreamProblemFirst + static_cast<int>(report.problem), arguments));
 }
 
 } // namespace vistrel

@@ -2,6 +2,9 @@
 // What went wrong with a download, as a kind and its details, so the control can say it
 // in the user's language. Byte offsets and record numbers are file positions.
 
+#include "image/WlmFormat.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +22,17 @@ enum class StreamProblem {
     EndedInBaseScene,      // bytes received, bytes needed
     EndedInRecord,         // record number, byte offset, bytes of it received
     UnsafeMapName,         // material, map slot, map name
-    TextureHeaderRefused,  // texture path, byte offset, why
-    TextureLevelRefused,   // texture path, byte offset, level, why
+    TextureHeaderRefused,  // texture path, byte offset; then why, worded from wlmCause
+    TextureLevelRefused,   // texture path, byte offset, level; then why, worded from wlmCause
     TextureDownloadFailed, // texture path, the transfer's own error text
 };
 
 struct StreamReport {
     StreamProblem problem;
     std::vector<std::string> details;
+    // For a refused texture: what the WLM decoder said, worded by the control as the
+    // last detail.
+    std::optional<WlmError> wlmCause = std::nullopt;
 };
 
 } // namespace vistrel

@@ -104,16 +104,14 @@ void CTexturePathProperty::SetMapTextureIndex(int32_t index) {
     if (MaterialMap* map = MapAt(owner_.scene(), mapSlot_)) map->textureIndex = index;
 }
 
-// The file is given up: whatever else arrives is ignored. The report's "why" is the
-// WlmProblem's number followed by its details, for the control to word.
+// The file is given up: whatever else arrives is ignored. The decoder's own reason goes
+// with the report, for the control to word.
 void CTexturePathProperty::Refuse(const WlmError& error) {
     state_ = TextureStreamState::Finished;
     std::vector<std::string> details{pathName_, std::to_string(error.offset)};
     if (error.level >= 0) details.push_back(std::to_string(error.level));
-    details.push_back(std::to_string(static_cast<int>(error.problem)));
-    details.insert(details.end(), error.details.begin(), error.details.end());
     owner_.ReportProblem({error.level < 0 ? StreamProblem::TextureHeaderRefused : StreamProblem::TextureLevelRefused,
-                          std::move(details)});
+                          std::move(details), error});
 }
 
 void CTexturePathProperty::OnStopBinding(int32_t result, const std::string& errorText) {

@@ -114,4 +114,9 @@ std::string FormatString(int id, std::initializer_list<std::string_view> argumen
     return FormatText(LoadString(id), arguments);
 }
 
+std::string FormatString(int id, const std::vector<std::string>& arguments) {
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    return FormatText(LoadString(id), views);
+}
+
 } // namespace vistrel::resources

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrel::resources {
 
@@ -52,5 +53,7 @@ std::string FormatString(int id, std::initializer_list<std::string_view> argumen
 // The same replacement on a text of the caller's.
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments);
 std::string FormatText(std::string_view text, std::span<const std::string_view> arguments);
+// A numbered text with a list of details filling %1, %2, ... (kind + details reports).
+std::string FormatString(int id, const std::vector<std::string>& arguments);
 
 } // namespace vistrel::resources
