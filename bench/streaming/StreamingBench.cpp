@@ -136,6 +136,7 @@ public:
     explicit FramePainter(CVistrelCtrl& control) : control_(control) {}
 
     void Invalidated() {
+        if (baseRead == Clock::time_point{} && control_.scene().objectCount() > 0) baseRead = Clock::now();
         if (pending_) return;
         pending_ = true;
         QMetaObject::invokeMethod(
@@ -145,6 +146,7 @@ public:
     bool failed = false;
     int frames = 0;
     double paintSeconds = 0;
+    Clock::time_point baseRead{}; // the first invalidation with the base scene in place
     Clock::time_point basePainted{}, fullPainted{};
 
 private:
@@ -199,9 +201,10 @@ void BM_FirstFramesOverHttp(benchmark::State& state) {
         const double toFull = Seconds(firstByte, painter.fullPainted);
         state.SetIterationTime(toFull);
         std::printf("loopback HTTP, %d x %d frames: first byte -> base scene painted %.1f ms, -> fully refined "
-                    "frame painted %.1f ms (request -> first byte %.1f ms); %d frames painted, %.1f ms each on "
-                    "average, %.0f%% of the time painting\n",
+                    "frame painted %.1f ms (request -> first byte %.1f ms, first byte -> base scene read %.1f ms); "
+                    "%d frames painted, %.1f ms each on average, %.0f%% of the time painting\n",
                     kFrameWidth, kFrameHeight, toBase * 1e3, toFull * 1e3, Seconds(requested, firstByte) * 1e3,
+                    Seconds(firstByte, painter.baseRead) * 1e3,
                     painter.frames, painter.paintSeconds / painter.frames * 1e3, 100 * painter.paintSeconds / toFull);
         state.counters["first_frame_ms"] = toBase * 1e3;
         state.counters["full_frame_ms"] = toFull * 1e3;
