@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace vistrel::testing {
@@ -256,6 +257,70 @@ TEST(SplitNormals, ApplyLeavesWhatRefreshingAroundBothVerticesLeaves) {
             ASSERT_EQ(DumpMeshState(object), applied) << "split of vertex " << split.record.splitVertex;
         }
     }
+}
+
+// Two cones on a ring of 40 vertices: each pole has 40 faces, more than the moved-face
+// and corner sets keep inline, so collapsing a pole into the ring gives a split whose
+// apply, checks and normal refresh take their large-set paths.
+KnownSplitMesh KnownBicone() {
+    constexpr int kRing = 40;
+    constexpr int32_t kTop = kRing, kBottom = kRing + 1;
+    FixtureMesh full;
+    for (int i = 0; i < kRing; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / kRing;
+        full.vertices.push_back(FixtureVertex{{std::cos(angle), std::sin(angle), 0.0f}});
+    }
+    full.vertices.push_back(FixtureVertex{{0.0f, 0.0f, 1.0f}});
+    full.vertices.push_back(FixtureVertex{{0.0f, 0.0f, -1.0f}});
+    auto next = [](int i) { return (i + 1) % kRing; };
+    auto previous = [](int i) { return (i + kRing - 1) % kRing; };
+    for (int i = 0; i < kRing; ++i) { // top face i: ring i, ring i+1, top
+        FixtureFace face;
+        face.corners[0] = i, face.corners[1] = next(i), face.corners[2] = kTop;
+        face.neighbours[0] = kRing + i, face.neighbours[1] = next(i), face.neighbours[2] = previous(i);
+        full.faces.push_back(face);
+    }
+    for (int i = 0; i < kRing; ++i) { // bottom face i: ring i+1, ring i, bottom
+        FixtureFace face;
+        face.corners[0] = next(i), face.corners[1] = i, face.corners[2] = kBottom;
+        face.neighbours[0] = i, face.neighbours[1] = kRing + previous(i), face.neighbours[2] = kRing + next(i);
+        full.faces.push_back(face);
+    }
+    FixtureGroup group;
+    group.faceCount = full.activeFaces();
+    group.vertexCount = full.activeVertices();
+    full.groups.push_back(group);
+
+    KnownSplitMesh known;
+    known.full = full;
+    known.base = full;
+    FixtureSplit split;
+    std::string why;
+    EXPECT_TRUE(CollapseEdge(known.base, 0, kTop, split, &why)) << why;
+    known.full.groups[0].anchorFace = known.base.groups[0].anchorFace; // splits keep the anchor
+    known.splits.push_back(split);
+    return known;
+}
+
+TEST(SplitNormals, AHighValenceSplitRestoresTheMeshAndItsNormalsExactly) {
+    const KnownSplitMesh known = KnownBicone();
+    ASSERT_EQ(known.splits.size(), 1u);
+    ASSERT_GT(known.splits[0].record.movedFaces.size(), 32u);
+    auto scene = BaseScene(known);
+    MeshObject& object = *scene->objects[0];
+    std::string refusal;
+    ASSERT_TRUE(Receive(*scene, known.splits[0], &refusal)) << refusal;
+    EXPECT_EQ(DescribeDifference(object, known.full, 1e-5f), "");
+    for (const int32_t slot : {known.splits[0].record.splitVertex, known.splits[0].record.newVertex})
+        for (const FaceNode* node = object.vertexAt(slot)->faceList; node != nullptr; node = node->next)
+            for (const Vertex* corner : node->face->vertices)
+                EXPECT_EQ(corner->normal, AverageOfStoredFaceNormals(*corner)) << "vertex " << corner->index;
+    const std::string applied = DumpMeshState(object);
+    RefreshNormalsAround(object, known.splits[0].record.splitVertex);
+    RefreshNormalsAround(object, known.splits[0].record.newVertex);
+    EXPECT_EQ(DumpMeshState(object), applied);
+    ASSERT_TRUE(UndoSplit(object, 0));
+    EXPECT_EQ(DescribeDifference(object, known.base, 1e-5f), "");
 }
 
 TEST(SplitAnchor, UndoMovesAnAnchorOnARemovedFaceToLeftOuter0) {
