@@ -45,7 +45,7 @@ TEST_F(ModelDownload, SignatureWaitsForSixBytesAndSceneForHPlus16) {
 }
 
 TEST_F(ModelDownload, WrongSignatureIgnoresTheStreamForGood) {
-    for (const Bytes signature : {Bytes{0x0A, 0x2C}, Bytes{0x2C, 0x0B}, Bytes{0, 0}}) {
+    for (const Bytes& signature : {Bytes{0x0A, 0x2C}, Bytes{0x2C, 0x0B}, Bytes{0, 0}}) {
         ScriptedHost otherHost;
         CVistrelCtrl otherControl(otherHost);
         otherControl.setFilename("bad.3dp");

@@ -75,7 +75,7 @@ private:
 // A refusal the decoder made: a kind of its own, not one of the encoder's (which start at
 // ImageWithoutRgbRows). Errors start out as an encoder kind, so an unset one fails this.
 bool IsDecoderProblem(WlmProblem problem) { return problem < WlmProblem::ImageWithoutRgbRows; }
-const WlmError kUnsetError{WlmProblem::CannotWriteFile};
+const WlmError kUnsetError{WlmProblem::CannotWriteFile, {}};
 
 // 2 x 2 base (Y = 10 20 / 30 40, neutral chroma) refined to 3 x 3 with one detail plane.
 std::vector<uint8_t> SmallTwoLevelFile(std::vector<uint8_t> lumaPacked, std::vector<uint8_t> chromaPacked) {
