@@ -50,7 +50,6 @@ private:
     int64_t requiredLength_ = 0; // bytes needed before the base scene is read: H + 16
     CacheStream cacheStream_;
     std::unique_ptr<CChunkReader> chunkReader;
-    std::vector<uint8_t> payload_; // reused for every record
     int64_t recordsReceived_ = 0;
     bool stopped_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <algorithm>
 #include <span>
@@ -11,7 +12,7 @@ namespace vistrel {
 
 QtDownload::QtDownload(QNetworkAccessManager& network, const QUrl& url, DownloadSink& sink,
                        std::size_t maxPieceBytes)
-    : sink_(sink), maxPieceBytes_(maxPieceBytes) {
+    : sink_(sink), pieceBytes_(maxPieceBytes == 0 ? kDefaultPieceBytes : maxPieceBytes) {
     QNetworkRequest request(url);
     reply_ = network.get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &QtDownload::OnReadyRead);
@@ -25,25 +26,9 @@ QtDownload::~QtDownload() {
     reply_->deleteLater();
 }
 
-void QtDownload::DeliverPieces(const QByteArray& bytes, uint32_t lastFlags) {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const std::size_t total = static_cast<std::size_t>(bytes.size());
-    const std::size_t piece = maxPieceBytes_ == 0 ? std::max<std::size_t>(total, 1) : maxPieceBytes_;
-    std::size_t offset = 0;
-    do {
-        const std::size_t size = std::min(piece, total - offset);
-        const bool last = offset + size == total;
-        uint32_t flags = delivered_ ? 0 : BSCF_FIRSTDATANOTIFICATION;
-        if (last) flags |= lastFlags;
-        delivered_ = true;
-        sink_.Deliver(std::span<const uint8_t>(data + offset, size), flags);
-        offset += size;
-    } while (offset < total);
-}
-
 void QtDownload::OnReadyRead() {
-    const QByteArray bytes = reply_->readAll();
-    if (!bytes.isEmpty()) DeliverPieces(bytes, 0);
+    queued_.append(reply_->readAll());
+    ScheduleDelivery();
 }
 
 void QtDownload::OnFinished() {
@@ -51,11 +36,52 @@ void QtDownload::OnFinished() {
     reply_ = nullptr;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
+        queued_.clear();
         sink_.OnStopBinding(1, reply->errorString().toStdString());
         return;
     }
-    DeliverPieces(reply->readAll(), BSCF_LASTDATANOTIFICATION);
-    sink_.OnStopBinding(0, "");
+    queued_.append(reply->readAll());
+    finished_ = true;
+    ScheduleDelivery();
+}
+
+// The next piece goes out on the next turn of the event loop (a single-shot timer tied
+// to this object, so nothing arrives after it is destroyed).
+void QtDownload::ScheduleDelivery() {
+    if (deliveryScheduled_) return;
+    deliveryScheduled_ = true;
+    QTimer::singleShot(0, this, &QtDownload::DeliverNextPiece);
+}
+
+void QtDownload::DeliverNextPiece() {
+    deliveryScheduled_ = false;
+    const qsizetype available = queued_.size() - queuedStart_;
+    if (available > 0) {
+        const qsizetype size = std::min<qsizetype>(available, static_cast<qsizetype>(pieceBytes_));
+        const bool last = finished_ && size == available;
+        uint32_t flags = delivered_ ? 0 : BSCF_FIRSTDATANOTIFICATION;
+        if (last) flags |= BSCF_LASTDATANOTIFICATION;
+        delivered_ = true;
+        const auto* data = reinterpret_cast<const uint8_t*>(queued_.constData() + queuedStart_);
+        queuedStart_ += size;
+        sink_.Deliver(std::span<const uint8_t>(data, static_cast<std::size_t>(size)), flags);
+        if (queuedStart_ == queued_.size()) {
+            queued_.clear();
+            queuedStart_ = 0;
+        }
+        if (last) {
+            sink_.OnStopBinding(0, "");
+            return;
+        }
+        if (queuedStart_ < queued_.size()) ScheduleDelivery();
+        return;
+    }
+    if (finished_) {
+        // Everything went out before the finish: the last-data notification has no bytes.
+        sink_.Deliver({}, BSCF_LASTDATANOTIFICATION | (delivered_ ? 0 : BSCF_FIRSTDATANOTIFICATION));
+        delivered_ = true;
+        sink_.OnStopBinding(0, "");
+    }
 }
 
 } // namespace vistrel

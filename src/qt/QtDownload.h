@@ -1,11 +1,15 @@
 #pragma once
-// One transfer on QNetworkAccessManager (file:, http:, https:), feeding a DownloadSink:
-// readyRead appends and notifies (the first notification carries the first-data flag);
-// a successful finish sends one last-data notification and then the stop; a failed one
-// only the stop, with Qt's error text. Destroying it aborts the transfer silently.
+// One transfer on QNetworkAccessManager (file:, http:, https:), feeding a DownloadSink.
+// What arrives is queued and handed to the sink in notifications of at most one piece
+// each, one piece per turn of the event loop, so paints and input run between them even
+// when a fast connection delivers a whole large file at once (the first notification
+// carries the first-data flag). A successful finish, once the queue is empty, sends one
+// last-data notification and then the stop; a failed one only the stop, with Qt's error
+// text. Destroying it aborts the transfer silently.
 
 #include "host/Host.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -20,18 +24,26 @@ namespace vistrel {
 class QtDownload final : public QObject, public DownloadHandle {
     Q_OBJECT
 public:
+    // Notifications carry at most `maxPieceBytes` (0: the default of 64 KiB).
     QtDownload(QNetworkAccessManager& network, const QUrl& url, DownloadSink& sink, std::size_t maxPieceBytes);
     ~QtDownload() override;
+
+    static constexpr std::size_t kDefaultPieceBytes = 64 * 1024;
 
 private:
     void OnReadyRead();
     void OnFinished();
-    void DeliverPieces(const QByteArray& bytes, uint32_t lastFlags);
+    void ScheduleDelivery();
+    void DeliverNextPiece();
 
     DownloadSink& sink_;
     QPointer<QNetworkReply> reply_;
-    std::size_t maxPieceBytes_;
-    bool delivered_ = false;
+    std::size_t pieceBytes_;
+    QByteArray queued_;       // received, not yet handed to the sink
+    qsizetype queuedStart_ = 0;
+    bool deliveryScheduled_ = false;
+    bool delivered_ = false;  // the first-data notification went out
+    bool finished_ = false;   // the transfer has ended successfully
 };
 
 } // namespace vistrel

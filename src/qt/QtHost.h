@@ -35,7 +35,7 @@ public:
 
     // Relative names resolve against this folder (the app: the current directory).
     void setBaseDirectory(const QString& directory) { baseDirectory_ = directory; }
-    // Deliver downloaded bytes in notifications of at most this many bytes (0 = as they come).
+    // Deliver downloaded bytes in notifications of at most this many bytes (0 = 64 KiB).
     void setMaxPieceBytes(std::size_t bytes) { maxPieceBytes_ = bytes; }
 
     // The URL a path or URL names: http:, https: and file: as they stand, anything else a
