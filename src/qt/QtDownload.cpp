@@ -50,11 +50,25 @@ void QtDownload::OnFinished() {
 void QtDownload::ScheduleDelivery() {
     if (deliveryScheduled_) return;
     deliveryScheduled_ = true;
-    QTimer::singleShot(0, this, &QtDownload::DeliverNextPiece);
+    QTimer::singleShot(0, this, &QtDownload::DeliverQueued);
 }
 
-void QtDownload::DeliverNextPiece() {
+void QtDownload::DeliverQueued() {
     deliveryScheduled_ = false;
+    const qint64 away = sinceLastTurn_.isValid() ? sinceLastTurn_.elapsed() : 0;
+    const qint64 budget = std::clamp<qint64>(away, kMinTurnBudgetMs, kMaxTurnBudgetMs);
+    QElapsedTimer turn;
+    turn.start();
+    while (DeliverNextPiece()) {
+        if (turn.elapsed() >= budget) {
+            ScheduleDelivery(); // the rest on the next turn, after the paint
+            break;
+        }
+    }
+    sinceLastTurn_.start();
+}
+
+bool QtDownload::DeliverNextPiece() {
     const qsizetype available = queued_.size() - queuedStart_;
     if (available > 0) {
         const qsizetype size = std::min<qsizetype>(available, static_cast<qsizetype>(pieceBytes_));
@@ -71,10 +85,9 @@ void QtDownload::DeliverNextPiece() {
         }
         if (last) {
             sink_.OnStopBinding(0, "");
-            return;
+            return false;
         }
-        if (queuedStart_ < queued_.size()) ScheduleDelivery();
-        return;
+        return queuedStart_ < queued_.size();
     }
     if (finished_) {
         // Everything went out before the finish: the last-data notification has no bytes.
@@ -82,6 +95,7 @@ void QtDownload::DeliverNextPiece() {
         delivered_ = true;
         sink_.OnStopBinding(0, "");
     }
+    return false;
 }
 
 } // namespace vistrel
