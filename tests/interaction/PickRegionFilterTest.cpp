@@ -3,6 +3,7 @@
 // (identity matrix), so the clip volume is the cube [-1, 1]^3.
 
 #include "interaction/PickRegionFilter.h"
+#include "support/FreeTriangle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ namespace {
 
 constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct Triangle {
-    std::array<Vertex, 3> corners;
-    Face face;
-    Triangle(Vec3 a, Vec3 b, Vec3 c) {
-        corners[0].position = a;
-        corners[1].position = b;
-        corners[2].position = c;
-        for (int i = 0; i < 3; ++i) face.vertices[i] = &corners[i];
-    }
-};
+using Triangle = testing::FreeTriangle;
 
 TEST(PickRegionFilter, DropsOnlyFacesWhollyBeyondOnePlane) {
     const PickRegionFilter filter(kIdentity);

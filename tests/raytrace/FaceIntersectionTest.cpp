@@ -2,6 +2,7 @@
 // test on each projection plane, and back-face culling.
 
 #include "raytrace/FaceIntersection.h"
+#include "support/FreeTriangle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,7 @@
 namespace vistrel {
 namespace {
 
-// One free-standing triangle with its normal from the corners.
-struct Triangle {
-    std::array<Vertex, 3> corners;
-    Face face;
-
-    Triangle(Vec3 a, Vec3 b, Vec3 c) {
-        corners[0].position = a;
-        corners[1].position = b;
-        corners[2].position = c;
-        for (int i = 0; i < 3; ++i) face.vertices[i] = &corners[i];
-        face.normal = FaceNormal(face);
-    }
-};
+using Triangle = testing::FreeTriangle;
 
 // Resets the process-wide switch whatever a test does.
 struct CullingGuard {
