@@ -14,6 +14,7 @@ using resources::FormatString;
 using resources::LoadString;
 
 std::string Number(double value) {
+    if (value == 0.0) value = 0.0; // no "-0"
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
