@@ -55,25 +55,4 @@ Texture TextureLike(int32_t width, int32_t height) {
     return image;
 }
 
-Texture Flat(int32_t width, int32_t height) {
-    Texture image;
-    Allocate(image, width, height);
-    for (size_t p = 0; p < image.pixels.size(); p += 3) {
-        image.pixels[p] = 90;
-        image.pixels[p + 1] = 140;
-        image.pixels[p + 2] = 200;
-    }
-    return image;
-}
-
-double Psnr(const Texture& a, const Texture& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        const double d = static_cast<double>(a.pixels[i]) - static_cast<double>(b.pixels[i]);
-        sum += d * d;
-    }
-    if (sum == 0) return 99.0;
-    return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.pixels.size()) / sum);
-}
-
 } // namespace vistrel::bench

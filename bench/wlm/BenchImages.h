@@ -1,5 +1,6 @@
 #pragma once
-// Generated pictures for the WLM benchmarks: photo-like, texture-like and flat.
+// Generated pictures for the WLM benchmarks: photo-like and texture-like (the flat
+// picture and PSNR come from the WLM tests' helpers).
 
 #include <cstdint>
 
@@ -9,7 +10,5 @@ namespace vistrel::bench {
 
 Texture PhotoLike(int32_t width, int32_t height);
 Texture TextureLike(int32_t width, int32_t height);
-Texture Flat(int32_t width, int32_t height);
-double Psnr(const Texture& a, const Texture& b);
 
 } // namespace vistrel::bench

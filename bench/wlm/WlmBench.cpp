@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchImages.h"
+#include "WlmTestImages.h"
 #include "image/TextureOps.h"
 #include "image/WlmDecoder.h"
 #include "image/WlmEncoder.h"
@@ -126,7 +127,7 @@ RatePoint JpegAtSize(const Texture& image, size_t targetBytes) {
         QImage back;
         back.loadFromData(bytes, "JPEG");
         bestSize = size;
-        best = {8.0 * double(size) / (double(image.width) * image.height), Psnr(image, FromQImage(back))};
+        best = {8.0 * double(size) / (double(image.width) * image.height), test::Psnr(image, FromQImage(back))};
         if (size > targetBytes) break; // even quality 1 is larger: report it
     }
     return best;
@@ -138,7 +139,7 @@ void RateDistortion() {
         Texture image;
     };
     const Named images[] = {{"photo-like", PhotoLike(512, 512)}, {"texture-like", TextureLike(512, 512)},
-                            {"flat", Flat(512, 512)}};
+                            {"flat", test::FlatImage(512, 512, 90, 140, 200)}};
     struct Setting {
         const char* name;
         int32_t levels, quant;
@@ -161,7 +162,7 @@ void RateDistortion() {
             }
             const double bpp = 8.0 * double(file.size()) / (512.0 * 512.0);
             const RatePoint jpeg = JpegAtSize(n.image, file.size());
-            std::printf("%-13s %-11s %9.3f %9.2f %11.3f %11.2f\n", n.name, s.name, bpp, Psnr(n.image, decoded),
+            std::printf("%-13s %-11s %9.3f %9.2f %11.3f %11.2f\n", n.name, s.name, bpp, test::Psnr(n.image, decoded),
                         jpeg.bitsPerPixel, jpeg.psnr);
         }
 }

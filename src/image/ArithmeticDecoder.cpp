@@ -2,6 +2,8 @@
 
 #include "image/ArithmeticDecoder.h"
 
+#include "image/ArithmeticInterval.h"
+
 namespace vistrel {
 
 bool CArithmeticDecoder::StartDecoding(WlmByteSource& source, uint32_t storedCount) {
@@ -54,9 +56,7 @@ int CArithmeticDecoder::DecodeSymbol() {
     const int32_t highCount = lowCount + model_.frequency(index);
 
     // 4. Narrow the interval to the symbol's, both bounds from the old low.
-    const uint32_t oldLow = low_;
-    high_ = (oldLow + static_cast<uint32_t>((highCount * range) / scale) - 1) & 0xFFFF;
-    low_ = (oldLow + static_cast<uint32_t>((lowCount * range) / scale)) & 0xFFFF;
+    NarrowInterval(low_, high_, lowCount, highCount, scale);
 
     // 5. Renormalise: shift out settled top bits; on underflow (low = 01..., high = 10...)
     // drop the second bit from all three registers first.

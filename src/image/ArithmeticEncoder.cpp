@@ -2,6 +2,8 @@
 
 #include "image/ArithmeticEncoder.h"
 
+#include "image/ArithmeticInterval.h"
+
 #include <cstddef>
 
 namespace vistrel {
@@ -34,13 +36,9 @@ void CArithmeticEncoder::OutputBitWithPending(uint32_t bit) {
 void CArithmeticEncoder::EncodeByte(uint8_t byte) {
     const int index = byte + 1; // index 0 is the extra lowest symbol
     const int32_t scale = model_.scale();
-    const int32_t range = static_cast<int32_t>(high_) - static_cast<int32_t>(low_) + 1;
     const int32_t lowCount = model_.CumulativeBelow(index);
     const int32_t highCount = lowCount + model_.frequency(index);
-
-    const uint32_t oldLow = low_;
-    high_ = (oldLow + static_cast<uint32_t>((highCount * range) / scale) - 1) & 0xFFFF;
-    low_ = (oldLow + static_cast<uint32_t>((lowCount * range) / scale)) & 0xFFFF;
+    NarrowInterval(low_, high_, lowCount, highCount, scale);
 
     for (;;) {
         if (((low_ ^ high_) & 0x8000) == 0) {
