@@ -118,11 +118,16 @@ ImportedMaterial ConvertMaterial(const aiMaterial& source, std::vector<Authoring
     return material;
 }
 
+// Where a named camera or light sits: its node's transform, or none when no node has its name.
+aiMatrix4x4 NodeToWorld(const aiScene& source, const aiString& name) {
+    const aiNode* node = source.mRootNode->FindNode(name);
+    return node != nullptr ? GlobalTransform(node) : aiMatrix4x4();
+}
+
 void ConvertCameras(const aiScene& source, ImportedScene& scene) {
     for (unsigned i = 0; i < source.mNumCameras; ++i) {
         const aiCamera& camera = *source.mCameras[i];
-        const aiNode* node = source.mRootNode->FindNode(camera.mName);
-        const aiMatrix4x4 toWorld = node != nullptr ? GlobalTransform(node) : aiMatrix4x4();
+        const aiMatrix4x4 toWorld = NodeToWorld(source, camera.mName);
         ImportedCamera converted;
         converted.name = camera.mName.C_Str();
         converted.eye = ToVec3(toWorld * camera.mPosition);
@@ -131,7 +136,7 @@ void ConvertCameras(const aiScene& source, ImportedScene& scene) {
         // Assimp keeps half the horizontal angle; the scene wants the whole vertical one.
         const double halfHorizontal = camera.mHorizontalFOV;
         const double aspect = camera.mAspect > 0 ? camera.mAspect : 1.0;
-        const double vertical = 2.0 * std::atan(std::tan(halfHorizontal) / aspect) * 57.2957795130823;
+        const double vertical = 2.0 * std::atan(std::tan(halfHorizontal) / aspect) * kRadiansToDegrees;
         converted.fovDegrees = std::isfinite(vertical) ? static_cast<float>(std::clamp(vertical, 1.0, 179.0)) : 45.0f;
         scene.cameras.push_back(converted);
     }
@@ -140,8 +145,7 @@ void ConvertCameras(const aiScene& source, ImportedScene& scene) {
 void ConvertLights(const aiScene& source, ImportedScene& scene) {
     for (unsigned i = 0; i < source.mNumLights; ++i) {
         const aiLight& light = *source.mLights[i];
-        const aiNode* node = source.mRootNode->FindNode(light.mName);
-        const aiMatrix4x4 toWorld = node != nullptr ? GlobalTransform(node) : aiMatrix4x4();
+        const aiMatrix4x4 toWorld = NodeToWorld(source, light.mName);
         ImportedLight converted;
         converted.name = light.mName.C_Str();
         switch (light.mType) {
