@@ -101,6 +101,12 @@ bool LinkConditionHolds(const CollapseMesh& mesh, const CollapseCandidate& c, Le
 
 bool CheckCollapse(const CollapseMesh& mesh, int32_t kept, int32_t removed, CollapseCandidate& c,
                    LegalityScratch& scratch) {
+    return CheckCollapseTo(mesh, kept, removed, MergedPosition(mesh.positions[kept], mesh.positions[removed]), c,
+                           scratch);
+}
+
+bool CheckCollapseTo(const CollapseMesh& mesh, int32_t kept, int32_t removed, Vec3 merged, CollapseCandidate& c,
+                     LegalityScratch& scratch) {
     if (kept == removed) return false;
     if (!mesh.vertexAlive[kept] || !mesh.vertexAlive[removed]) return false;
     if (mesh.vertexFrozen[kept] || mesh.vertexFrozen[removed]) return false;
@@ -113,7 +119,7 @@ bool CheckCollapse(const CollapseMesh& mesh, int32_t kept, int32_t removed, Coll
     if (!FindEdgeFaces(mesh, kept, removed, c)) return false;
     if (!OuterFacesUsable(c)) return false;
     if (!LinkConditionHolds(mesh, c, scratch)) return false;
-    c.merged = MergedPosition(mesh.positions[kept], mesh.positions[removed]);
+    c.merged = merged;
     return FanSurvivesMove(mesh, kept, c.merged, c.leftFace, c.rightFace) &&
            FanSurvivesMove(mesh, removed, c.merged, c.leftFace, c.rightFace);
 }

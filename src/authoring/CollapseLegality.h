@@ -19,7 +19,7 @@ namespace vistrel {
 struct CollapseCandidate {
     int32_t kept = 0;
     int32_t removed = 0;
-    Vec3 merged;            // where the kept vertex goes: the midpoint
+    Vec3 merged;            // where the kept vertex goes: the midpoint (in a trial run, maybe elsewhere)
     int32_t leftFace = 0;
     int32_t rightFace = 0;
     int leftCorner = 0;
@@ -48,5 +48,10 @@ inline Vec3 MergedPosition(Vec3 kept, Vec3 removed) { return (kept + removed) / 
 // vertex moves to the midpoint. Cost: O(valence^2) of the two vertices (small).
 bool CheckCollapse(const CollapseMesh& mesh, int32_t kept, int32_t removed, CollapseCandidate& candidate,
                    LegalityScratch& scratch);
+
+// The same test for a trial collapse that puts the merged vertex at `merged` instead
+// (the planning run, which no split record undoes).
+bool CheckCollapseTo(const CollapseMesh& mesh, int32_t kept, int32_t removed, Vec3 merged,
+                     CollapseCandidate& candidate, LegalityScratch& scratch);
 
 } // namespace vistrel

@@ -5,15 +5,14 @@ namespace {
 
 // The faces around the removed vertex between the two faces of the edge, walking from
 // the left face's side: leftOuter 0 first, rightOuter 1 last.
-std::vector<int32_t> FacesMovingBack(const CollapseMesh& mesh, const CollapseCandidate& c) {
-    std::vector<int32_t> moved;
+void FacesMovingBack(const CollapseMesh& mesh, const CollapseCandidate& c, std::vector<int32_t>& moved) {
+    moved.clear();
     moved.reserve(static_cast<size_t>(mesh.valence[c.removed]));
     int32_t face = NextFaceAround(mesh, c.leftFace, c.removed); // = leftOuter 0
     for (int32_t steps = 0; face != c.rightFace && face != kNoFace && steps < mesh.valence[c.removed]; ++steps) {
         moved.push_back(face);
         face = NextFaceAround(mesh, face, c.removed);
     }
-    return moved;
 }
 
 // In `face`, the neighbour slot holding `from` now holds `to`.
@@ -53,18 +52,15 @@ VertexSplit SplitUndoing(const CollapseMesh& mesh, const CollapseCandidate& c,
     return r;
 }
 
-} // namespace
-
-VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<uint16_t>& faceMaterial) {
-    std::vector<int32_t> moved = FacesMovingBack(mesh, c);
-    VertexSplit record = SplitUndoing(mesh, c, faceMaterial, moved);
-
+// The collapse itself; `moved` are the faces that go over from the removed vertex to
+// the kept one (FacesMovingBack).
+void ApplyCollapse(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<int32_t>& moved) {
     // The outer pairs close over the two vanishing faces.
     ReplaceNeighbour(mesh, c.leftOuter[0], c.leftFace, c.leftOuter[1]);
     ReplaceNeighbour(mesh, c.leftOuter[1], c.leftFace, c.leftOuter[0]);
     ReplaceNeighbour(mesh, c.rightOuter[0], c.rightFace, c.rightOuter[1]);
     ReplaceNeighbour(mesh, c.rightOuter[1], c.rightFace, c.rightOuter[0]);
-    for (const int32_t face : record.movedFaces) mesh.corners[face][mesh.CornerOf(face, c.removed)] = c.kept;
+    for (const int32_t face : moved) mesh.corners[face][mesh.CornerOf(face, c.removed)] = c.kept;
 
     mesh.faceAlive[c.leftFace] = 0;
     mesh.faceAlive[c.rightFace] = 0;
@@ -86,7 +82,21 @@ VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& c, const s
             mesh.texCoords[c.kept][k] = (mesh.texCoords[c.kept][k] + mesh.texCoords[c.removed][k]) * 0.5f;
     mesh.aliveFaces -= 2;
     mesh.aliveVertices -= 1;
+}
+
+} // namespace
+
+VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<uint16_t>& faceMaterial) {
+    std::vector<int32_t> moved;
+    FacesMovingBack(mesh, c, moved);
+    VertexSplit record = SplitUndoing(mesh, c, faceMaterial, std::move(moved));
+    ApplyCollapse(mesh, c, record.movedFaces);
     return record;
+}
+
+void CollapseEdgeUnrecorded(CollapseMesh& mesh, const CollapseCandidate& c, std::vector<int32_t>& scratch) {
+    FacesMovingBack(mesh, c, scratch);
+    ApplyCollapse(mesh, c, scratch);
 }
 
 } // namespace vistrel

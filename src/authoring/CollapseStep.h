@@ -20,4 +20,8 @@ namespace vistrel {
 VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& candidate,
                          const std::vector<uint16_t>& faceMaterial);
 
+// The same collapse with no record made, for a trial run whose result is only looked
+// at; `scratch` is reused between calls. O(valence).
+void CollapseEdgeUnrecorded(CollapseMesh& mesh, const CollapseCandidate& candidate, std::vector<int32_t>& scratch);
+
 } // namespace vistrel

@@ -1,0 +1,32 @@
+#pragma once
+// Which input vertices should end up as one base vertex, and where it should be.
+//
+// A collapse must put the merged vertex at the midpoint of the two it merges, so a base
+// vertex lands at a weighted mean of the input vertices merged into it: inside their
+// convex hull, below a convex surface and above a concave one. Chosen greedily, the
+// midpoint collapses merge pairs of equal size first, and a base vertex ends near the
+// centroid of its patch, far inside the curvature. The plan is therefore made by a trial
+// run that may place merged vertices freely (at the quadric minimizer), which gives a
+// better partition, and each part's base vertex is aimed at the input vertex of the part
+// with the least quadric error against the whole part: a point on the surface.
+
+#include "authoring/CollapseMesh.h"
+#include "authoring/ProgressiveMeshBuilder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vistrel {
+
+struct ClusterPlan {
+    std::vector<int32_t> clusterOf; // per vertex: its cluster, numbered by one of its vertices
+    std::vector<Vec3> targetOf;     // per cluster number: where its base vertex should be
+};
+
+// Plans the clusters of coarsening `mesh` to `targetFaces` faces. The mesh is not
+// changed. Frozen vertices are clusters of their own. Progress goes from `progressFrom`
+// to `progressTo`. O(n log n) time, O(n) memory (a copy of the mesh).
+ClusterPlan PlanClusters(const CollapseMesh& mesh, int32_t targetFaces, const ProgressCallback& progress,
+                         double progressFrom, double progressTo);
+
+} // namespace vistrel

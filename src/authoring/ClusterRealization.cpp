@@ -1,0 +1,101 @@
+#include "authoring/ClusterRealization.h"
+
+#include <algorithm>
+
+namespace vistrel {
+namespace {
+
+constexpr int kMaxPasses = 4; // full re-queues of the vertices left when the queue runs dry
+
+struct QueuedVertex {
+    double distance2 = 0; // squared distance to its cluster's target
+    int32_t vertex = 0;
+    uint32_t stamp = 0;
+    bool operator<(const QueuedVertex& other) const { return distance2 < other.distance2; } // farthest on top
+};
+
+class Realization {
+public:
+    Realization(CollapseRun& run, const ClusterPlan& plan) : run_(run), mesh_(run.mesh()), plan_(plan) {}
+
+    void Run(int32_t targetFaces, const ProgressCallback& progress, double from, double to) {
+        const int32_t startFaces = mesh_.aliveFaces;
+        const double span = std::max(1, startFaces - targetFaces);
+        int32_t reportedAt = startFaces;
+        const int32_t reportStep = std::max(2, static_cast<int32_t>(span / 200));
+        for (int pass = 0; pass < kMaxPasses && mesh_.aliveFaces > targetFaces; ++pass) {
+            QueueAllVertices();
+            const int32_t before = run_.collapseCount();
+            while (mesh_.aliveFaces > targetFaces && !queue_.empty()) {
+                std::pop_heap(queue_.begin(), queue_.end());
+                const QueuedVertex entry = queue_.back();
+                queue_.pop_back();
+                if (!mesh_.vertexAlive[entry.vertex] || run_.stamp(entry.vertex) != entry.stamp) continue;
+                MergeWithFarthestNeighbour(entry.vertex);
+                if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
+                    reportedAt = mesh_.aliveFaces;
+                    progress(from + (to - from) * std::min(1.0, (startFaces - mesh_.aliveFaces) / span));
+                }
+            }
+            if (run_.collapseCount() == before) break;
+        }
+        if (progress) progress(to);
+    }
+
+private:
+    double Distance2(int32_t v) const {
+        const Vec3 d = mesh_.positions[v] - plan_.targetOf[plan_.clusterOf[v]];
+        return double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
+    }
+
+    void Queue(int32_t v) {
+        queue_.push_back({Distance2(v), v, run_.stamp(v)});
+        std::push_heap(queue_.begin(), queue_.end());
+    }
+
+    void QueueAllVertices() {
+        queue_.clear();
+        for (int32_t v = 0; v < mesh_.vertexCount(); ++v)
+            if (run_.Collapsible(v)) queue_.push_back({Distance2(v), v, run_.stamp(v)});
+        std::make_heap(queue_.begin(), queue_.end());
+    }
+
+    // Tries the neighbours of `v` in its cluster, farthest from the target first, and
+    // takes the first legal collapse; the merged vertex goes back into the queue.
+    void MergeWithFarthestNeighbour(int32_t v) {
+        RingOf(mesh_, v, ring_);
+        partners_.clear();
+        for (const int32_t w : ring_)
+            if (run_.Collapsible(w) && plan_.clusterOf[w] == plan_.clusterOf[v]) partners_.push_back({Distance2(w), w});
+        std::sort(partners_.begin(), partners_.end(), [](const auto& x, const auto& y) {
+            return x.first > y.first || (x.first == y.first && x.second < y.second);
+        });
+        for (const auto& [unused, w] : partners_) {
+            // Keep the busier end: only the count of faces handed over differs between
+            // the two directions.
+            const bool keepV = mesh_.valence[v] >= mesh_.valence[w];
+            CollapseCandidate candidate;
+            if (!CheckCollapse(mesh_, keepV ? v : w, keepV ? w : v, candidate, scratch_)) continue;
+            run_.Collapse(candidate, run_.Cost(v, w, candidate.merged));
+            Queue(candidate.kept);
+            return;
+        }
+    }
+
+    CollapseRun& run_;
+    CollapseMesh& mesh_;
+    const ClusterPlan& plan_;
+    std::vector<QueuedVertex> queue_;
+    std::vector<int32_t> ring_;
+    std::vector<std::pair<double, int32_t>> partners_;
+    LegalityScratch scratch_;
+};
+
+} // namespace
+
+void RealizeClusters(CollapseRun& run, const ClusterPlan& plan, int32_t targetFaces, const ProgressCallback& progress,
+                     double progressFrom, double progressTo) {
+    Realization(run, plan).Run(targetFaces, progress, progressFrom, progressTo);
+}
+
+} // namespace vistrel

@@ -1,0 +1,116 @@
+// Edge-collapse simplification after Garland & Heckbert, "Surface Simplification Using
+// Quadric Error Metrics" (SIGGRAPH 1997).
+//
+// Priorities are lazily invalidated: each vertex carries a stamp that changes when it
+// moves, and a queue entry whose stamps are stale is dropped when it surfaces. An edge
+// refused as illegal is only queued again when one of its ends moves, or in the next
+// full pass, which runs when the queue empties short of the target.
+
+#include "authoring/GreedyCollapses.h"
+
+#include <algorithm>
+
+namespace vistrel {
+namespace {
+
+constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
+
+struct QueuedEdge {
+    double cost = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    uint32_t stampA = 0;
+    uint32_t stampB = 0;
+    // std::push_heap builds a max-heap; the cheapest edge must surface first.
+    bool operator<(const QueuedEdge& other) const { return cost > other.cost; }
+};
+
+class CheapestFirst {
+public:
+    CheapestFirst(CollapseRun& run, Placement placement) : run_(run), mesh_(run.mesh()), placement_(placement) {}
+
+    void Run(int32_t targetFaces, const ProgressCallback& progress, double from, double to) {
+        const int32_t startFaces = mesh_.aliveFaces;
+        const double span = std::max(1, startFaces - targetFaces);
+        int32_t reportedAt = startFaces;
+        const int32_t reportStep = std::max(2, static_cast<int32_t>(span / 200));
+        for (int pass = 0; pass < kMaxPasses && mesh_.aliveFaces > targetFaces; ++pass) {
+            QueueAllEdges();
+            const int32_t before = run_.collapseCount();
+            while (mesh_.aliveFaces > targetFaces && !queue_.empty()) {
+                std::pop_heap(queue_.begin(), queue_.end());
+                const QueuedEdge edge = queue_.back();
+                queue_.pop_back();
+                if (!Fresh(edge)) continue;
+                TryCollapse(edge);
+                if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
+                    reportedAt = mesh_.aliveFaces;
+                    progress(from + (to - from) * std::min(1.0, (startFaces - mesh_.aliveFaces) / span));
+                }
+            }
+            if (run_.collapseCount() == before) break; // a whole pass found nothing legal
+        }
+        if (progress) progress(to);
+    }
+
+private:
+    Vec3 MergedAt(int32_t a, int32_t b) const {
+        Vec3 merged = MergedPosition(mesh_.positions[a], mesh_.positions[b]);
+        if (placement_ == Placement::QuadricMinimizer) (run_.quadric(a) + run_.quadric(b)).Minimizer(merged);
+        return merged;
+    }
+
+    void Queue(int32_t a, int32_t b) {
+        const double cost = run_.Cost(a, b, MergedAt(a, b));
+        queue_.push_back({cost, a, b, run_.stamp(a), run_.stamp(b)});
+        std::push_heap(queue_.begin(), queue_.end());
+    }
+
+    // Every edge between two collapsible vertices, once (from its smaller end, or
+    // from the only face when it has one).
+    void QueueAllEdges() {
+        queue_.clear();
+        for (int32_t f = 0; f < mesh_.faceCount(); ++f) {
+            if (!mesh_.faceAlive[f]) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int32_t a = mesh_.corners[f][k], b = mesh_.corners[f][(k + 1) % 3];
+                if (a > b && mesh_.neighbours[f][k] != kNoFace) continue;
+                if (run_.Collapsible(a) && run_.Collapsible(b)) Queue(a, b);
+            }
+        }
+    }
+
+    bool Fresh(const QueuedEdge& e) const {
+        return mesh_.vertexAlive[e.a] && mesh_.vertexAlive[e.b] && run_.stamp(e.a) == e.stampA &&
+               run_.stamp(e.b) == e.stampB;
+    }
+
+    void TryCollapse(const QueuedEdge& edge) {
+        // The legality test looks at both fans and is symmetric in the two ends but for
+        // the count of faces the removed vertex hands over: keep the busier end.
+        const bool keepA = mesh_.valence[edge.a] >= mesh_.valence[edge.b];
+        const int32_t kept = keepA ? edge.a : edge.b, removed = keepA ? edge.b : edge.a;
+        CollapseCandidate candidate;
+        if (!CheckCollapseTo(mesh_, kept, removed, MergedAt(edge.a, edge.b), candidate, scratch_)) return;
+        run_.Collapse(candidate, edge.cost);
+        RingOf(mesh_, candidate.kept, ring_);
+        for (const int32_t w : ring_)
+            if (run_.Collapsible(w)) Queue(candidate.kept, w);
+    }
+
+    CollapseRun& run_;
+    CollapseMesh& mesh_;
+    const Placement placement_;
+    std::vector<QueuedEdge> queue_;
+    std::vector<int32_t> ring_;
+    LegalityScratch scratch_;
+};
+
+} // namespace
+
+void CollapseCheapestFirst(CollapseRun& run, Placement placement, int32_t targetFaces,
+                           const ProgressCallback& progress, double progressFrom, double progressTo) {
+    CheapestFirst(run, placement).Run(targetFaces, progress, progressFrom, progressTo);
+}
+
+} // namespace vistrel
