@@ -11,6 +11,7 @@
 
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
+#include "refine/NormalRefresh.h"
 #include "support/ScriptedHost.h"
 
 #include <assimp/Importer.hpp>
@@ -88,6 +89,8 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         }
         host.Finish(0);
         host.Pump();
+        // The normals the splits left for the next frame, as the first paint would refresh them.
+        RefreshStaleNormals(control.scene());
         const auto end = Clock::now();
         const double cpu = ThreadCpuSeconds() - cpuStart;
 

@@ -19,11 +19,11 @@ float Wave(float x, float z) { return 0.08f * std::sin(9.0f * x) * std::cos(7.0f
 
 // Face normals from the corners, vertex normals as the average of the faces around each.
 void ComputeNormals(MeshObject& object) {
-    for (auto& face : object.faces) {
+    for (Face* face : object.faces) {
         face->normal = FaceNormal(*face);
         for (Vertex* corner : face->vertices) corner->normal += face->normal;
     }
-    for (auto& vertex : object.vertices) Normalize(vertex->normal);
+    for (Vertex* vertex : object.vertices) Normalize(vertex->normal);
 }
 
 // Front view on the bounds, through the same SetView the control uses.
@@ -60,22 +60,20 @@ void AddCheckerTexture(Scene& scene) {
 }
 
 Vertex* NewVertex(MeshObject& object, Vec3 position, float u, float v) {
-    auto vertex = std::make_unique<Vertex>();
-    vertex->position = position;
-    vertex->texCoord[0] = u;
-    vertex->texCoord[1] = v;
-    vertex->index = object.vertexSlots();
-    object.vertices.push_back(std::move(vertex));
-    return object.vertices.back().get();
+    Vertex& vertex = object.vertices.Append();
+    vertex.position = position;
+    vertex.texCoord[0] = u;
+    vertex.texCoord[1] = v;
+    vertex.index = object.vertexSlots() - 1;
+    return &vertex;
 }
 
 void NewFace(MeshObject& object, int a, int b, int c) {
-    auto face = std::make_unique<Face>();
-    face->vertices[0] = object.vertices[static_cast<size_t>(a)].get();
-    face->vertices[1] = object.vertices[static_cast<size_t>(b)].get();
-    face->vertices[2] = object.vertices[static_cast<size_t>(c)].get();
-    face->index = object.faceSlots();
-    object.faces.push_back(std::move(face));
+    Face& face = object.faces.Append();
+    face.vertices[0] = object.vertices[static_cast<size_t>(a)];
+    face.vertices[1] = object.vertices[static_cast<size_t>(b)];
+    face.vertices[2] = object.vertices[static_cast<size_t>(c)];
+    face.index = object.faceSlots() - 1;
 }
 
 MeshObject& NewObject(Scene& scene) {

@@ -36,31 +36,29 @@ std::unique_ptr<MeshObject> LayOutMesh(const CollapseMesh& m, const ImportedMesh
     object->faces.resize(static_cast<size_t>(m.faceCount()));
     for (int32_t v = 0; v < m.vertexCount(); ++v) {
         if (!m.vertexAlive[v]) continue;
-        auto vertex = std::make_unique<Vertex>();
-        vertex->index = v;
-        vertex->position = m.positions[v];
+        Vertex& vertex = object->vertices.Create(static_cast<size_t>(v));
+        vertex.index = v;
+        vertex.position = m.positions[v];
         if (m.hasTexCoords()) {
-            vertex->texCoord[0] = m.texCoords[v][0];
-            vertex->texCoord[1] = m.texCoords[v][1];
+            vertex.texCoord[0] = m.texCoords[v][0];
+            vertex.texCoord[1] = m.texCoords[v][1];
         }
-        object->vertices[v] = std::move(vertex);
     }
     const uint16_t material = static_cast<uint16_t>(std::clamp<int32_t>(input.material, 0, 65535));
     for (int32_t f = 0; f < m.faceCount(); ++f) {
         if (!m.faceAlive[f]) continue;
-        auto face = std::make_unique<Face>();
-        face->index = f;
-        face->material = material;
-        face->group = m.faceGroup[f];
-        for (int k = 0; k < 3; ++k) face->vertices[k] = object->vertices[m.corners[f][k]].get();
-        object->faces[f] = std::move(face);
+        Face& face = object->faces.Create(static_cast<size_t>(f));
+        face.index = f;
+        face.material = material;
+        face.group = m.faceGroup[f];
+        for (int k = 0; k < 3; ++k) face.vertices[k] = object->vertices[m.corners[f][k]];
     }
     for (int32_t f = 0; f < m.faceCount(); ++f) {
-        Face* const face = object->faces[f].get();
+        Face* const face = object->faces[f];
         if (face == nullptr) continue;
         for (int k = 0; k < 3; ++k) {
             const int32_t n = m.neighbours[f][k];
-            face->neighbours[k] = n == kNoFace ? nullptr : object->faces[n].get();
+            face->neighbours[k] = n == kNoFace ? nullptr : object->faces[n];
             face->vertices[k]->PushFace(face);
         }
     }

@@ -6,6 +6,7 @@
 #include "interaction/DragNavigation.h"
 #include "interaction/LookAtGlide.h"
 #include "interaction/SelectionPick.h"
+#include "refine/NormalRefresh.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -71,6 +72,7 @@ void CVistrelCtrl::OnLButtonDown(int x, int y, KeyModifiers keys) {
         host_.setCapture(true); // moves and the release outside the window still come here
         return;
     }
+    RefreshStaleNormals(scene_); // the pick and the glide read face normals
     const PickContext context{surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_};
     if (selectionmode_ == 0) PickAt(context, x, y, PickAction::GlideCloser);
     if (selectionmode_ == 1) PickAt(context, x, y, PickAction::SelectMaterial);
@@ -95,12 +97,14 @@ void CVistrelCtrl::OnLButtonUp(int, int, KeyModifiers) {
 
 void CVistrelCtrl::OnMButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
+    RefreshStaleNormals(scene_); // the pick and the glide read face normals
     PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
            PickAction::GlideSame);
 }
 
 void CVistrelCtrl::OnRButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
+    RefreshStaleNormals(scene_); // the pick and the glide read face normals
     PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
            PickAction::GlideFarther);
 }

@@ -4,6 +4,7 @@
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
+#include "refine/NormalRefresh.h"
 #include "image/TextureWriters.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -112,6 +113,7 @@ bool CVistrelCtrl::OnDraw(int width, int height) {
         return false;
     }
     drawErrorReported_ = false;
+    RefreshStaleNormals(scene_); // the splits since the last frame left them for now
     RenderScene(scene_, viewState_, displaySettings(), surface_.aspect());
     surface_.Finish();
     return true;

@@ -4,7 +4,6 @@
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
-#include "refine/SplitPrefetch.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -24,32 +23,6 @@ uint32_t ReadLittle32(const uint8_t* bytes) {
 }
 
 uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-// Records already in the cache after `offset` get their mesh elements asked for ahead
-// of their turn, one level deeper the nearer they are: the third record its slot
-// entries, the second the elements those entries point to, the next one its vertices'
-// first face-list nodes. Only complete records naming an existing object are looked at.
-void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> received, uint64_t offset) {
-    constexpr int kStages = 3;
-    for (int stage = 0; stage < kStages; ++stage) {
-        if (received.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
-        const uint8_t* head = received.data() + offset;
-        const MeshObject* object = scene.objectAt(static_cast<int32_t>(ReadLittle32(head)));
-        const uint16_t movedFaceCount = ReadLittle16(head + 8);
-        if (object == nullptr || movedFaceCount > kMaxMovedFaces) return;
-        const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
-        if (received.size() - offset - kSplitHeadBytes < payloadSize) return;
-        const std::span<const uint8_t> payload = received.subspan(offset + kSplitHeadBytes, payloadSize);
-        const bool wide = object->usesWideIndices();
-        if (stage == 0)
-            PrefetchFaceListHeads(*object, payload, wide);
-        else if (stage == 1)
-            PrefetchSlotTargets(*object, payload, wide);
-        else
-            PrefetchSlotEntries(*object, payload, wide);
-        offset += kSplitHeadBytes + payloadSize;
-    }
-}
 
 } // namespace
 
@@ -155,7 +128,6 @@ bool CModelPathProperty::ReceiveOneRecord() {
     }
     const std::span<const uint8_t> payload = bytes.bytes().subspan(bytes.GetPosition(), payloadSize);
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
-    PrefetchFollowingRecords(scene, bytes.bytes(), bytes.GetPosition());
     std::string refusal;
     if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
         report(StreamProblem::SplitRefused, {refusal});

@@ -44,14 +44,13 @@ bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlot
         uint8_t tag = 0;
         if (!fields.ReadU8(tag, "vertex tag")) return false;
         if (tag != kVertexPresent) continue; // any other tag: an empty slot, nothing follows
-        auto vertex = std::make_unique<Vertex>();
-        vertex->index = slot;
-        if (!fields.ReadVec3(vertex->position, "vertex position")) return false;
+        Vertex& vertex = object.vertices.Create(static_cast<size_t>(slot));
+        vertex.index = slot;
+        if (!fields.ReadVec3(vertex.position, "vertex position")) return false;
         if (object.hasTexCoords != 0 &&
-            (!fields.ReadF32(vertex->texCoord[0], "vertex u") || !fields.ReadF32(vertex->texCoord[1], "vertex v"))) {
+            (!fields.ReadF32(vertex.texCoord[0], "vertex u") || !fields.ReadF32(vertex.texCoord[1], "vertex v"))) {
             return false;
         }
-        object.vertices[static_cast<size_t>(slot)] = std::move(vertex);
     }
     fields.ClearItem();
     return !fields.failed();
@@ -64,7 +63,7 @@ Vertex* CornerVertex(FieldReader& fields, const MeshObject& object, int k, int64
                                   " is outside " + Range(object.vertexSlots()));
         return nullptr;
     }
-    Vertex* vertex = object.vertices[static_cast<size_t>(index)].get();
+    Vertex* vertex = object.vertices[static_cast<size_t>(index)];
     if (vertex == nullptr) {
         fields.FailAt(offset, "corner " + std::to_string(k) + " names vertex slot " + std::to_string(index) +
                                   ", which is empty");
@@ -72,7 +71,8 @@ Vertex* CornerVertex(FieldReader& fields, const MeshObject& object, int k, int64
     return vertex;
 }
 
-bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
+// Fills the face just created in `slot`; false with the fault recorded.
+bool FillFaceEntry(Face& face, FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
                    std::vector<PendingNeighbours>& pending, FaceMaterialCheck& materials,
                    HighestIndexSeen& highestGroup) {
     const uint64_t start = fields.Position();
@@ -81,8 +81,7 @@ bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool w
     if (!fields.ReadBytes(entry, entryBytes, wide ? "wide face" : "narrow face")) return false;
 
     const int fieldBytes = wide ? 4 : 2;
-    auto face = std::make_unique<Face>();
-    face->index = slot;
+    face.index = slot;
     PendingNeighbours neighbours;
     neighbours.slot = slot;
     for (int k = 0; k < 3; ++k) {
@@ -94,8 +93,8 @@ bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool w
         const int64_t vertexIndex = wide ? static_cast<int32_t>(vertexBits) : vertexBits;
         const int64_t reference = wide ? static_cast<int32_t>(referenceBits) : referenceBits;
 
-        face->vertices[k] = CornerVertex(fields, object, k, vertexIndex, start + vertexAt);
-        if (face->vertices[k] == nullptr) return false;
+        face.vertices[k] = CornerVertex(fields, object, k, vertexIndex, start + vertexAt);
+        if (face.vertices[k] == nullptr) return false;
         if (reference != 0 && (reference < 0 || reference > object.faceSlots())) {
             return fields.FailAt(start + referenceAt, "neighbour " + std::to_string(k) + " reference " +
                                                           std::to_string(reference) + " is outside 0.." +
@@ -107,20 +106,29 @@ bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool w
     // A corner used twice would put the face twice in that vertex's face list.
     constexpr int kCornerPairs[3][2] = {{0, 1}, {1, 2}, {0, 2}};
     for (const auto& [first, second] : kCornerPairs) {
-        if (face->vertices[first] != face->vertices[second]) continue;
+        if (face.vertices[first] != face.vertices[second]) continue;
         return fields.FailAt(start + 2 * second * fieldBytes,
-                             "uses vertex slot " + std::to_string(face->vertices[first]->index) + " in two corners");
+                             "uses vertex slot " + std::to_string(face.vertices[first]->index) + " in two corners");
     }
     const int groupAt = 6 * fieldBytes;
-    face->group = static_cast<uint16_t>(DecodeLE(entry + groupAt, 2));
-    face->material = static_cast<uint16_t>(DecodeLE(entry + groupAt + 2, 2));
-    if (!materials.Check(fields, face->material, start + groupAt + 2)) return false;
-    if (!highestGroup.any || face->group > highestGroup.value) highestGroup.Note(face->group, start + groupAt, fields);
+    face.group = static_cast<uint16_t>(DecodeLE(entry + groupAt, 2));
+    face.material = static_cast<uint16_t>(DecodeLE(entry + groupAt + 2, 2));
+    if (!materials.Check(fields, face.material, start + groupAt + 2)) return false;
+    if (!highestGroup.any || face.group > highestGroup.value) highestGroup.Note(face.group, start + groupAt, fields);
 
-    for (Vertex* corner : face->vertices) corner->PushFace(face.get());
-    object.faces[static_cast<size_t>(slot)] = std::move(face);
+    for (Vertex* corner : face.vertices) corner->PushFace(&face);
     pending.push_back(neighbours);
     return true;
+}
+
+// One face entry into `slot`; a refused entry leaves the slot empty.
+bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
+                   std::vector<PendingNeighbours>& pending, FaceMaterialCheck& materials,
+                   HighestIndexSeen& highestGroup) {
+    Face& face = object.faces.Create(static_cast<size_t>(slot));
+    if (FillFaceEntry(face, fields, object, slot, wide, pending, materials, highestGroup)) return true;
+    object.faces.Remove(static_cast<size_t>(slot)); // not linked into any face list yet
+    return false;
 }
 
 bool ReadFaceSlots(FieldReader& fields, MeshObject& object, int32_t faceSlots, std::vector<PendingNeighbours>& pending,
@@ -175,7 +183,7 @@ bool ResolveNeighbours(FieldReader& fields, MeshObject& object, const std::vecto
         Face& face = *object.faces[static_cast<size_t>(entry.slot)];
         for (int k = 0; k < 3; ++k) {
             if (entry.references[k] == 0) continue;
-            Face* neighbour = object.faces[static_cast<size_t>(entry.references[k] - 1)].get();
+            Face* neighbour = object.faces[static_cast<size_t>(entry.references[k] - 1)];
             if (neighbour == nullptr) {
                 fields.SetItem("face slot", entry.slot);
                 return fields.FailAt(entry.referenceOffsets[k], "neighbour " + std::to_string(k) + " names face slot " +

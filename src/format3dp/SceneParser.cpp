@@ -281,7 +281,7 @@ void ComputeNormals(MeshObject& object) {
         if (!face) continue;
         for (Vertex* corner : face->vertices) {
             const int32_t slot = corner->index;
-            if (slot < 0 || slot >= object.vertexSlots() || object.vertices[static_cast<size_t>(slot)].get() != corner) {
+            if (slot < 0 || slot >= object.vertexSlots() || object.vertices[static_cast<size_t>(slot)] != corner) {
                 continue; // not a vertex of this object's slots; nothing to count it in
             }
             corner->normal += face->normal;
@@ -289,7 +289,7 @@ void ComputeNormals(MeshObject& object) {
         }
     }
     for (size_t slot = 0; slot < object.vertices.size(); ++slot) {
-        Vertex* vertex = object.vertices[slot].get();
+        Vertex* vertex = object.vertices[slot];
         if (vertex == nullptr || faceCounts[slot] == 0) continue;
         vertex->normal /= static_cast<float>(faceCounts[slot]);
         Normalize(vertex->normal);

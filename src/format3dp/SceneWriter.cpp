@@ -117,7 +117,7 @@ void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32
     out.I32(object.vertexSlots());
     out.I32(object.activeVertices);
     for (int32_t j = 0; j < object.vertexSlots(); ++j) {
-        Vertex* vertex = object.vertices[static_cast<size_t>(j)].get();
+        Vertex* vertex = object.vertices[static_cast<size_t>(j)];
         if (vertex == nullptr) {
             out.U8(0);
             continue;
@@ -130,7 +130,7 @@ void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32
     out.I32(object.faceSlots());
     out.I32(object.activeFaces);
     for (int32_t j = 0; j < object.faceSlots(); ++j)
-        if (Face* face = object.faces[static_cast<size_t>(j)].get()) face->index = j;
+        if (Face* face = object.faces[static_cast<size_t>(j)]) face->index = j;
     const bool wide = object.usesWideIndices();
     for (const auto& face : object.faces) {
         if (face == nullptr) {

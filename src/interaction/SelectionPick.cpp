@@ -52,7 +52,7 @@ void SendFaces(const Scene& scene, const PickRegionFilter& filter) {
         glPushName(kNoFaceName);
         const int32_t slots = object->faceSlots();
         for (int32_t slot = 0; slot < slots; ++slot) {
-            const Face* face = object->faces[static_cast<size_t>(slot)].get();
+            const Face* face = object->faces[static_cast<size_t>(slot)];
             if (!face || !filter.MayTouch(*face)) continue;
             glLoadName(static_cast<GLuint>(slot));
             glBegin(GL_TRIANGLES);

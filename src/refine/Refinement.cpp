@@ -84,65 +84,59 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r) {
     object.appliedSplits += 1;
 
     // The new vertex and the split vertex move apart by delta each.
-    auto added = std::make_unique<Vertex>();
-    added->index = r.newVertex;
-    added->position = split->position + r.delta;
+    Vertex& added = object.vertices.Create(static_cast<size_t>(r.newVertex));
+    added.index = r.newVertex;
+    added.position = split->position + r.delta;
     split->position -= r.delta;
     if (object.hasTexCoords != 0) {
         for (int k = 0; k < 2; ++k) {
-            added->texCoord[k] = split->texCoord[k] + r.deltaTexCoord[k];
+            added.texCoord[k] = split->texCoord[k] + r.deltaTexCoord[k];
             split->texCoord[k] -= r.deltaTexCoord[k];
         }
     }
 
-    auto left = std::make_unique<Face>();
-    auto right = std::make_unique<Face>();
-    left->material = r.leftMaterial;
-    right->material = r.rightMaterial;
-    left->index = r.leftFace;
-    right->index = r.rightFace;
+    Face& left = object.faces.Create(static_cast<size_t>(r.leftFace));
+    Face& right = object.faces.Create(static_cast<size_t>(r.rightFace));
+    left.material = r.leftMaterial;
+    right.material = r.rightMaterial;
+    left.index = r.leftFace;
+    right.index = r.rightFace;
 
     const int c = r.leftCorner;
     const int d = r.rightCorner;
-    left->vertices[c] = split;
-    left->vertices[(c + 1) % 3] = added.get();
-    left->vertices[(c + 2) % 3] = leftVertex;
-    right->vertices[d] = added.get();
-    right->vertices[(d + 1) % 3] = split;
-    right->vertices[(d + 2) % 3] = rightVertex;
+    left.vertices[c] = split;
+    left.vertices[(c + 1) % 3] = &added;
+    left.vertices[(c + 2) % 3] = leftVertex;
+    right.vertices[d] = &added;
+    right.vertices[(d + 1) % 3] = split;
+    right.vertices[(d + 2) % 3] = rightVertex;
 
-    left->neighbours[c] = right.get();
-    left->neighbours[(c + 1) % 3] = leftOuter0;
-    left->neighbours[(c + 2) % 3] = leftOuter1;
-    left->group = leftOuter0->group;
-    right->neighbours[d] = left.get();
-    right->neighbours[(d + 1) % 3] = rightOuter0;
-    right->neighbours[(d + 2) % 3] = rightOuter1;
-    right->group = left->group;
+    left.neighbours[c] = &right;
+    left.neighbours[(c + 1) % 3] = leftOuter0;
+    left.neighbours[(c + 2) % 3] = leftOuter1;
+    left.group = leftOuter0->group;
+    right.neighbours[d] = &left;
+    right.neighbours[(d + 1) % 3] = rightOuter0;
+    right.neighbours[(d + 2) % 3] = rightOuter1;
+    right.group = left.group;
 
     // Each outer pair was adjacent across the opened edge; now both sides see the new face.
-    leftOuter0->neighbours[leftSlot0] = left.get();
-    leftOuter1->neighbours[leftSlot1] = left.get();
-    rightOuter0->neighbours[rightSlot0] = right.get();
-    rightOuter1->neighbours[rightSlot1] = right.get();
+    leftOuter0->neighbours[leftSlot0] = &left;
+    leftOuter1->neighbours[leftSlot1] = &left;
+    rightOuter0->neighbours[rightSlot0] = &right;
+    rightOuter1->neighbours[rightSlot1] = &right;
 
-    MoveFacesToNewVertex(object, r, *split, *added);
+    MoveFacesToNewVertex(object, r, *split, added);
 
-    Face* const leftFace = left.get();
-    Face* const rightFace = right.get();
-    Vertex* const addedVertex = added.get();
-    leftVertex->PushFace(leftFace);
-    rightVertex->PushFace(rightFace);
-    split->PushFace(leftFace);
-    addedVertex->PushFace(leftFace);
-    split->PushFace(rightFace);
-    addedVertex->PushFace(rightFace);
+    leftVertex->PushFace(&left);
+    rightVertex->PushFace(&right);
+    split->PushFace(&left);
+    added.PushFace(&left);
+    split->PushFace(&right);
+    added.PushFace(&right);
 
-    object.faces[static_cast<size_t>(r.leftFace)] = std::move(left);
-    object.faces[static_cast<size_t>(r.rightFace)] = std::move(right);
-    object.vertices[static_cast<size_t>(r.newVertex)] = std::move(added);
-
-    RefreshNormalsAroundSplit(*split, *addedVertex);
+    MarkNormalsStale(object, *split);
+    MarkNormalsStale(object, added);
 
     object.activeFaces += 2;
     object.activeVertices += 1;
@@ -186,7 +180,7 @@ void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& 
     RemoveFace(object, r.leftFace);
     RemoveFace(object, r.rightFace);
     MergeVertex(object, r.splitVertex, r.newVertex);
-    RefreshNormalsAround(object, r.splitVertex);
+    MarkNormalsStale(object, *split);
 
     object.activeFaces -= 2;
     object.activeVertices -= 1;

@@ -4,6 +4,7 @@
 // against the present mesh before changing anything, so a malformed record is refused
 // with the mesh left as it was and no read or write outside the slot arrays.
 
+#include "refine/NormalRefresh.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -38,6 +39,5 @@ bool UndoSplit(MeshObject& object, int32_t groupIndex);
 // The steps apply and undo share.
 void RemoveFace(MeshObject& object, int32_t faceSlot);
 void MergeVertex(MeshObject& object, int32_t keptSlot, int32_t removedSlot);
-void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot);
 
 } // namespace vistrel

@@ -2,16 +2,16 @@
 
 namespace vistrel {
 
-Vertex::~Vertex() {
-    FaceNode* node = faceList;
-    while (node != nullptr) {
-        FaceNode* const next = node->next;
-        delete node;
-        node = next;
+void Vertex::PushFace(Face* face) {
+    for (int k = 0; k < 3; ++k) {
+        FaceNode& node = face->cornerNodes[k];
+        if (face->vertices[k] != this || node.face != nullptr) continue;
+        node.face = face;
+        node.next = faceList;
+        faceList = &node;
+        return;
     }
 }
-
-void Vertex::PushFace(Face* face) { faceList = new FaceNode{face, faceList}; }
 
 int Vertex::FaceListLength() const {
     int length = 0;
@@ -19,36 +19,14 @@ int Vertex::FaceListLength() const {
     return length;
 }
 
-int Face::CornerOf(const Vertex* vertex) const {
-    for (int k = 0; k < 3; ++k)
-        if (vertices[k] == vertex) return k;
-    return -1;
-}
-
-int Face::NeighbourSlotOf(const Face* face) const {
-    for (int k = 0; k < 3; ++k)
-        if (neighbours[k] == face) return k;
-    return -1;
-}
-
-Vertex* MeshObject::vertexAt(int64_t slot) const {
-    if (slot < 0 || slot >= static_cast<int64_t>(vertices.size())) return nullptr;
-    return vertices[static_cast<size_t>(slot)].get();
-}
-
-Face* MeshObject::faceAt(int64_t slot) const {
-    if (slot < 0 || slot >= static_cast<int64_t>(faces.size())) return nullptr;
-    return faces[static_cast<size_t>(slot)].get();
-}
-
 void ReleaseMesh(MeshObject& object) {
-    // Vertices free their face-list nodes; split records are owned flat by each group.
+    // Face-list nodes live in the faces; split records are owned flat by each group.
     object.vertices.clear();
-    object.vertices.shrink_to_fit();
     object.faces.clear();
-    object.faces.shrink_to_fit();
     object.groups.clear();
     object.groups.shrink_to_fit();
+    object.staleNormalVertices.clear();
+    object.staleNormalVertices.shrink_to_fit();
 }
 
 Vec3 FaceNormal(const Face& face) {

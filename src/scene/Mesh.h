@@ -8,11 +8,11 @@
 // vertex's face list holds exactly the present faces that use it; activeVertices and
 // activeFaces equal the numbers of non-null slots.
 
+#include "scene/SlotArray.h"
 #include "scene/SplitRecords.h"
 #include "scene/Vec3.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,44 +21,64 @@ namespace vistrel {
 struct Face;
 struct MeshObject;
 
+// One entry of a vertex's face list. Each face carries one node per corner, linked into
+// the list of the vertex in that corner, so walking a list reads the faces themselves
+// and splits move nodes between vertices without allocating.
 struct FaceNode {
-    Face* face = nullptr;
+    Face* face = nullptr; // null while the node is in no list
     FaceNode* next = nullptr;
 };
 
-struct Vertex {
+// One cache line, so reading a vertex never waits for two.
+struct alignas(64) Vertex {
     Vec3 position;
     Vec3 normal;              // average of the unit normals of the faces around it
     float texCoord[2] = {};   // meaningful only when the object has texture coordinates
     int32_t index = 0;        // the vertex's slot
-    FaceNode* faceList = nullptr; // owned; nodes move between vertices during splits
+    uint8_t normalMarks = 0;  // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
+    FaceNode* faceList = nullptr; // nodes of the faces that use this vertex
 
     Vertex() = default;
     Vertex(const Vertex&) = delete;
     Vertex& operator=(const Vertex&) = delete;
-    ~Vertex();
 
-    void PushFace(Face* face); // a new node at the head of the list
+    // Links the face's node for the corner holding this vertex at the head of the list;
+    // does nothing when no corner of the face holding this vertex has a free node.
+    void PushFace(Face* face);
     int FaceListLength() const;
 };
 
-struct Face {
+// Two cache lines: the first holds what walking face lists and averaging normals read.
+struct alignas(64) Face {
+    FaceNode cornerNodes[3];              // k: this face in the face list of vertices[k]
     Vec3 normal;                          // Normalize(Cross(b - a, c - a))
-    Face* neighbours[3] = {};             // k: across the edge corner k -> corner k+1; null = boundary
-    Vertex* vertices[3] = {};             // counter-clockwise seen from the normal's side
     int32_t index = 0;                    // the face's slot
+    Vertex* vertices[3] = {};             // counter-clockwise seen from the normal's side
+    Face* neighbours[3] = {};             // k: across the edge corner k -> corner k+1; null = boundary
     MeshObject* owner = nullptr;          // filled by the raytracer before it builds its octree
     uint16_t material = 0;                // index into the scene's materials
     uint16_t group = 0;                   // index into the object's groups
 
-    int CornerOf(const Vertex* vertex) const; // 0..2, or -1
-    int NeighbourSlotOf(const Face* face) const; // 0..2, or -1
+    Face() = default;
+    Face(const Face&) = delete; // the nodes are linked into lists by address
+    Face& operator=(const Face&) = delete;
+
+    // 0..2, or -1.
+    int CornerOf(const Vertex* vertex) const {
+        return vertices[0] == vertex ? 0 : vertices[1] == vertex ? 1 : vertices[2] == vertex ? 2 : -1;
+    }
+    // 0..2, or -1.
+    int NeighbourSlotOf(const Face* face) const {
+        return neighbours[0] == face ? 0 : neighbours[1] == face ? 1 : neighbours[2] == face ? 2 : -1;
+    }
 };
+
+static_assert(sizeof(Face) == 128 && sizeof(Vertex) == 64, "whole cache lines, none shared");
 
 struct MeshObject {
     std::string name;
-    std::vector<std::unique_ptr<Vertex>> vertices; // null = empty slot
-    std::vector<std::unique_ptr<Face>> faces;      // null = empty slot
+    SlotArray<Vertex> vertices; // null = empty slot
+    SlotArray<Face> faces;      // null = empty slot
     int32_t activeFaces = 0;
     int32_t activeVertices = 0;
     std::vector<SplitGroup> groups;
@@ -66,6 +86,9 @@ struct MeshObject {
     int32_t splitTotal = 0;     // announced by the file; the number received once the download ends
     int32_t hasTexCoords = 0;
     MeshObject* next = nullptr; // next object of the scene's objectList (non-owning)
+    // Slots of vertices whose faces' normals are out of date since a split or undo moved
+    // them; refine/NormalRefresh.h brings them up to date before anything reads normals.
+    std::vector<int32_t> staleNormalVertices;
 
     int32_t vertexSlots() const { return static_cast<int32_t>(vertices.size()); }
     int32_t faceSlots() const { return static_cast<int32_t>(faces.size()); }
@@ -74,8 +97,13 @@ struct MeshObject {
     // Slots above 65535 in either array switch faces and split records to 32-bit indices.
     bool usesWideIndices() const { return vertexSlots() > 65535 || faceSlots() > 65535; }
 
-    Vertex* vertexAt(int64_t slot) const;
-    Face* faceAt(int64_t slot) const;
+    // The vertex or face in `slot`; null for an empty slot or one out of range.
+    Vertex* vertexAt(int64_t slot) const {
+        return slot >= 0 && slot < static_cast<int64_t>(vertices.size()) ? vertices[static_cast<size_t>(slot)] : nullptr;
+    }
+    Face* faceAt(int64_t slot) const {
+        return slot >= 0 && slot < static_cast<int64_t>(faces.size()) ? faces[static_cast<size_t>(slot)] : nullptr;
+    }
 };
 
 // Frees everything the object owns except the object itself, without recursion.

@@ -25,13 +25,13 @@ bool SharesEdgeBack(const Face& face, int k, const Face& other) {
 std::string CheckObject(const Scene& scene, size_t o, const MeshObject& object) {
     std::unordered_set<const Vertex*> vertices;
     std::unordered_set<const Face*> faces;
-    for (const auto& v : object.vertices) if (v) vertices.insert(v.get());
-    for (const auto& f : object.faces) if (f) faces.insert(f.get());
+    for (const Vertex* v : object.vertices) if (v) vertices.insert(v);
+    for (const Face* f : object.faces) if (f) faces.insert(f);
     if (object.activeVertices != static_cast<int32_t>(vertices.size())) return Where(o, "activeVertices", 0) + "mismatch";
     if (object.activeFaces != static_cast<int32_t>(faces.size())) return Where(o, "activeFaces", 0) + "mismatch";
 
     for (size_t j = 0; j < object.faces.size(); ++j) {
-        const Face* face = object.faces[j].get();
+        const Face* face = object.faces[j];
         if (face == nullptr) continue;
         if (face->index != static_cast<int32_t>(j)) return Where(o, "face", j) + "index differs from its slot";
         if (face->material >= scene.materialCount()) return Where(o, "face", j) + "material out of range";
@@ -47,7 +47,7 @@ std::string CheckObject(const Scene& scene, size_t o, const MeshObject& object) 
         }
     }
     for (size_t i = 0; i < object.vertices.size(); ++i) {
-        const Vertex* vertex = object.vertices[i].get();
+        const Vertex* vertex = object.vertices[i];
         if (vertex == nullptr) continue;
         if (vertex->index != static_cast<int32_t>(i)) return Where(o, "vertex", i) + "index differs from its slot";
         std::unordered_set<const Face*> listed;

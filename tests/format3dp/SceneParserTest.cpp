@@ -116,7 +116,7 @@ TEST(SceneParser, ReadsEveryFieldOfARichScene) {
     EXPECT_EQ(square.vertices[3]->texCoord[0], 1.0f);
     const Face& lower = *square.faces[0];
     const Face& upper = *square.faces[1];
-    EXPECT_EQ(lower.vertices[2], square.vertices[2].get());
+    EXPECT_EQ(lower.vertices[2], square.vertices[2]);
     EXPECT_EQ(lower.neighbours[1], &upper);
     EXPECT_EQ(lower.neighbours[0], nullptr);
     EXPECT_EQ(upper.neighbours[0], &lower);
@@ -266,7 +266,7 @@ const ValidCase kValidCases[] = {
          EXPECT_EQ(mesh.vertices[1], nullptr);
          EXPECT_EQ(mesh.vertices[4]->position, Vec3(1, 1, 0));
          EXPECT_EQ(mesh.faces[0], nullptr);
-         EXPECT_EQ(mesh.faces[1]->neighbours[1], mesh.faces[2].get());
+         EXPECT_EQ(mesh.faces[1]->neighbours[1], mesh.faces[2]);
      }},
     {"MaterialsAfterObjects",
      [](File3dpLayout& l, std::vector<uint8_t>& f) {
@@ -282,7 +282,7 @@ const ValidCase kValidCases[] = {
          return Build(s, l, f);
      },
      [](const Scene& s, const SceneFileFlags&) {
-         EXPECT_EQ(s.objects[0]->faces[1]->neighbours[0], s.objects[0]->faces[0].get());
+         EXPECT_EQ(s.objects[0]->faces[1]->neighbours[0], s.objects[0]->faces[0]);
      }},
     {"FacesWithAnyGroupWhenThereAreNoGroups",
      [](File3dpLayout& l, std::vector<uint8_t>& f) {
@@ -351,11 +351,11 @@ TEST_P(SlotCounts, FarReferencesResolveInEitherForm) {
     const ParseOutcome parsed = ParseValid(file);
     ASSERT_TRUE(parsed.ok);
     const MeshObject& mesh = *parsed.scene->objects[0];
-    const Face* far = mesh.faces[c.faceSlots - 1].get();
+    const Face* far = mesh.faces[c.faceSlots - 1];
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->index, static_cast<int32_t>(c.faceSlots - 1));
     EXPECT_EQ(mesh.faces[0]->neighbours[0], far);
-    EXPECT_EQ(far->vertices[2], mesh.vertices[c.vertexSlots - 1].get());
+    EXPECT_EQ(far->vertices[2], mesh.vertices[c.vertexSlots - 1]);
     EXPECT_EQ(mesh.activeFaces, 2);
 }
 
@@ -366,17 +366,16 @@ INSTANTIATE_TEST_SUITE_P(SceneParser, SlotCounts,
 TEST(ComputeNormals, AveragesUnitFaceNormalsAndLeavesUnusedVerticesZero) {
     MeshObject mesh;
     for (Vec3 p : {Vec3(0, 0, 0), Vec3(2, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 5), Vec3(9, 9, 9)}) {
-        mesh.vertices.push_back(std::make_unique<Vertex>());
-        mesh.vertices.back()->position = p;
-        mesh.vertices.back()->index = static_cast<int32_t>(mesh.vertices.size() - 1);
-        mesh.vertices.back()->normal = Vec3(7, 7, 7); // stale
+        Vertex& vertex = mesh.vertices.Append();
+        vertex.position = p;
+        vertex.index = static_cast<int32_t>(mesh.vertices.size() - 1);
+        vertex.normal = Vec3(7, 7, 7); // stale
     }
     // Two faces meeting at a right angle along the x axis: normals +z and +y.
     const int corners[2][3] = {{0, 1, 2}, {0, 3, 1}};
     for (const auto& c : corners) {
-        auto face = std::make_unique<Face>();
-        for (int k = 0; k < 3; ++k) face->vertices[k] = mesh.vertices[c[k]].get();
-        mesh.faces.push_back(std::move(face));
+        Face& face = mesh.faces.Append();
+        for (int k = 0; k < 3; ++k) face.vertices[k] = mesh.vertices[c[k]];
     }
     ComputeNormals(mesh);
     EXPECT_EQ(mesh.faces[0]->normal, Vec3(0, 0, 1));

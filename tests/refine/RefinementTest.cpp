@@ -219,10 +219,11 @@ Vec3 AverageOfStoredFaceNormals(const Vertex& vertex) {
 TEST(SplitNormals, RefreshedNormalsAreFaceAveragesWithoutRenormalising) {
     const KnownSplitMesh& known = CachedIcosphere();
     auto scene = BaseScene(known);
-    const MeshObject& object = *scene->objects[0];
+    MeshObject& object = *scene->objects[0];
     bool someShorterThanOne = false;
     for (const FixtureSplit& split : known.splits) {
         ASSERT_TRUE(Receive(*scene, split));
+        RefreshStaleNormals(object);
         for (const int32_t slot : {split.record.splitVertex, split.record.newVertex}) {
             const Vertex& vertex = *object.vertexAt(slot);
             for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
@@ -242,19 +243,40 @@ TEST(SplitNormals, RefreshedNormalsAreFaceAveragesWithoutRenormalising) {
     EXPECT_TRUE(someShorterThanOne) << "averages of unit normals on a sphere are shorter than 1";
 }
 
-// Apply refreshes the normals around both vertices of a split in one pass; the result
-// must be bit for bit what refreshing around the split vertex and then the new vertex
-// gives, so running those two refreshes again changes nothing.
-TEST(SplitNormals, ApplyLeavesWhatRefreshingAroundBothVerticesLeaves) {
+// Splits and undos only mark the vertices they move; refreshing the marks later, after
+// any number of records, must leave every normal bit for bit as refreshing around both
+// vertices after each split, and around the kept vertex after each undo, does.
+TEST(SplitNormals, DeferredRefreshGivesWhatRefreshingAfterEveryRecordGives) {
     for (const KnownSplitMesh* known : {&CachedIcosphere(), &CachedTwoGroups()}) {
-        auto scene = BaseScene(*known);
-        MeshObject& object = *scene->objects[0];
-        for (const FixtureSplit& split : known->splits) {
-            ASSERT_TRUE(Receive(*scene, split));
-            const std::string applied = DumpMeshState(object);
-            RefreshNormalsAround(object, split.record.splitVertex);
-            RefreshNormalsAround(object, split.record.newVertex);
-            ASSERT_EQ(DumpMeshState(object), applied) << "split of vertex " << split.record.splitVertex;
+        for (const size_t batch : {size_t{1}, size_t{3}, known->splits.size()}) {
+            auto eager = BaseScene(*known);
+            auto deferred = BaseScene(*known);
+            MeshObject& eagerObject = *eager->objects[0];
+            MeshObject& deferredObject = *deferred->objects[0];
+            for (size_t i = 0; i < known->splits.size(); ++i) {
+                const FixtureSplit& split = known->splits[i];
+                ASSERT_TRUE(Receive(*eager, split));
+                RefreshNormalsAround(eagerObject, split.record.splitVertex);
+                RefreshNormalsAround(eagerObject, split.record.newVertex);
+                ASSERT_TRUE(Receive(*deferred, split));
+                if ((i + 1) % batch != 0 && i + 1 != known->splits.size()) continue;
+                RefreshStaleNormals(deferredObject);
+                ASSERT_EQ(DumpMeshState(deferredObject), DumpMeshState(eagerObject)) << "after split " << i;
+            }
+            // Undo the last two records of group 0, re-apply one, then refresh.
+            for (int undo = 0; undo < 2; ++undo) {
+                const int32_t kept = eagerObject.groups[0].currentSplit->splitVertex;
+                ASSERT_TRUE(UndoSplit(eagerObject, 0));
+                RefreshNormalsAround(eagerObject, kept);
+                ASSERT_TRUE(UndoSplit(deferredObject, 0));
+            }
+            ASSERT_TRUE(ApplyNextSplit(eagerObject, 0));
+            RefreshNormalsAround(eagerObject, eagerObject.groups[0].currentSplit->splitVertex);
+            RefreshNormalsAround(eagerObject, eagerObject.groups[0].currentSplit->newVertex);
+            ASSERT_TRUE(ApplyNextSplit(deferredObject, 0));
+            RefreshStaleNormals(deferredObject);
+            EXPECT_EQ(DumpMeshState(deferredObject), DumpMeshState(eagerObject)) << "after the undos, batch " << batch;
+            EXPECT_TRUE(deferredObject.staleNormalVertices.empty());
         }
     }
 }
@@ -310,6 +332,7 @@ TEST(SplitNormals, AHighValenceSplitRestoresTheMeshAndItsNormalsExactly) {
     MeshObject& object = *scene->objects[0];
     std::string refusal;
     ASSERT_TRUE(Receive(*scene, known.splits[0], &refusal)) << refusal;
+    RefreshStaleNormals(object);
     EXPECT_EQ(DescribeDifference(object, known.full, 1e-5f), "");
     for (const int32_t slot : {known.splits[0].record.splitVertex, known.splits[0].record.newVertex})
         for (const FaceNode* node = object.vertexAt(slot)->faceList; node != nullptr; node = node->next)

@@ -32,11 +32,11 @@ struct RecordContext {
     // A present vertex that is neither the split vertex nor one of its neighbours.
     int32_t FarVertex(int32_t vertexSlot) const {
         const Vertex* split = object.vertexAt(vertexSlot);
-        for (const auto& vertex : object.vertices) {
-            if (!vertex || vertex.get() == split) continue;
+        for (const Vertex* vertex : object.vertices) {
+            if (!vertex || vertex == split) continue;
             bool near = false;
             for (const FaceNode* node = split->faceList; node != nullptr; node = node->next)
-                near |= node->face->CornerOf(vertex.get()) >= 0;
+                near |= node->face->CornerOf(vertex) >= 0;
             if (!near) return vertex->index;
         }
         return -1;
@@ -188,17 +188,12 @@ void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
 
 const UndoCase kUndoCases[] = {
     {"LeftFaceGone", "left face",
-     [](MeshObject& o, VertexSplit& r, const VertexSplit& f) {
-         o.faces[size_t(f.leftFace)] = std::move(o.faces[size_t(r.leftFace)]); // kept alive elsewhere
-     }},
+     // An emptied slot keeps its element's memory, so the neighbours' pointers stay readable.
+     [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.faces.Remove(size_t(r.leftFace)); }},
     {"RightFaceGone", "right face",
-     [](MeshObject& o, VertexSplit& r, const VertexSplit& f) {
-         o.faces[size_t(f.rightFace)] = std::move(o.faces[size_t(r.rightFace)]);
-     }},
+     [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.faces.Remove(size_t(r.rightFace)); }},
     {"NewVertexGone", "new vertex",
-     [](MeshObject& o, VertexSplit& r, const VertexSplit& f) {
-         o.vertices[size_t(f.newVertex)] = std::move(o.vertices[size_t(r.newVertex)]);
-     }},
+     [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.vertices.Remove(size_t(r.newVertex)); }},
     {"RecordCornerChanged", "no longer has vertices",
      [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.leftCorner = int8_t((r.leftCorner + 1) % 3); }},
     {"RecordCornerOutOfRange", "right corner 5", [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.rightCorner = 5; }},
@@ -215,12 +210,12 @@ const UndoCase kUndoCases[] = {
      }},
     {"NewFacesApart", "no longer borders face",
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) {
-         o.faces[size_t(r.leftFace)]->neighbours[r.leftCorner] = o.faces[size_t(r.leftOuter[0])].get();
+         o.faces[size_t(r.leftFace)]->neighbours[r.leftCorner] = o.faces[size_t(r.leftOuter[0])];
      }},
     {"OuterNeighbourHoldsItTwice", "exactly once",
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) {
          Face& outer = *o.faces[size_t(r.leftOuter[1])];
-         Face* left = o.faces[size_t(r.leftFace)].get();
+         Face* left = o.faces[size_t(r.leftFace)];
          for (Face*& n : outer.neighbours)
              if (n != left) { n = left; break; }
      }},

@@ -85,7 +85,7 @@ TEST(ReleaseMesh, LongSplitChainNeedsNoDeepRecursion) {
         if (previous) previous->next = record; else group.firstSplit = record;
         previous = record;
     }
-    object.vertices.push_back(std::make_unique<Vertex>());
+    object.vertices.Append();
     ReleaseMesh(object);
     EXPECT_EQ(object.groupCount(), 0);
     EXPECT_EQ(object.vertexSlots(), 0);

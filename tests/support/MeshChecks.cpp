@@ -18,9 +18,9 @@ class ObjectIndex {
 public:
     explicit ObjectIndex(const MeshObject& object) {
         for (size_t v = 0; v < object.vertices.size(); ++v)
-            if (object.vertices[v]) vertexSlot_[object.vertices[v].get()] = static_cast<int32_t>(v);
+            if (object.vertices[v]) vertexSlot_[object.vertices[v]] = static_cast<int32_t>(v);
         for (size_t f = 0; f < object.faces.size(); ++f)
-            if (object.faces[f]) faceSlot_[object.faces[f].get()] = static_cast<int32_t>(f);
+            if (object.faces[f]) faceSlot_[object.faces[f]] = static_cast<int32_t>(f);
         for (const SplitGroup& group : object.groups)
             for (size_t r = 0; r < group.records.size(); ++r)
                 recordPosition_[group.records[r].get()] = static_cast<int32_t>(r);
@@ -171,7 +171,7 @@ std::string DescribeDifference(const MeshObject& object, const FixtureMesh& expe
 
     auto near = [&](float a, float b) { return std::fabs(a - b) <= tolerance; };
     for (size_t v = 0; v < std::min(object.vertices.size(), expected.vertices.size()); ++v) {
-        const Vertex* vertex = object.vertices[v].get();
+        const Vertex* vertex = object.vertices[v];
         const auto& want = expected.vertices[v];
         if ((vertex != nullptr) != want.has_value()) {
             problems.Add("vertex slot ", v, vertex ? " is present, expected empty" : " is empty, expected present");
@@ -186,7 +186,7 @@ std::string DescribeDifference(const MeshObject& object, const FixtureMesh& expe
                          ", ", want->v, ")");
     }
     for (size_t f = 0; f < std::min(object.faces.size(), expected.faces.size()); ++f) {
-        const Face* face = object.faces[f].get();
+        const Face* face = object.faces[f];
         const auto& want = expected.faces[f];
         if ((face != nullptr) != want.has_value()) {
             problems.Add("face slot ", f, face ? " is present, expected empty" : " is empty, expected present");
@@ -289,7 +289,7 @@ std::string DumpMeshState(const MeshObject& object) {
         << "/" << object.faces.size() << "\n"
         << DescribeCounters(object);
     for (size_t v = 0; v < object.vertices.size(); ++v) {
-        const Vertex* vertex = object.vertices[v].get();
+        const Vertex* vertex = object.vertices[v];
         if (!vertex) continue;
         out << "v" << v << " index " << vertex->index << " p " << Hex(vertex->position) << " n " << Hex(vertex->normal)
             << " uv " << Hex(vertex->texCoord[0]) << "," << Hex(vertex->texCoord[1]) << " faces";
@@ -300,7 +300,7 @@ std::string DumpMeshState(const MeshObject& object) {
         out << "\n";
     }
     for (size_t f = 0; f < object.faces.size(); ++f) {
-        const Face* face = object.faces[f].get();
+        const Face* face = object.faces[f];
         if (!face) continue;
         out << "f" << f << " index " << face->index << " corners " << index.Vertex(face->vertices[0]) << ","
             << index.Vertex(face->vertices[1]) << "," << index.Vertex(face->vertices[2]) << " neighbours "

@@ -448,28 +448,26 @@ std::unique_ptr<MeshObject> BuildMeshObject(const FixtureMesh& mesh) {
     object->faces.resize(mesh.faces.size());
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
         if (!mesh.vertices[v]) continue;
-        auto vertex = std::make_unique<Vertex>();
-        vertex->index = static_cast<int32_t>(v);
-        vertex->position = mesh.vertices[v]->position;
+        Vertex& vertex = object->vertices.Create(v);
+        vertex.index = static_cast<int32_t>(v);
+        vertex.position = mesh.vertices[v]->position;
         if (mesh.hasTexCoords) {
-            vertex->texCoord[0] = mesh.vertices[v]->u;
-            vertex->texCoord[1] = mesh.vertices[v]->v;
+            vertex.texCoord[0] = mesh.vertices[v]->u;
+            vertex.texCoord[1] = mesh.vertices[v]->v;
         }
-        object->vertices[v] = std::move(vertex);
         object->activeVertices += 1;
     }
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         if (!mesh.faces[f]) continue;
-        auto face = std::make_unique<Face>();
-        face->index = static_cast<int32_t>(f);
-        face->group = mesh.faces[f]->group;
-        face->material = mesh.faces[f]->material;
+        Face& face = object->faces.Create(f);
+        face.index = static_cast<int32_t>(f);
+        face.group = mesh.faces[f]->group;
+        face.material = mesh.faces[f]->material;
         for (int k = 0; k < 3; ++k) {
             Vertex* corner = object->vertexAt(mesh.faces[f]->corners[k]);
-            face->vertices[k] = corner;
-            if (corner != nullptr) corner->PushFace(face.get());
+            face.vertices[k] = corner;
+            if (corner != nullptr) corner->PushFace(&face);
         }
-        object->faces[f] = std::move(face);
         object->activeFaces += 1;
     }
     for (size_t f = 0; f < mesh.faces.size(); ++f) {

@@ -63,7 +63,7 @@ protected:
 TEST_F(DrawingCalls, PointsModeSendsOnePointPerPresentVertexSlot) {
     MeshObject& object = testing::AddFacingQuad(scene);
     testing::AddVertex(object, {5, 6, 7}, {0, 0, 1}); // used by no face: still a point
-    object.vertices[1].reset();                       // an empty slot: skipped
+    object.vertices.Remove(1);                        // an empty slot: skipped
     settings.polymode = kPolyPoints;
 
     Draw(object);
@@ -79,7 +79,7 @@ TEST_F(DrawingCalls, PointsModeSendsOnePointPerPresentVertexSlot) {
 
 TEST_F(DrawingCalls, WireframeBindsMaterialZeroOnceThenOnlyPositions) {
     MeshObject& object = AddCube(scene, {0, 1}); // materials alternate: ignored in this mode
-    object.faces[4].reset();
+    object.faces.Remove(4);
     settings.polymode = kPolyWireframe;
 
     Draw(object);

@@ -181,7 +181,7 @@ TEST_F(RenderPixels, GreyTexturesModulateTheLitColour) {
 
 TEST_F(RenderPixels, SmoothShadingBlendsVertexNormalsFlatUsesTheFaceNormal) {
     MeshObject& quad = AddFacingQuad(scene);
-    for (auto& vertex : quad.vertices) { // left corners face the eye, right ones lean away
+    for (Vertex* vertex : quad.vertices) { // left corners face the eye, right ones lean away
         vertex->normal = vertex->position.x < 0 ? Vec3{0, -1, 0} : Vec3{0.9f, -0.4f, 0};
         Normalize(vertex->normal);
     }

@@ -13,30 +13,28 @@ MeshObject& AddObject(Scene& scene) {
 }
 
 Vertex& AddVertex(MeshObject& object, Vec3 position, Vec3 normal, float u, float v) {
-    auto vertex = std::make_unique<Vertex>();
-    vertex->position = position;
-    vertex->normal = normal;
-    vertex->texCoord[0] = u;
-    vertex->texCoord[1] = v;
-    vertex->index = object.vertexSlots();
-    object.vertices.push_back(std::move(vertex));
+    Vertex& vertex = object.vertices.Append();
+    vertex.position = position;
+    vertex.normal = normal;
+    vertex.texCoord[0] = u;
+    vertex.texCoord[1] = v;
+    vertex.index = object.vertexSlots() - 1;
     ++object.activeVertices;
-    return *object.vertices.back();
+    return vertex;
 }
 
 Face& AddFace(MeshObject& object, int a, int b, int c, uint16_t material) {
-    auto face = std::make_unique<Face>();
-    face->vertices[0] = object.vertices[static_cast<size_t>(a)].get();
-    face->vertices[1] = object.vertices[static_cast<size_t>(b)].get();
-    face->vertices[2] = object.vertices[static_cast<size_t>(c)].get();
-    face->normal = FaceNormal(*face);
-    face->index = object.faceSlots();
-    face->material = material;
-    face->owner = &object;
-    for (Vertex* corner : face->vertices) corner->PushFace(face.get());
-    object.faces.push_back(std::move(face));
+    Face& face = object.faces.Append();
+    face.vertices[0] = object.vertices[static_cast<size_t>(a)];
+    face.vertices[1] = object.vertices[static_cast<size_t>(b)];
+    face.vertices[2] = object.vertices[static_cast<size_t>(c)];
+    face.normal = FaceNormal(face);
+    face.index = object.faceSlots() - 1;
+    face.material = material;
+    face.owner = &object;
+    for (Vertex* corner : face.vertices) corner->PushFace(&face);
     ++object.activeFaces;
-    return *object.faces.back();
+    return face;
 }
 
 MeshObject& AddGrid(Scene& scene, Vec3 corner, Vec3 sideU, Vec3 sideV, int cellsU, int cellsV,

@@ -1,0 +1,109 @@
+#include "refine/NormalRefresh.h"
+
+#include "refine/UniqueVertices.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+// Bits of Vertex::normalMarks.
+constexpr uint8_t kFacesStale = 1;     // listed in staleNormalVertices, not yet refreshed
+constexpr uint8_t kAverageQueued = 2;  // collected for re-averaging in this refresh
+
+// Sets the unit normal of every face in the vertex's list.
+void RecomputeFaceNormals(const Vertex& vertex) {
+    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next)
+        node->face->normal = FaceNormal(*node->face);
+}
+
+// Sets each vertex's normal to the average of the stored normals of the faces in its
+// list, not normalised, walking several face lists in step. The sums still run in each
+// list's order, so the results are the same; interleaving only lets the memory reads of
+// one list overlap with those of the others.
+void AverageStoredNormalsOf(std::span<Vertex* const> vertices) {
+    constexpr size_t kLanes = 8;
+    for (size_t first = 0; first < vertices.size(); first += kLanes) {
+        const size_t lanes = std::min(kLanes, vertices.size() - first);
+        const FaceNode* node[kLanes];
+        Vec3 sum[kLanes];
+        int count[kLanes] = {};
+        for (size_t lane = 0; lane < lanes; ++lane) node[lane] = vertices[first + lane]->faceList;
+        for (bool walking = true; walking;) {
+            walking = false;
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                if (node[lane] == nullptr) continue;
+                sum[lane] += node[lane]->face->normal;
+                ++count[lane];
+                node[lane] = node[lane]->next;
+                walking = true;
+            }
+        }
+        for (size_t lane = 0; lane < lanes; ++lane)
+            vertices[first + lane]->normal = count[lane] > 0 ? sum[lane] / static_cast<float>(count[lane]) : Vec3{};
+    }
+}
+
+// Calls `visit` for each corner of each face in the vertex's list.
+template <class Visit>
+void ForEachCornerAround(const Vertex& vertex, Visit&& visit) {
+    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next)
+        for (Vertex* corner : node->face->vertices)
+            if (corner != nullptr) visit(*corner);
+}
+
+} // namespace
+
+void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot) {
+    Vertex* const vertex = object.vertexAt(vertexSlot);
+    if (vertex == nullptr) return;
+    RecomputeFaceNormals(*vertex);
+    // A corner's average reads only face normals, all final by now, so averaging it once
+    // gives what averaging it once per shared face would.
+    UniqueVertices corners;
+    corners.Add(vertex);
+    ForEachCornerAround(*vertex, [&corners](Vertex& corner) { corners.Add(&corner); });
+    AverageStoredNormalsOf(corners.Vertices());
+}
+
+void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
+    if ((vertex.normalMarks & kFacesStale) != 0) return;
+    vertex.normalMarks |= kFacesStale;
+    object.staleNormalVertices.push_back(vertex.index);
+}
+
+void RefreshStaleNormals(MeshObject& object) {
+    if (object.staleNormalVertices.empty()) return;
+    // Slot order keeps neighbouring vertices' reads close together in memory.
+    std::vector<int32_t>& stale = object.staleNormalVertices;
+    std::sort(stale.begin(), stale.end());
+    stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+
+    // First every face normal, so each average below reads final values.
+    std::vector<Vertex*> toAverage;
+    auto queue = [&toAverage](Vertex& vertex) {
+        if ((vertex.normalMarks & kAverageQueued) != 0) return;
+        vertex.normalMarks |= kAverageQueued;
+        toAverage.push_back(&vertex);
+    };
+    for (const int32_t slot : stale) {
+        Vertex* const vertex = object.vertexAt(slot); // an undo may have removed it since
+        if (vertex == nullptr || (vertex->normalMarks & kFacesStale) == 0) continue;
+        vertex->normalMarks &= static_cast<uint8_t>(~kFacesStale);
+        RecomputeFaceNormals(*vertex);
+        queue(*vertex);
+        ForEachCornerAround(*vertex, queue);
+    }
+    stale.clear();
+
+    AverageStoredNormalsOf(toAverage);
+    for (Vertex* vertex : toAverage) vertex->normalMarks &= static_cast<uint8_t>(~kAverageQueued);
+}
+
+void RefreshStaleNormals(Scene& scene) {
+    for (const auto& object : scene.objects) RefreshStaleNormals(*object);
+}
+
+} // namespace vistrel

@@ -1,0 +1,168 @@
+#pragma once
+// Storage for a mesh's vertices or faces by slot. Each element lives at its slot inside
+// blocks that never move, so a pointer to an element stays valid until its slot is
+// emptied or the array is cleared, growing included. Elements with neighbouring slots
+// share memory pages: a split touches a handful of elements that are close in the mesh,
+// and a builder that numbers them by locality keeps them close in memory too, where one
+// heap allocation each would scatter them in arrival order.
+//
+// Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
+// owning pointers: `for (const Face* face : object.faces) if (face) ...`.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace vistrel {
+
+template <class T>
+class SlotArray {
+public:
+    class Iterator {
+    public:
+        Iterator(const SlotArray* array, size_t slot) : array_(array), slot_(slot) {}
+        T* operator*() const { return (*array_)[slot_]; }
+        Iterator& operator++() {
+            ++slot_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return slot_ != other.slot_; }
+        bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
+
+    private:
+        const SlotArray* array_;
+        size_t slot_;
+    };
+
+    SlotArray() = default;
+    SlotArray(const SlotArray&) = delete;
+    SlotArray& operator=(const SlotArray&) = delete;
+    SlotArray(SlotArray&& other) noexcept { Take(other); }
+    SlotArray& operator=(SlotArray&& other) noexcept {
+        if (this != &other) {
+            clear();
+            Take(other);
+        }
+        return *this;
+    }
+    ~SlotArray() { clear(); }
+
+    size_t size() const { return present_.size(); }
+    bool empty() const { return present_.empty(); }
+
+    // The element in `slot` (< size()), or null when the slot is empty.
+    T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
+
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, size()); }
+
+    // New slots are empty; shrinking empties the slots beyond `count` first.
+    void resize(size_t count) {
+        for (size_t slot = count; slot < present_.size(); ++slot) Remove(slot);
+        present_.resize(count, 0);
+        const size_t blockCount = (count + SlotMask()) >> blockShift_;
+        for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
+        blocks_.resize(blockCount, nullptr);
+    }
+
+    // Says how many slots the array will grow to, so its blocks can be sized for them.
+    void reserve(size_t count) {
+        expectedSlots_ = std::max(expectedSlots_, count);
+        present_.reserve(count);
+    }
+
+    // A fresh element in `slot` (< size()), replacing what was there.
+    T& Create(size_t slot) {
+        Remove(slot);
+        if (!blockSizeChosen_) ChooseBlockSize();
+        T*& block = blocks_[slot >> blockShift_];
+        if (block == nullptr)
+            block = static_cast<T*>(::operator new(sizeof(T) << blockShift_, std::align_val_t{alignof(T)}));
+        T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
+        present_[slot] = 1;
+        return *element;
+    }
+
+    // A new last slot holding a fresh element.
+    T& Append() {
+        resize(size() + 1);
+        return Create(size() - 1);
+    }
+
+    void AppendEmpty() { resize(size() + 1); }
+
+    // Empties the slot; an empty slot stays empty.
+    void Remove(size_t slot) {
+        if (present_[slot] == 0) return;
+        if constexpr (!std::is_trivially_destructible_v<T>) ElementAt(slot)->~T();
+        present_[slot] = 0;
+    }
+
+    // Empties every slot and frees the storage.
+    void clear() {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (size_t slot = 0; slot < present_.size(); ++slot) Remove(slot);
+        for (T* block : blocks_) FreeBlock(block);
+        present_.clear();
+        present_.shrink_to_fit();
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        blockShift_ = kSmallestShift;
+        blockSizeChosen_ = false;
+        expectedSlots_ = 0;
+    }
+
+private:
+    static constexpr size_t kSmallestShift = 4;
+
+    // Blocks of about 2 MiB, or, for an array that fits in less, one block holding all
+    // of it, so a small object does not reserve more than it can use.
+    static constexpr size_t kLargestBlockBytes = size_t{2} << 20;
+    static constexpr size_t LargestShift() {
+        size_t shift = kSmallestShift;
+        while ((sizeof(T) << (shift + 1)) <= kLargestBlockBytes) ++shift;
+        return shift;
+    }
+
+    // Once, before the first block is allocated (so no block has a size yet).
+    void ChooseBlockSize() {
+        const size_t wanted = std::max(size(), expectedSlots_);
+        size_t shift = kSmallestShift;
+        while (shift < LargestShift() && (size_t{1} << shift) < wanted) ++shift;
+        blockShift_ = shift;
+        blockSizeChosen_ = true;
+        blocks_.assign((size() + SlotMask()) >> blockShift_, nullptr);
+    }
+
+    static void FreeBlock(T* block) {
+        if (block != nullptr) ::operator delete(block, std::align_val_t{alignof(T)});
+    }
+
+    size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }
+    T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }
+
+    void Take(SlotArray& other) {
+        present_ = std::move(other.present_);
+        blocks_ = std::move(other.blocks_);
+        blockShift_ = other.blockShift_;
+        blockSizeChosen_ = other.blockSizeChosen_;
+        expectedSlots_ = other.expectedSlots_;
+        other.present_.clear();
+        other.blocks_.clear();
+        other.blockShift_ = kSmallestShift;
+        other.blockSizeChosen_ = false;
+        other.expectedSlots_ = 0;
+    }
+
+    std::vector<uint8_t> present_; // 1 = the slot holds a constructed element
+    std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
+    size_t blockShift_ = kSmallestShift;
+    bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve
+    size_t expectedSlots_ = 0;
+};
+
+} // namespace vistrel

@@ -1,0 +1,68 @@
+#include "scene/Mesh.h"
+#include "scene/SlotArray.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+// Pointers handed out stay valid while the array grows, block after block, and only
+// the slots created read as present.
+TEST(SlotArray, ElementsKeepTheirAddressWhileTheArrayGrows) {
+    SlotArray<Face> faces;
+    std::vector<Face*> created;
+    for (int slot = 0; slot < 5000; ++slot) {
+        if (slot % 3 == 0) {
+            Face& face = faces.Append();
+            face.index = slot;
+            created.push_back(&face);
+        } else {
+            faces.AppendEmpty();
+        }
+    }
+    ASSERT_EQ(faces.size(), 5000u);
+    size_t next = 0;
+    for (size_t slot = 0; slot < faces.size(); ++slot) {
+        if (slot % 3 != 0) {
+            EXPECT_EQ(faces[slot], nullptr) << slot;
+            continue;
+        }
+        ASSERT_EQ(faces[slot], created[next++]) << slot;
+        EXPECT_EQ(faces[slot]->index, static_cast<int32_t>(slot));
+    }
+    int present = 0;
+    for (const Face* face : faces) present += face != nullptr;
+    EXPECT_EQ(present, 1667);
+}
+
+TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
+    SlotArray<Vertex> vertices;
+    vertices.resize(100000); // sized up front, as the reader does
+    Vertex& first = vertices.Create(99999);
+    first.index = 7;
+    first.normalMarks = 3;
+    vertices.Remove(99999);
+    EXPECT_EQ(vertices[99999], nullptr);
+    Vertex& again = vertices.Create(99999);
+    EXPECT_EQ(again.index, 0);
+    EXPECT_EQ(again.normalMarks, 0);
+    EXPECT_EQ(again.faceList, nullptr);
+
+    vertices.Create(10);
+    vertices.resize(50);
+    EXPECT_EQ(vertices.size(), 50u);
+    EXPECT_NE(vertices[10], nullptr);
+    vertices.resize(100000);
+    EXPECT_EQ(vertices[99999], nullptr) << "a slot dropped by shrinking comes back empty";
+
+    SlotArray<Vertex> moved = std::move(vertices);
+    EXPECT_EQ(vertices.size(), 0u);
+    EXPECT_NE(moved[10], nullptr);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+}
+
+} // namespace
+} // namespace vistrel
