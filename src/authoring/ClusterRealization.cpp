@@ -1,5 +1,7 @@
 #include "authoring/ClusterRealization.h"
 
+#include "authoring/FourAryHeap.h"
+
 #include <algorithm>
 
 namespace vistrel {
@@ -11,7 +13,10 @@ struct QueuedVertex {
     double distance2 = 0; // squared distance to its cluster's target
     int32_t vertex = 0;
     uint32_t stamp = 0;
-    bool operator<(const QueuedVertex& other) const { return distance2 < other.distance2; } // farthest on top
+};
+
+struct FartherFirst {
+    bool operator()(const QueuedVertex& x, const QueuedVertex& y) const { return x.distance2 > y.distance2; }
 };
 
 class Realization {
@@ -27,9 +32,7 @@ public:
             QueueAllVertices();
             const int32_t before = run_.collapseCount();
             while (mesh_.aliveFaces > targetFaces && !queue_.empty()) {
-                std::pop_heap(queue_.begin(), queue_.end());
-                const QueuedVertex entry = queue_.back();
-                queue_.pop_back();
+                const QueuedVertex entry = queue_.pop();
                 if (!mesh_.vertexAlive[entry.vertex] || run_.stamp(entry.vertex) != entry.stamp) continue;
                 MergeWithFarthestNeighbour(entry.vertex);
                 if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
@@ -48,16 +51,13 @@ private:
         return double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
     }
 
-    void Queue(int32_t v) {
-        queue_.push_back({Distance2(v), v, run_.stamp(v)});
-        std::push_heap(queue_.begin(), queue_.end());
-    }
+    void Queue(int32_t v) { queue_.push({Distance2(v), v, run_.stamp(v)}); }
 
     void QueueAllVertices() {
-        queue_.clear();
+        std::vector<QueuedVertex> all;
         for (int32_t v = 0; v < mesh_.vertexCount(); ++v)
-            if (run_.Collapsible(v)) queue_.push_back({Distance2(v), v, run_.stamp(v)});
-        std::make_heap(queue_.begin(), queue_.end());
+            if (run_.Collapsible(v)) all.push_back({Distance2(v), v, run_.stamp(v)});
+        queue_.assign(std::move(all));
     }
 
     // Tries the neighbours of `v` in its cluster, farthest from the target first, and
@@ -85,7 +85,7 @@ private:
     CollapseRun& run_;
     CollapseMesh& mesh_;
     const ClusterPlan& plan_;
-    std::vector<QueuedVertex> queue_;
+    FourAryHeap<QueuedVertex, FartherFirst> queue_;
     std::vector<int32_t> ring_;
     std::vector<std::pair<double, int32_t>> partners_;
     LegalityScratch scratch_;

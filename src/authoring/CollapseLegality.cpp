@@ -118,10 +118,10 @@ bool CheckCollapseTo(const CollapseMesh& mesh, int32_t kept, int32_t removed, Ve
     c.removed = removed;
     if (!FindEdgeFaces(mesh, kept, removed, c)) return false;
     if (!OuterFacesUsable(c)) return false;
-    if (!LinkConditionHolds(mesh, c, scratch)) return false;
     c.merged = merged;
+    // The fans first: they refuse far more collapses than the link condition does.
     return FanSurvivesMove(mesh, kept, c.merged, c.leftFace, c.rightFace) &&
-           FanSurvivesMove(mesh, removed, c.merged, c.leftFace, c.rightFace);
+           FanSurvivesMove(mesh, removed, c.merged, c.leftFace, c.rightFace) && LinkConditionHolds(mesh, c, scratch);
 }
 
 } // namespace vistrel

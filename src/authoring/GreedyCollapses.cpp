@@ -8,6 +8,8 @@
 
 #include "authoring/GreedyCollapses.h"
 
+#include "authoring/FourAryHeap.h"
+
 #include <algorithm>
 
 namespace vistrel {
@@ -21,8 +23,10 @@ struct QueuedEdge {
     int32_t b = 0;
     uint32_t stampA = 0;
     uint32_t stampB = 0;
-    // std::push_heap builds a max-heap; the cheapest edge must surface first.
-    bool operator<(const QueuedEdge& other) const { return cost > other.cost; }
+};
+
+struct CheaperFirst {
+    bool operator()(const QueuedEdge& x, const QueuedEdge& y) const { return x.cost < y.cost; }
 };
 
 class CheapestFirst {
@@ -38,9 +42,7 @@ public:
             QueueAllEdges();
             const int32_t before = run_.collapseCount();
             while (mesh_.aliveFaces > targetFaces && !queue_.empty()) {
-                std::pop_heap(queue_.begin(), queue_.end());
-                const QueuedEdge edge = queue_.back();
-                queue_.pop_back();
+                const QueuedEdge edge = queue_.pop();
                 if (!Fresh(edge)) continue;
                 TryCollapse(edge);
                 if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
@@ -60,24 +62,24 @@ private:
         return merged;
     }
 
-    void Queue(int32_t a, int32_t b) {
-        const double cost = run_.Cost(a, b, MergedAt(a, b));
-        queue_.push_back({cost, a, b, run_.stamp(a), run_.stamp(b)});
-        std::push_heap(queue_.begin(), queue_.end());
+    QueuedEdge Entry(int32_t a, int32_t b) const {
+        return {run_.Cost(a, b, MergedAt(a, b)), a, b, run_.stamp(a), run_.stamp(b)};
     }
 
     // Every edge between two collapsible vertices, once (from its smaller end, or
     // from the only face when it has one).
     void QueueAllEdges() {
-        queue_.clear();
+        std::vector<QueuedEdge> all;
+        all.reserve(static_cast<size_t>(mesh_.aliveFaces) * 3 / 2 + 3);
         for (int32_t f = 0; f < mesh_.faceCount(); ++f) {
             if (!mesh_.faceAlive[f]) continue;
             for (int k = 0; k < 3; ++k) {
                 const int32_t a = mesh_.corners[f][k], b = mesh_.corners[f][(k + 1) % 3];
                 if (a > b && mesh_.neighbours[f][k] != kNoFace) continue;
-                if (run_.Collapsible(a) && run_.Collapsible(b)) Queue(a, b);
+                if (run_.Collapsible(a) && run_.Collapsible(b)) all.push_back(Entry(a, b));
             }
         }
+        queue_.assign(std::move(all));
     }
 
     bool Fresh(const QueuedEdge& e) const {
@@ -95,13 +97,13 @@ private:
         run_.Collapse(candidate, edge.cost);
         RingOf(mesh_, candidate.kept, ring_);
         for (const int32_t w : ring_)
-            if (run_.Collapsible(w)) Queue(candidate.kept, w);
+            if (run_.Collapsible(w)) queue_.push(Entry(candidate.kept, w));
     }
 
     CollapseRun& run_;
     CollapseMesh& mesh_;
     const Placement placement_;
-    std::vector<QueuedEdge> queue_;
+    FourAryHeap<QueuedEdge, CheaperFirst> queue_;
     std::vector<int32_t> ring_;
     LegalityScratch scratch_;
 };
