@@ -1,6 +1,5 @@
 #include "authoring/ClusterPlan.h"
 
-#include "authoring/CollapseRun.h"
 #include "authoring/GreedyCollapses.h"
 
 namespace vistrel {
@@ -21,10 +20,11 @@ int32_t SurvivorOf(std::vector<int32_t>& survivor, const CollapseRun& trial, int
 
 } // namespace
 
-ClusterPlan PlanClusters(const CollapseMesh& mesh, int32_t targetFaces, const ProgressCallback& progress,
+ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const ProgressCallback& progress,
                          double progressFrom, double progressTo) {
+    const CollapseMesh& mesh = run.mesh();
     CollapseMesh copy = mesh;
-    CollapseRun trial(copy, nullptr);
+    CollapseRun trial(copy, run);
     CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, progressFrom, progressTo);
 
     ClusterPlan plan;

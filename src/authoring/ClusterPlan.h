@@ -10,7 +10,7 @@
 // better partition, and each part's base vertex is aimed at the input vertex of the part
 // with the least quadric error against the whole part: a point on the surface.
 
-#include "authoring/CollapseMesh.h"
+#include "authoring/CollapseRun.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 
 #include <cstdint>
@@ -23,10 +23,11 @@ struct ClusterPlan {
     std::vector<Vec3> targetOf;     // per cluster number: where its base vertex should be
 };
 
-// Plans the clusters of coarsening `mesh` to `targetFaces` faces. The mesh is not
-// changed. Frozen vertices are clusters of their own. Progress goes from `progressFrom`
-// to `progressTo`. O(n log n) time, O(n) memory (a copy of the mesh).
-ClusterPlan PlanClusters(const CollapseMesh& mesh, int32_t targetFaces, const ProgressCallback& progress,
+// Plans the clusters of coarsening the run's mesh, as it is now, to `targetFaces` faces,
+// with the run's quadrics. The run is not changed. Frozen vertices are clusters of their
+// own. Progress goes from `progressFrom` to `progressTo`. O(n log n) time, O(n) memory
+// (a copy of the mesh).
+ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const ProgressCallback& progress,
                          double progressFrom, double progressTo);
 
 } // namespace vistrel

@@ -18,18 +18,19 @@ Vec3d Sub(Vec3d a, Vec3d b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3d CrossD(Vec3d a, Vec3d b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double DotD(Vec3d a, Vec3d b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// The non-normalised normal of a triangle and whether it is degenerate: its area is
-// tiny against the product of two of its edge lengths.
-Vec3d TriangleNormal(Vec3d a, Vec3d b, Vec3d c, bool& degenerate) {
+// The non-normalised normal of a triangle.
+Vec3d TriangleNormal(Vec3d a, Vec3d b, Vec3d c) { return CrossD(Sub(b, a), Sub(c, a)); }
+
+// Whether a triangle is degenerate: its area is tiny against the product of two of its
+// edge lengths (|ab x ac| <= k |ab| |ac|, compared squared).
+bool IsDegenerate(Vec3d a, Vec3d b, Vec3d c, Vec3d normal) {
     const Vec3d ab = Sub(b, a), ac = Sub(c, a);
-    const Vec3d n = CrossD(ab, ac);
-    const double scale = std::sqrt(DotD(ab, ab) * DotD(ac, ac));
-    degenerate = !(std::sqrt(DotD(n, n)) > kMinSineOfAngle * scale);
-    return n;
+    return !(DotD(normal, normal) > kMinSineOfAngle * kMinSineOfAngle * DotD(ab, ab) * DotD(ac, ac));
 }
 
 // Every face around `moving` except the two that vanish keeps its orientation and stays
-// a proper triangle when `moving` goes to `target`.
+// a proper triangle when `moving` goes to `target`. Angles are compared through squares,
+// with no square roots: this runs for every face of every fan a collapse would touch.
 bool FanSurvivesMove(const CollapseMesh& mesh, int32_t moving, Vec3 target, int32_t leftFace, int32_t rightFace) {
     bool ok = true;
     ForEachFaceAround(mesh, moving, [&](int32_t face) {
@@ -40,11 +41,12 @@ bool FanSurvivesMove(const CollapseMesh& mesh, int32_t moving, Vec3 target, int3
             before[k] = ToDouble(mesh.positions[v]);
             after[k] = v == moving ? ToDouble(target) : before[k];
         }
-        bool wasDegenerate = false, isDegenerate = false;
-        const Vec3d n0 = TriangleNormal(before[0], before[1], before[2], wasDegenerate);
-        const Vec3d n1 = TriangleNormal(after[0], after[1], after[2], isDegenerate);
-        const double lengths = std::sqrt(DotD(n0, n0) * DotD(n1, n1));
-        if (isDegenerate || DotD(n0, n1) < kMinNormalCosine * lengths) ok = false;
+        const Vec3d n0 = TriangleNormal(before[0], before[1], before[2]);
+        const Vec3d n1 = TriangleNormal(after[0], after[1], after[2]);
+        // cos(turn) >= kMinNormalCosine, i.e. n0 . n1 >= c |n0| |n1| with c > 0.
+        const double dot = DotD(n0, n1);
+        const bool folds = !(dot > 0) || dot * dot < kMinNormalCosine * kMinNormalCosine * DotD(n0, n0) * DotD(n1, n1);
+        if (folds || IsDegenerate(after[0], after[1], after[2], n1)) ok = false;
         return ok;
     });
     return ok;

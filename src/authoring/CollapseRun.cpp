@@ -46,6 +46,11 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
     }
 }
 
+CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
+    : mesh_(mesh), faceMaterial_(nullptr), quadrics_(from.quadrics_),
+      stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
+      mergedInto_(static_cast<size_t>(mesh.vertexCount()), -1) {}
+
 void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
     if (faceMaterial_ != nullptr) {
         const uint16_t group = mesh_.faceGroup[candidate.leftFace];

@@ -30,6 +30,9 @@ public:
     // trial run when it is null. Quadrics start as the area-weighted planes of the
     // faces around each vertex. O(n).
     CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial);
+    // A trial run over `mesh` (a copy of `from`'s mesh as it is now) that starts from
+    // `from`'s quadrics, so its costs count the planes of the input faces.
+    CollapseRun(CollapseMesh& mesh, const CollapseRun& from);
 
     CollapseMesh& mesh() { return mesh_; }
     const CollapseMesh& mesh() const { return mesh_; }

@@ -14,6 +14,7 @@ template <typename T, typename Before>
 class FourAryHeap {
 public:
     bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
     void clear() { items_.clear(); }
 
     void push(const T& item) {
@@ -32,6 +33,16 @@ public:
             items_.pop_back();
         }
         return top;
+    }
+
+    // Drops every entry for which `stale(entry)` is true, in O(n).
+    template <typename Stale>
+    void RemoveIf(Stale&& stale) {
+        std::vector<T> kept;
+        kept.reserve(items_.size() / 2);
+        for (T& item : items_)
+            if (!stale(item)) kept.push_back(std::move(item));
+        assign(std::move(kept));
     }
 
     // Takes `items` as the whole content, in O(n).

@@ -16,6 +16,7 @@ namespace vistrel {
 namespace {
 
 constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
+constexpr size_t kMaxStaleShare = 2; // the heap may hold this many times 3 entries per present face
 
 struct QueuedEdge {
     double cost = 0;
@@ -44,6 +45,7 @@ public:
             while (mesh_.aliveFaces > targetFaces && !queue_.empty()) {
                 const QueuedEdge edge = queue_.pop();
                 if (!Fresh(edge)) continue;
+                if (queue_.size() > kMaxStaleShare * 3 * static_cast<size_t>(mesh_.aliveFaces)) DropStaleEntries();
                 TryCollapse(edge);
                 if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
                     reportedAt = mesh_.aliveFaces;
@@ -80,6 +82,12 @@ private:
             }
         }
         queue_.assign(std::move(all));
+    }
+
+    // Most entries go stale before they surface; past a few times the present edges
+    // (3/2 per face) the heap is rebuilt without them, which keeps it shallow and warm.
+    void DropStaleEntries() {
+        queue_.RemoveIf([this](const QueuedEdge& e) { return !Fresh(e); });
     }
 
     bool Fresh(const QueuedEdge& e) const {
