@@ -20,7 +20,7 @@ void Require(bool condition) {
 // checks the invariants that cost little: corners and neighbours are present slots of
 // the same object, and adjacency is symmetric.
 void CheckMesh(const vistrel::Scene& scene, const vistrel::MeshObject& object) {
-    for (const auto& face : object.faces) {
+    for (const vistrel::Face* face : object.faces) {
         if (!face) continue;
         Require(face->material < scene.materialCount());
         for (int k = 0; k < 3; ++k) {
@@ -29,15 +29,15 @@ void CheckMesh(const vistrel::Scene& scene, const vistrel::MeshObject& object) {
             const vistrel::Face* neighbour = face->neighbours[k];
             if (neighbour == nullptr) continue;
             Require(object.faceAt(neighbour->index) == neighbour);
-            Require(neighbour->NeighbourSlotOf(face.get()) >= 0);
+            Require(neighbour->NeighbourSlotOf(face) >= 0);
         }
     }
     int32_t present = 0;
-    for (const auto& vertex : object.vertices) {
+    for (const vistrel::Vertex* vertex : object.vertices) {
         if (!vertex) continue;
         ++present;
         for (const vistrel::FaceNode* node = vertex->faceList; node != nullptr; node = node->next)
-            Require(node->face->CornerOf(vertex.get()) >= 0);
+            Require(node->face()->CornerOf(vertex) >= 0);
     }
     Require(present == object.activeVertices);
 }

@@ -3,30 +3,14 @@
 
 #include "refine/Refinement.h"
 
-
 namespace vistrel {
-namespace {
 
-// Unlinks the first node of the vertex's face list that refers to `face`.
-void UnlinkFirstNode(Vertex& vertex, const Face* face) {
-    FaceNode** link = &vertex.faceList;
-    while (*link != nullptr && (*link)->face != face) link = &(*link)->next;
-    if (*link == nullptr) return;
-    FaceNode* const node = *link;
-    *link = node->next;
-    node->face = nullptr; // free for the next list the face joins
-    node->next = nullptr;
-}
-
-} // namespace
-
-// Frees the face in `faceSlot` after unlinking the first node naming it from each corner's face list.
+// Frees the face in `faceSlot` after taking its nodes out of its corners' face lists.
 // The caller has already detached it from its neighbours. Empty slot: nothing happens.
 void RemoveFace(MeshObject& object, int32_t faceSlot) {
     Face* const face = object.faceAt(faceSlot);
     if (face == nullptr) return;
-    for (Vertex* corner : face->vertices)
-        if (corner != nullptr) UnlinkFirstNode(*corner, face);
+    for (FaceNode& node : face->cornerNodes) UnlinkNode(node);
     object.faces.Remove(static_cast<size_t>(faceSlot));
 }
 
@@ -41,12 +25,14 @@ void MergeVertex(MeshObject& object, int32_t keptSlot, int32_t removedSlot) {
     if (kept == nullptr || removed == nullptr) return;
 
     for (const FaceNode* node = removed->faceList; node != nullptr; node = node->next) {
-        const int corner = node->face->CornerOf(removed);
-        if (corner >= 0) node->face->vertices[corner] = kept;
+        Face* const face = node->face();
+        const int corner = face->CornerOf(removed);
+        if (corner >= 0) face->vertices[corner] = kept;
     }
     FaceNode** tail = &kept->faceList;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = removed->faceList;
+    if (removed->faceList != nullptr) removed->faceList->prevLink = tail;
     removed->faceList = nullptr; // the nodes now belong to the kept vertex
     object.vertices.Remove(static_cast<size_t>(removedSlot));
 }

@@ -16,7 +16,7 @@ constexpr uint8_t kAverageQueued = 2;  // collected for re-averaging in this ref
 // Sets the unit normal of every face in the vertex's list.
 void RecomputeFaceNormals(const Vertex& vertex) {
     for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next)
-        node->face->normal = FaceNormal(*node->face);
+        node->face()->normal = FaceNormal(*node->face());
 }
 
 // Sets each vertex's normal to the average of the stored normals of the faces in its
@@ -35,7 +35,7 @@ void AverageStoredNormalsOf(std::span<Vertex* const> vertices) {
             walking = false;
             for (size_t lane = 0; lane < lanes; ++lane) {
                 if (node[lane] == nullptr) continue;
-                sum[lane] += node[lane]->face->normal;
+                sum[lane] += node[lane]->face()->normal;
                 ++count[lane];
                 node[lane] = node[lane]->next;
                 walking = true;
@@ -50,7 +50,7 @@ void AverageStoredNormalsOf(std::span<Vertex* const> vertices) {
 template <class Visit>
 void ForEachCornerAround(const Vertex& vertex, Visit&& visit) {
     for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next)
-        for (Vertex* corner : node->face->vertices)
+        for (Vertex* corner : node->face()->vertices)
             if (corner != nullptr) visit(*corner);
 }
 

@@ -3,7 +3,6 @@
 
 #include "refine/Refinement.h"
 
-#include "refine/MovedFaceSet.h"
 #include "refine/NormalRefresh.h"
 #include "refine/RefinementSteps.h"
 #include "refine/SplitChecks.h"
@@ -29,38 +28,16 @@ SplitGroup* GroupAt(MeshObject& object, int32_t groupIndex) {
 
 // Step 9 of a split: the nodes of the moved faces leave the split vertex's list and
 // are pushed, in moved-face order, at the head of the new vertex's list, and each
-// moved face's split-vertex corner becomes the new vertex. One pass over the split
-// vertex's list: O(valence) lookups in the moved faces.
-void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, Vertex& split, Vertex& added) {
-    const MovedFaceSet moved(object, r.movedFaces);
-    const size_t n = moved.size();
-    constexpr size_t kInlineNodes = 64;
-    FaceNode* inlineNodes[kInlineNodes] = {};
-    std::vector<FaceNode*> manyNodes(n > kInlineNodes ? n : 0, nullptr);
-    FaceNode** const nodes = n > kInlineNodes ? manyNodes.data() : inlineNodes; // by moved-face position
-
-    FaceNode** link = &split.faceList;
-    while (*link != nullptr) {
-        FaceNode* const node = *link;
-        const int64_t position = moved.PositionOf(node->face);
-        if (position >= 0 && nodes[position] == nullptr) {
-            *link = node->next; // unlink, keep the node
-            nodes[position] = node;
-        } else {
-            link = &node->next;
-        }
-    }
-
-    for (size_t i = 0; i < n; ++i) {
-        Face* const face = object.faceAt(r.movedFaces[i]);
-        face->vertices[face->CornerOf(&split)] = &added;
-        FaceNode* const node = nodes[i];
-        if (node == nullptr) { // unreachable after the checks; keeps the list exact anyway
-            added.PushFace(face);
-            continue;
-        }
-        node->next = added.faceList;
-        added.faceList = node;
+// moved face's split-vertex corner becomes the new vertex. SplitFitsMesh checked that
+// each moved face's node for that corner is in the split vertex's list.
+void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex& split, Vertex& added) {
+    for (const int32_t slot : r.movedFaces) {
+        Face* const face = object.faceAt(slot);
+        const int corner = face->CornerOf(&split);
+        FaceNode& node = face->cornerNodes[corner];
+        UnlinkNode(node);
+        face->vertices[corner] = &added;
+        added.PushNode(node);
     }
 }
 

@@ -119,25 +119,16 @@ bool MovedFacesFormFan(const MeshObject& object, const VertexSplit& record, cons
     return true;
 }
 
-// Every moved face has a node in the split vertex's face list (the apply re-links
-// those nodes). One pass over the list, marking the moved faces met; the walk is bounded
-// so a corrupt cyclic list cannot hang it.
-bool MovedFacesListed(const MeshObject& object, const VertexSplit& record, const MovedFaceSet& moved,
-                      const Vertex* split, std::string* refusal) {
-    // One mark per moved face, inline for the usual few.
-    constexpr size_t kInlineMarks = 64;
-    uint8_t inlineMarks[kInlineMarks] = {};
-    std::vector<uint8_t> manyMarks(moved.size() > kInlineMarks ? moved.size() : 0);
-    uint8_t* const marks = moved.size() > kInlineMarks ? manyMarks.data() : inlineMarks;
-
-    const int64_t maxNodes = 3 * static_cast<int64_t>(object.faceSlots()) + 3;
-    int64_t walked = 0;
-    for (const FaceNode* node = split->faceList; node != nullptr && walked < maxNodes; node = node->next, ++walked)
-        if (const int64_t position = moved.PositionOf(node->face); position >= 0) marks[position] = 1;
-    for (size_t i = 0; i < record.movedFaces.size(); ++i) {
-        if (marks[i] == 0)
-            return Refuse(refusal, "moved face " + Num(record.movedFaces[i]) +
-                                       " is missing from the face list of split vertex " + Num(split->index));
+// Every moved face has its node for the split-vertex corner in the split vertex's face
+// list (the apply moves those nodes): a linked node is in the list of its corner's
+// vertex, so looking at the node is enough.
+bool MovedFacesListed(const MeshObject& object, const VertexSplit& record, const Vertex* split,
+                      std::string* refusal) {
+    for (const int32_t slot : record.movedFaces) {
+        const Face* face = object.faceAt(slot);
+        if (!face->cornerNodes[face->CornerOf(split)].linked())
+            return Refuse(refusal, "moved face " + Num(slot) + " is missing from the face list of split vertex " +
+                                       Num(split->index));
     }
     return true;
 }
@@ -220,7 +211,7 @@ bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* 
     return OuterPairFits(object, "left", r.leftOuter, split, leftVertex, refusal) &&
            OuterPairFits(object, "right", r.rightOuter, split, rightVertex, refusal) &&
            OuterMovesFit(r, moved, object, refusal) && MovedFacesFormFan(object, r, moved, split, refusal) &&
-           MovedFacesListed(object, r, moved, split, refusal);
+           MovedFacesListed(object, r, split, refusal);
 }
 
 bool SplitMaterialsExist(const VertexSplit& r, int32_t materialCount, std::string* refusal) {

@@ -5,12 +5,25 @@ namespace vistrel {
 void Vertex::PushFace(Face* face) {
     for (int k = 0; k < 3; ++k) {
         FaceNode& node = face->cornerNodes[k];
-        if (face->vertices[k] != this || node.face != nullptr) continue;
-        node.face = face;
-        node.next = faceList;
-        faceList = &node;
+        if (face->vertices[k] != this || node.linked()) continue;
+        PushNode(node);
         return;
     }
+}
+
+void Vertex::PushNode(FaceNode& node) {
+    node.next = faceList;
+    node.prevLink = &faceList;
+    if (faceList != nullptr) faceList->prevLink = &node.next;
+    faceList = &node;
+}
+
+void UnlinkNode(FaceNode& node) {
+    if (!node.linked()) return;
+    *node.prevLink = node.next;
+    if (node.next != nullptr) node.next->prevLink = node.prevLink;
+    node.next = nullptr;
+    node.prevLink = nullptr;
 }
 
 int Vertex::FaceListLength() const {

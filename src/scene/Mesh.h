@@ -12,6 +12,7 @@
 #include "scene/SplitRecords.h"
 #include "scene/Vec3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,12 +22,16 @@ namespace vistrel {
 struct Face;
 struct MeshObject;
 
-// One entry of a vertex's face list. Each face carries one node per corner, linked into
-// the list of the vertex in that corner, so walking a list reads the faces themselves
-// and splits move nodes between vertices without allocating.
+// One entry of a vertex's face list. Each face carries one node per corner, and a node
+// that is linked is in the list of the vertex in its corner: walking a list reads the
+// faces themselves, and a split moves a face from one vertex to another by unlinking
+// and pushing its node, without allocating and without walking the list to find it.
 struct FaceNode {
-    Face* face = nullptr; // null while the node is in no list
     FaceNode* next = nullptr;
+    FaceNode** prevLink = nullptr; // the pointer that points at this node; null while unlinked
+
+    bool linked() const { return prevLink != nullptr; }
+    Face* face() const; // the face that carries this node
 };
 
 // One cache line, so reading a vertex never waits for two.
@@ -43,13 +48,16 @@ struct alignas(64) Vertex {
     Vertex& operator=(const Vertex&) = delete;
 
     // Links the face's node for the corner holding this vertex at the head of the list;
-    // does nothing when no corner of the face holding this vertex has a free node.
+    // does nothing when no corner of the face holding this vertex has an unlinked node.
     void PushFace(Face* face);
+    // Links `node` (unlinked) at the head of the list.
+    void PushNode(FaceNode& node);
     int FaceListLength() const;
 };
 
 // Two cache lines: the first holds what walking face lists and averaging normals read.
-struct alignas(64) Face {
+// Aligned to its size, so a node finds its face by rounding its own address down.
+struct alignas(128) Face {
     FaceNode cornerNodes[3];              // k: this face in the face list of vertices[k]
     Vec3 normal;                          // Normalize(Cross(b - a, c - a))
     int32_t index = 0;                    // the face's slot
@@ -74,6 +82,14 @@ struct alignas(64) Face {
 };
 
 static_assert(sizeof(Face) == 128 && sizeof(Vertex) == 64, "whole cache lines, none shared");
+
+inline Face* FaceNode::face() const {
+    static_assert(offsetof(Face, cornerNodes) == 0 && sizeof(Face) == alignof(Face));
+    return reinterpret_cast<Face*>(reinterpret_cast<uintptr_t>(this) & ~(uintptr_t{alignof(Face)} - 1));
+}
+
+// Takes the node out of the list it is in; an unlinked node stays as it is.
+void UnlinkNode(FaceNode& node);
 
 struct MeshObject {
     std::string name;

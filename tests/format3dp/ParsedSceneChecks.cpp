@@ -52,9 +52,9 @@ std::string CheckObject(const Scene& scene, size_t o, const MeshObject& object) 
         if (vertex->index != static_cast<int32_t>(i)) return Where(o, "vertex", i) + "index differs from its slot";
         std::unordered_set<const Face*> listed;
         for (const FaceNode* node = vertex->faceList; node != nullptr; node = node->next) {
-            if (faces.count(node->face) == 0) return Where(o, "vertex", i) + "face list names an absent face";
-            if (node->face->CornerOf(vertex) < 0) return Where(o, "vertex", i) + "face list names a face without it";
-            if (!listed.insert(node->face).second) return Where(o, "vertex", i) + "face listed twice";
+            if (faces.count(node->face()) == 0) return Where(o, "vertex", i) + "face list names an absent face";
+            if (node->face()->CornerOf(vertex) < 0) return Where(o, "vertex", i) + "face list names a face without it";
+            if (!listed.insert(node->face()).second) return Where(o, "vertex", i) + "face listed twice";
         }
         size_t using_ = 0;
         for (const Face* face : faces) using_ += face->CornerOf(vertex) >= 0;

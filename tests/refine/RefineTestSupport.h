@@ -33,7 +33,7 @@ inline std::vector<int32_t> FaceListSlots(const MeshObject& object, int32_t vert
     std::vector<int32_t> slots;
     const Vertex* vertex = object.vertexAt(vertexSlot);
     if (vertex == nullptr) return slots;
-    for (const FaceNode* node = vertex->faceList; node != nullptr; node = node->next) slots.push_back(node->face->index);
+    for (const FaceNode* node = vertex->faceList; node != nullptr; node = node->next) slots.push_back(node->face()->index);
     return slots;
 }
 

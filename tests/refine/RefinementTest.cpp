@@ -212,7 +212,7 @@ TEST(SplitFaceLists, ApplyAndUndoKeepTheirNodeOrders) {
 Vec3 AverageOfStoredFaceNormals(const Vertex& vertex) {
     Vec3 sum;
     int count = 0;
-    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next, ++count) sum += node->face->normal;
+    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next, ++count) sum += node->face()->normal;
     return count > 0 ? sum / float(count) : Vec3{};
 }
 
@@ -227,10 +227,10 @@ TEST(SplitNormals, RefreshedNormalsAreFaceAveragesWithoutRenormalising) {
         for (const int32_t slot : {split.record.splitVertex, split.record.newVertex}) {
             const Vertex& vertex = *object.vertexAt(slot);
             for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
-                const Vec3 unit = FaceNormal(*node->face);
-                EXPECT_EQ(node->face->normal, unit) << "face " << node->face->index;
+                const Vec3 unit = FaceNormal(*node->face());
+                EXPECT_EQ(node->face()->normal, unit) << "face " << node->face()->index;
                 // Every other corner of a refreshed face has its own fresh average.
-                for (const Vertex* corner : node->face->vertices) {
+                for (const Vertex* corner : node->face()->vertices) {
                     const Vec3 want = AverageOfStoredFaceNormals(*corner);
                     EXPECT_NEAR(corner->normal.x, want.x, 1e-6f) << "vertex " << corner->index;
                     EXPECT_NEAR(corner->normal.y, want.y, 1e-6f) << "vertex " << corner->index;
@@ -336,7 +336,7 @@ TEST(SplitNormals, AHighValenceSplitRestoresTheMeshAndItsNormalsExactly) {
     EXPECT_EQ(DescribeDifference(object, known.full, 1e-5f), "");
     for (const int32_t slot : {known.splits[0].record.splitVertex, known.splits[0].record.newVertex})
         for (const FaceNode* node = object.vertexAt(slot)->faceList; node != nullptr; node = node->next)
-            for (const Vertex* corner : node->face->vertices)
+            for (const Vertex* corner : node->face()->vertices)
                 EXPECT_EQ(corner->normal, AverageOfStoredFaceNormals(*corner)) << "vertex " << corner->index;
     const std::string applied = DumpMeshState(object);
     RefreshNormalsAround(object, known.splits[0].record.splitVertex);

@@ -36,7 +36,7 @@ struct RecordContext {
             if (!vertex || vertex == split) continue;
             bool near = false;
             for (const FaceNode* node = split->faceList; node != nullptr; node = node->next)
-                near |= node->face->CornerOf(vertex) >= 0;
+                near |= node->face()->CornerOf(vertex) >= 0;
             if (!near) return vertex->index;
         }
         return -1;

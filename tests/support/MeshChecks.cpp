@@ -106,18 +106,24 @@ void CheckFaceList(const MeshObject& object, const ObjectIndex& index, size_t sl
     const Vertex& vertex = *object.vertices[slot];
     std::set<int32_t> listed;
     int64_t walked = 0;
-    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
+    FaceNode* const* pointedFrom = &vertex.faceList;
+    for (const FaceNode* node = vertex.faceList; node != nullptr; pointedFrom = &node->next, node = node->next) {
         if (++walked > MaxListWalk(object)) {
             problems.Add("vertex ", slot, " face list is longer than possible (a cycle?)");
             return;
         }
-        const int32_t faceSlot = index.Face(node->face);
+        if (node->prevLink != pointedFrom)
+            problems.Add("vertex ", slot, " face list node ", walked, " does not point back at what points at it");
+        const int32_t faceSlot = index.Face(node->face());
         if (faceSlot < 0) {
             problems.Add("vertex ", slot, " face list names no present face");
             continue;
         }
-        if (node->face->CornerOf(&vertex) < 0)
+        const int corner = node->face()->CornerOf(&vertex);
+        if (corner < 0)
             problems.Add("vertex ", slot, " face list holds face ", faceSlot, ", which does not use it");
+        else if (&node->face()->cornerNodes[corner] != node)
+            problems.Add("vertex ", slot, " face list holds face ", faceSlot, " through the node of another corner");
         if (!listed.insert(faceSlot).second) problems.Add("vertex ", slot, " face list holds face ", faceSlot, " twice");
     }
     for (const int32_t faceSlot : expectedFaces)
@@ -296,7 +302,7 @@ std::string DumpMeshState(const MeshObject& object) {
         int64_t walked = 0;
         for (const FaceNode* node = vertex->faceList; node != nullptr && walked < MaxListWalk(object);
              node = node->next, ++walked)
-            out << " " << index.Face(node->face);
+            out << " " << index.Face(node->face());
         out << "\n";
     }
     for (size_t f = 0; f < object.faces.size(); ++f) {
