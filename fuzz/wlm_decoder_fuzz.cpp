@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Texture texture;
     if (!DecodeWlm(bytes, texture, error)) {
-        if (error.what.empty() || error.offset > size) __builtin_trap();
+        if (error.ToString().empty() || error.offset > size) __builtin_trap();
         return 0;
     }
     std::vector<uint8_t> file;
