@@ -18,13 +18,21 @@ namespace {
 constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
 constexpr size_t kMaxStaleShare = 2; // the heap may hold this many times 3 entries per present face
 
+// 16 bytes, so the four children of a heap node share one or two cache lines: the queue
+// holds millions of entries and sifting them is most of the run's time. The stamps keep
+// their low 16 bits; were a vertex to move exactly 65536 times while an entry waits,
+// the entry would pass for fresh, which costs only a collapse ordered by an old cost:
+// the legality test is made on the mesh as it is.
 struct QueuedEdge {
-    double cost = 0;
+    float cost = 0;
     int32_t a = 0;
     int32_t b = 0;
-    uint32_t stampA = 0;
-    uint32_t stampB = 0;
+    uint16_t stampA = 0;
+    uint16_t stampB = 0;
 };
+static_assert(sizeof(QueuedEdge) == 16);
+
+uint16_t Low16(uint32_t stamp) { return static_cast<uint16_t>(stamp & 0xffffu); }
 
 struct CheaperFirst {
     bool operator()(const QueuedEdge& x, const QueuedEdge& y) const { return x.cost < y.cost; }
@@ -65,7 +73,7 @@ private:
     }
 
     QueuedEdge Entry(int32_t a, int32_t b) const {
-        return {run_.Cost(a, b, MergedAt(a, b)), a, b, run_.stamp(a), run_.stamp(b)};
+        return {static_cast<float>(run_.Cost(a, b, MergedAt(a, b))), a, b, Low16(run_.stamp(a)), Low16(run_.stamp(b))};
     }
 
     // Every edge between two collapsible vertices, once (from its smaller end, or
@@ -91,8 +99,8 @@ private:
     }
 
     bool Fresh(const QueuedEdge& e) const {
-        return mesh_.vertexAlive[e.a] && mesh_.vertexAlive[e.b] && run_.stamp(e.a) == e.stampA &&
-               run_.stamp(e.b) == e.stampB;
+        return mesh_.vertexAlive[e.a] && mesh_.vertexAlive[e.b] && Low16(run_.stamp(e.a)) == e.stampA &&
+               Low16(run_.stamp(e.b)) == e.stampB;
     }
 
     void TryCollapse(const QueuedEdge& edge) {
