@@ -1,0 +1,122 @@
+// Where the builder puts the base mesh's vertices, and the pieces that decide it: the
+// quadric's minimizer the planning run aims at, and the queue the collapses come from.
+
+#include "ProceduralMeshes.h"
+#include "authoring/FourAryHeap.h"
+#include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/Quadric.h"
+#include "refine/Refinement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace vistrel::testing {
+namespace {
+
+Quadric PlaneThrough(Vec3 normal, Vec3 point, double weight = 1.0) {
+    const double length = std::sqrt(double(normal.x) * normal.x + double(normal.y) * normal.y + double(normal.z) * normal.z);
+    const double nx = normal.x / length, ny = normal.y / length, nz = normal.z / length;
+    return Quadric::FromPlane(nx, ny, nz, -(nx * point.x + ny * point.y + nz * point.z), weight);
+}
+
+TEST(QuadricMinimizer, IsTheMeetingPointOfThePlanesOrNoneWhenTheyDoNotPinOneDown) {
+    const Vec3 p{1, -2, 0.5f};
+    struct Case {
+        const char* what;
+        Quadric quadric;
+        bool pinned;
+    };
+    const Case cases[] = {
+        {"three orthogonal planes", PlaneThrough({1, 0, 0}, p) + PlaneThrough({0, 1, 0}, p) + PlaneThrough({0, 0, 1}, p), true},
+        {"three slanted planes, weighted", PlaneThrough({1, 1, 0}, p, 3) + PlaneThrough({0, 1, 1}, p, 0.5) + PlaneThrough({1, 0, 2}, p, 7), true},
+        {"two planes: a line", PlaneThrough({1, 0, 0}, p) + PlaneThrough({0, 1, 0}, p), false},
+        {"one plane twice", PlaneThrough({0, 0, 1}, p) + PlaneThrough({0, 0, 1}, {3, 4, 0.5f}), false},
+        {"no planes", Quadric{}, false},
+    };
+    for (const Case& c : cases) {
+        Vec3 found{9, 9, 9};
+        ASSERT_EQ(c.quadric.Minimizer(found), c.pinned) << c.what;
+        if (!c.pinned) {
+            EXPECT_EQ(found.x, 9.0f) << c.what << ": left as it was";
+            continue;
+        }
+        EXPECT_NEAR(found.x, p.x, 1e-5) << c.what;
+        EXPECT_NEAR(found.y, p.y, 1e-5) << c.what;
+        EXPECT_NEAR(found.z, p.z, 1e-5) << c.what;
+        EXPECT_LT(c.quadric.Error(found), 1e-9) << c.what;
+    }
+}
+
+struct Less {
+    bool operator()(int a, int b) const { return a < b; }
+};
+
+TEST(FourAryHeap, SurfacesInOrderAcrossPushesPopsRebuildsAndRemovals) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 999);
+    std::vector<int> reference, start;
+    for (int i = 0; i < 300; ++i) start.push_back(value(random));
+    reference = start;
+    FourAryHeap<int, Less> heap;
+    heap.assign(start);
+    // Interleave pushes and pops as the collapse queues do.
+    std::vector<int> popped, expected;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 3 != 2) {
+            const int v = value(random);
+            heap.push(v);
+            reference.push_back(v);
+        } else {
+            auto smallest = std::min_element(reference.begin(), reference.end());
+            expected.push_back(*smallest);
+            reference.erase(smallest);
+            popped.push_back(heap.pop());
+        }
+    }
+    heap.RemoveIf([](int v) { return v % 2 == 1; });
+    std::erase_if(reference, [](int v) { return v % 2 == 1; });
+    std::sort(reference.begin(), reference.end());
+    expected.insert(expected.end(), reference.begin(), reference.end());
+    ASSERT_EQ(heap.size(), reference.size());
+    while (!heap.empty()) popped.push_back(heap.pop());
+    EXPECT_EQ(popped, expected);
+}
+
+// A base vertex is a mean of the input vertices merged into it. Merged in pairs of equal
+// size, as plain cheapest-first collapses do, it sinks towards the centroid of its patch,
+// well inside a sphere; the planned realization keeps it near an input vertex, on the
+// sphere.
+TEST(BaseMeshPlacement, BaseVerticesOfASphereStayCloseToItsSurface) {
+    const ImportedMesh sphere = SphereMesh(80, 120, false); // 19,042 faces
+    ProgressiveMesh built;
+    AuthoringReport error;
+    ASSERT_TRUE(BuildProgressiveMesh(sphere, BaseSize{400, 0}, nullptr, built, error));
+    MeshObject& object = *built.object;
+    for (int32_t g = 0; g < object.groupCount(); ++g)
+        while (UndoSplit(object, g)) {
+        }
+    double sumDepth = 0, maxDepth = 0;
+    int count = 0;
+    for (const Vertex* v : object.vertices) {
+        if (v == nullptr) continue;
+        const Vec3 p = v->position;
+        const double depth = 1.0 - std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+        sumDepth += depth;
+        maxDepth = std::max(maxDepth, std::fabs(depth));
+        ++count;
+    }
+    ASSERT_GT(count, 150);
+    // Each base vertex stands for a patch of about 0.06 of the unit sphere's area (radius
+    // 0.14), whose centroid lies about 0.005 inside; cheapest-first midpoint collapses
+    // alone leave the base vertices 0.006 deep on average and up to 0.010, the planned
+    // ones 0.0015 and 0.003.
+    EXPECT_LT(sumDepth / count, 0.003) << "mean depth below the surface";
+    EXPECT_LT(maxDepth, 0.006) << "largest distance from the surface";
+}
+
+} // namespace
+} // namespace vistrel::testing
