@@ -1,6 +1,6 @@
-// Converting a 1,000,000-face mesh into a progressive mesh: collapses per second, and
-// the geometric error of the base mesh, beside meshopt_simplify reducing the same mesh
-// to the same face count in the same run.
+// Converting a 1,000,000-face mesh (and a 270,000-face one) into a progressive mesh:
+// collapses per second, and the geometric error of the base mesh, beside meshopt_simplify
+// reducing the same mesh to the same face count in the same run.
 
 #include "BaseMeshError.h"
 #include "authoring/ProgressiveMeshBuilder.h"
@@ -76,6 +76,13 @@ const ImportedMesh& MillionFaces() {
     return mesh;
 }
 
+// The same ball at a quarter of the faces, to a base of 2,700: edges about twice as long
+// against the bumps.
+const ImportedMesh& QuarterMillionFaces() {
+    static const ImportedMesh mesh = BumpyCubeSphere(150); // 270,000 faces
+    return mesh;
+}
+
 Triangles ToTriangles(const ImportedMesh& mesh) {
     Triangles out;
     out.reserve(mesh.triangles.size());
@@ -102,8 +109,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // One run of each, timed by hand so both land in the same report line with their ratio.
-void BM_ConvertMillionFaces(benchmark::State& state) {
-    const ImportedMesh& mesh = MillionFaces();
+void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
     const Triangles fullTriangles = ToTriangles(mesh);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -157,7 +163,10 @@ void BM_ConvertMillionFaces(benchmark::State& state) {
 #endif
     }
 }
+void BM_ConvertMillionFaces(benchmark::State& state) { ConvertBesideMeshopt(state, MillionFaces()); }
+void BM_ConvertQuarterMillionFaces(benchmark::State& state) { ConvertBesideMeshopt(state, QuarterMillionFaces()); }
 BENCHMARK(BM_ConvertMillionFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertQuarterMillionFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vistrel::bench

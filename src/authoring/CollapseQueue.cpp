@@ -22,16 +22,18 @@ namespace vistrel {
 namespace {
 
 // The first collapses, down to this many times the target's faces, are taken directly,
-// cheapest first: a base vertex is a mean in which each merge halves the weight of what
-// came before, so where these early, short merges put their vertices hardly shows in
-// the base, and planning them would double their cost.
+// cheapest first, and only the rest are planned: planning costs a trial run as long as
+// the collapses it plans. Merged this early, vertices have moved by a fraction of an
+// input edge. Measured on the bench's bumpy ball: from 75 times the target the base is
+// as close to the input as when planned from the input; from 25 times its RMS error is
+// about 10% larger.
 constexpr double kPlannedFaceFactor = 75;
 
-// Shares of the progress span: the direct collapses, the trial run, the realization,
-// the rest.
-constexpr double kDirectShare = 0.5;
-constexpr double kPlanShare = 0.25;
-constexpr double kRealizeShare = 0.2;
+// Shares of the progress span, about as the time goes: the direct collapses, the trial
+// run, the realization, the rest.
+constexpr double kDirectShare = 0.15;
+constexpr double kPlanShare = 0.5;
+constexpr double kRealizeShare = 0.3;
 
 } // namespace
 

@@ -11,9 +11,10 @@
 namespace vistrel {
 
 // Collapses edges of `mesh` until it has at most `targetFaces` faces or no legal
-// collapse is left: first the clusters a trial run plans (ClusterPlan.h), each worn
-// down towards its target (ClusterRealization.h), then, for what that leaves, the
-// cheapest midpoint collapses. Progress goes from `progressFrom` to `progressTo`.
+// collapse is left: the cheapest midpoint collapses down to 75 times the target, then
+// the clusters a trial run plans from there (ClusterPlan.h), each worn down towards its
+// target (ClusterRealization.h), then, for what that leaves, the cheapest midpoint
+// collapses again. Progress goes from `progressFrom` to `progressTo`.
 // Cost: O(n log n) for n faces; no step does work proportional to the mesh.
 CollapseHistory CollapseToTarget(CollapseMesh& mesh, const std::vector<uint16_t>& faceMaterial, int32_t targetFaces,
                                  const ProgressCallback& progress, double progressFrom, double progressTo);

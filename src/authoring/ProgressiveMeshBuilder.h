@@ -38,8 +38,9 @@ struct ProgressiveMesh {
 
 // Builds the progressive mesh of `mesh`, which must be clean (see WeldMesh: no unused
 // vertex, no triangle naming a vertex twice, finite coordinates). Each edge collapse
-// merges two vertices at their midpoint and is chosen by least quadric error; each
-// becomes the vertex split that is its exact inverse. Groups are the connected components (at most 65535); boundaries, texture
+// merges two vertices at their midpoint; which ones is chosen by quadric error, through
+// a planning run for the later collapses (CollapseQueue.h); each becomes the vertex
+// split that is its exact inverse. Groups are the connected components (at most 65535); boundaries, texture
 // seams and non-manifold vertices are kept as they are. Face materials are
 // mesh.material. Returns false with `error` for input it cannot take. Cost:
 // O(n log n) time, O(n) memory.
