@@ -4,6 +4,7 @@
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
+#include "refine/SplitPrefetch.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -23,6 +24,28 @@ uint32_t ReadLittle32(const uint8_t* bytes) {
 }
 
 uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+
+// Records already in the cache whole after the one ending at `offset` get their mesh
+// elements asked for ahead of their turn: the third one on the elements it names, the
+// next one the heads of its vertices' face lists. Only records naming an existing object
+// are looked at. Three records ahead measured best on a 1,000,000-face stream (two to six
+// differ little); without it a split waits for each of its elements in turn.
+void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> received, uint64_t offset) {
+    constexpr int kAhead = 3;
+    for (int record = 1; record <= kAhead; ++record) {
+        if (received.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
+        const uint8_t* head = received.data() + offset;
+        const MeshObject* object = scene.objectAt(static_cast<int32_t>(ReadLittle32(head)));
+        const uint16_t movedFaceCount = ReadLittle16(head + 8);
+        if (object == nullptr || movedFaceCount > kMaxMovedFaces) return;
+        const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
+        if (received.size() - offset - kSplitHeadBytes < payloadSize) return;
+        const std::span<const uint8_t> payload = received.subspan(offset + kSplitHeadBytes, payloadSize);
+        if (record == 1) PrefetchFaceListHeads(*object, payload, object->usesWideIndices());
+        if (record == kAhead) PrefetchSplitElements(*object, payload, object->usesWideIndices());
+        offset += kSplitHeadBytes + payloadSize;
+    }
+}
 
 } // namespace
 
@@ -128,6 +151,7 @@ bool CModelPathProperty::ReceiveOneRecord() {
     }
     const std::span<const uint8_t> payload = bytes.bytes().subspan(bytes.GetPosition(), payloadSize);
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
+    PrefetchFollowingRecords(scene, bytes.bytes(), bytes.GetPosition());
     std::string refusal;
     if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
         report(StreamProblem::SplitRefused, {refusal});

@@ -4,7 +4,8 @@
 // emptied or the array is cleared, growing included. Elements with neighbouring slots
 // share memory pages: a split touches a handful of elements that are close in the mesh,
 // and a builder that numbers them by locality keeps them close in memory too, where one
-// heap allocation each would scatter them in arrival order.
+// heap allocation each would scatter them in arrival order. Large arrays take blocks of
+// one huge page each, so reads scattered over a big mesh miss the TLB far less often.
 //
 // Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
@@ -18,6 +19,18 @@
 #include <vector>
 
 namespace vistrel {
+
+namespace slot_storage {
+
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+// Uninitialised storage of `bytes`, aligned to `alignment` (a power of two that divides
+// `bytes`); a whole number of huge pages is aligned and mapped as such when the system
+// allows. Throws std::bad_alloc when memory runs out.
+void* Allocate(size_t bytes, size_t alignment);
+void Free(void* storage);
+
+} // namespace slot_storage
 
 template <class T>
 class SlotArray {
@@ -57,6 +70,19 @@ public:
     // The element in `slot` (< size()), or null when the slot is empty.
     T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
 
+    // Where the element of `slot` is or would be stored, for prefetching: null when the
+    // slot is out of range or its block was never used. Never read an element through it.
+    const void* StorageOf(int64_t slot) const {
+        if (slot < 0 || static_cast<size_t>(slot) >= size()) return nullptr;
+        const T* block = blocks_[static_cast<size_t>(slot) >> blockShift_];
+        return block != nullptr ? block + (static_cast<size_t>(slot) & SlotMask()) : nullptr;
+    }
+
+    // Where the slot's presence mark is, for prefetching; null out of range.
+    const void* PresenceOf(int64_t slot) const {
+        return slot >= 0 && static_cast<size_t>(slot) < size() ? present_.data() + slot : nullptr;
+    }
+
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
@@ -80,8 +106,7 @@ public:
         Remove(slot);
         if (!blockSizeChosen_) ChooseBlockSize();
         T*& block = blocks_[slot >> blockShift_];
-        if (block == nullptr)
-            block = static_cast<T*>(::operator new(sizeof(T) << blockShift_, std::align_val_t{alignof(T)}));
+        if (block == nullptr) block = static_cast<T*>(slot_storage::Allocate(sizeof(T) << blockShift_, alignof(T)));
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         present_[slot] = 1;
         return *element;
@@ -119,12 +144,11 @@ public:
 private:
     static constexpr size_t kSmallestShift = 4;
 
-    // Blocks of about 2 MiB, or, for an array that fits in less, one block holding all
+    // Blocks of one huge page, or, for an array that fits in less, one block holding all
     // of it, so a small object does not reserve more than it can use.
-    static constexpr size_t kLargestBlockBytes = size_t{2} << 20;
     static constexpr size_t LargestShift() {
         size_t shift = kSmallestShift;
-        while ((sizeof(T) << (shift + 1)) <= kLargestBlockBytes) ++shift;
+        while ((sizeof(T) << (shift + 1)) <= slot_storage::kHugePageBytes) ++shift;
         return shift;
     }
 
@@ -138,9 +162,7 @@ private:
         blocks_.assign((size() + SlotMask()) >> blockShift_, nullptr);
     }
 
-    static void FreeBlock(T* block) {
-        if (block != nullptr) ::operator delete(block, std::align_val_t{alignof(T)});
-    }
+    static void FreeBlock(T* block) { slot_storage::Free(block); }
 
     size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }
     T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }

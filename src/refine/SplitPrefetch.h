@@ -1,0 +1,74 @@
+#pragma once
+// Hints to the memory system for a record that is about to be applied. A split reads
+// and writes a dozen vertices and faces scattered over a large mesh, all named by the
+// record's slot indices, and applying it mostly waits for them to arrive from memory;
+// asking for them a few records ahead lets those waits overlap. Nothing here changes
+// any state, only the face-list heads read a vertex, and every index is range-checked
+// before it is used.
+
+#include "scene/Mesh.h"
+
+#include <cstdint>
+#include <span>
+
+namespace vistrel {
+
+namespace split_prefetch_detail {
+
+// The slot indices of a payload start after its 30 bytes of values: split, new, left and
+// right vertex, left and right face, the four outer faces, then the moved faces.
+constexpr size_t kIndicesOffset = 30;
+constexpr int kVertexIndices = 4;
+constexpr int kFixedIndices = 10;
+constexpr int kMovedFacesAhead = 8;
+
+inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
+    const size_t width = wide ? 4 : 2;
+    const size_t at = kIndicesOffset + static_cast<size_t>(k) * width;
+    if (at + width > payload.size()) return -1;
+    const uint8_t* p = payload.data() + at;
+    return wide ? static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24)
+                : static_cast<int64_t>(uint16_t(p[0] | p[1] << 8));
+}
+
+// GCC counts a function that only prefetches as free of side effects and drops calls
+// to it; the empty volatile asm keeps the prefetch where it is written.
+inline void PrefetchLine(const void* address) {
+    __builtin_prefetch(address);
+    asm volatile("" : : "r"(address));
+}
+
+inline void PrefetchVertex(const MeshObject& object, int64_t slot) {
+    if (const void* storage = object.vertices.StorageOf(slot)) PrefetchLine(storage);
+    if (const void* mark = object.vertices.PresenceOf(slot)) PrefetchLine(mark);
+}
+
+inline void PrefetchFace(const MeshObject& object, int64_t slot) {
+    const char* storage = static_cast<const char*>(object.faces.StorageOf(slot));
+    if (storage == nullptr) return;
+    PrefetchLine(storage);
+    PrefetchLine(storage + 64); // a face is two cache lines
+    PrefetchLine(object.faces.PresenceOf(slot));
+}
+
+} // namespace split_prefetch_detail
+
+// The vertices and faces the record names, present or not (new ones are written).
+inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+    using namespace split_prefetch_detail;
+    for (int k = 0; k < kVertexIndices; ++k) PrefetchVertex(object, IndexAt(payload, k, wide));
+    for (int k = kVertexIndices; k < kFixedIndices + kMovedFacesAhead; ++k) PrefetchFace(object, IndexAt(payload, k, wide));
+}
+
+// The record after that: the faces at the head of the split, left and right vertices'
+// face lists, which the split links new nodes in front of (reads those vertices, which
+// PrefetchSplitElements asked for a record earlier).
+inline void PrefetchFaceListHeads(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+    using namespace split_prefetch_detail;
+    for (const int k : {0, 2, 3}) {
+        const Vertex* vertex = object.vertexAt(IndexAt(payload, k, wide));
+        if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
+    }
+}
+
+} // namespace vistrel
