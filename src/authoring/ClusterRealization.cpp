@@ -1,8 +1,10 @@
 #include "authoring/ClusterRealization.h"
 
-#include "authoring/FourAryHeap.h"
+#include "authoring/RadixQueue.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace vistrel {
 namespace {
@@ -10,13 +12,17 @@ namespace {
 constexpr int kMaxPasses = 4; // full re-queues of the vertices left when the queue runs dry
 
 struct QueuedVertex {
-    double distance2 = 0; // squared distance to its cluster's target
+    float distance2 = 0; // squared distance to its cluster's target
     int32_t vertex = 0;
     uint32_t stamp = 0;
 };
 
-struct FartherFirst {
-    bool operator()(const QueuedVertex& x, const QueuedVertex& y) const { return x.distance2 > y.distance2; }
+// Farther first. A merged vertex is never farther from the target than the farther of
+// the two it merges (the midpoint of two points in a ball stays in it), so the keys
+// only rise, as the queue wants; distances are never negative, so their float bits
+// order as unsigned integers.
+struct FartherFirstKey {
+    uint32_t operator()(const QueuedVertex& e) const { return UINT32_MAX - std::bit_cast<uint32_t>(e.distance2); }
 };
 
 class Realization {
@@ -51,13 +57,13 @@ private:
         return double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
     }
 
-    void Queue(int32_t v) { queue_.push({Distance2(v), v, run_.stamp(v)}); }
+    void Queue(int32_t v) { queue_.push({static_cast<float>(Distance2(v)), v, run_.stamp(v)}); }
 
     void QueueAllVertices() {
         std::vector<QueuedVertex> all;
         for (int32_t v = 0; v < mesh_.vertexCount(); ++v)
-            if (run_.Collapsible(v)) all.push_back({Distance2(v), v, run_.stamp(v)});
-        queue_.assign(std::move(all));
+            if (run_.Collapsible(v)) all.push_back({static_cast<float>(Distance2(v)), v, run_.stamp(v)});
+        queue_.assign(all);
     }
 
     // Tries the neighbours of `v` in its cluster, farthest from the target first, and
@@ -85,7 +91,7 @@ private:
     CollapseRun& run_;
     CollapseMesh& mesh_;
     const ClusterPlan& plan_;
-    FourAryHeap<QueuedVertex, FartherFirst> queue_;
+    RadixQueue<QueuedVertex, FartherFirstKey> queue_;
     std::vector<int32_t> ring_;
     std::vector<std::pair<double, int32_t>> partners_;
     LegalityScratch scratch_;

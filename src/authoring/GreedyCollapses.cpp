@@ -8,9 +8,10 @@
 
 #include "authoring/GreedyCollapses.h"
 
-#include "authoring/FourAryHeap.h"
+#include "authoring/RadixQueue.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace vistrel {
 namespace {
@@ -34,8 +35,9 @@ static_assert(sizeof(QueuedEdge) == 16);
 
 uint16_t Low16(uint32_t stamp) { return static_cast<uint16_t>(stamp & 0xffffu); }
 
-struct CheaperFirst {
-    bool operator()(const QueuedEdge& x, const QueuedEdge& y) const { return x.cost < y.cost; }
+// Costs are never negative, so their float bits order as unsigned integers.
+struct CostKey {
+    uint32_t operator()(const QueuedEdge& e) const { return std::bit_cast<uint32_t>(e.cost); }
 };
 
 class CheapestFirst {
@@ -89,7 +91,7 @@ private:
                 if (run_.Collapsible(a) && run_.Collapsible(b)) all.push_back(Entry(a, b));
             }
         }
-        queue_.assign(std::move(all));
+        queue_.assign(all);
     }
 
     // Most entries go stale before they surface; past a few times the present edges
@@ -119,7 +121,7 @@ private:
     CollapseRun& run_;
     CollapseMesh& mesh_;
     const Placement placement_;
-    FourAryHeap<QueuedEdge, CheaperFirst> queue_;
+    RadixQueue<QueuedEdge, CostKey> queue_;
     std::vector<int32_t> ring_;
     LegalityScratch scratch_;
 };

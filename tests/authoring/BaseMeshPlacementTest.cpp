@@ -2,9 +2,9 @@
 // quadric's minimizer the planning run aims at, and the queue the collapses come from.
 
 #include "ProceduralMeshes.h"
-#include "authoring/FourAryHeap.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "authoring/Quadric.h"
+#include "authoring/RadixQueue.h"
 #include "refine/Refinement.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace vistrel::testing {
@@ -51,39 +52,40 @@ TEST(QuadricMinimizer, IsTheMeetingPointOfThePlanesOrNoneWhenTheyDoNotPinOneDown
     }
 }
 
-struct Less {
-    bool operator()(int a, int b) const { return a < b; }
+struct IdentityKey {
+    uint32_t operator()(uint32_t key) const { return key; }
 };
 
-TEST(FourAryHeap, SurfacesInOrderAcrossPushesPopsRebuildsAndRemovals) {
+// Pushes and pops interleaved as the collapse queues do (pushed keys at or above the last
+// one taken out come out in order; one below it comes out next), then stale entries
+// dropped, then the rest drained: against a sorted reference.
+TEST(RadixQueue, TakesOutTheSmallestKeyAcrossPushesPopsAndRemovals) {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> value(0, 999);
-    std::vector<int> reference, start;
-    for (int i = 0; i < 300; ++i) start.push_back(value(random));
-    reference = start;
-    FourAryHeap<int, Less> heap;
-    heap.assign(start);
-    // Interleave pushes and pops as the collapse queues do.
-    std::vector<int> popped, expected;
-    for (int i = 0; i < 600; ++i) {
+    std::uniform_int_distribution<uint32_t> key(0, 1u << 30);
+    std::vector<uint32_t> start;
+    for (int i = 0; i < 300; ++i) start.push_back(key(random));
+    RadixQueue<uint32_t, IdentityKey> queue;
+    queue.assign(start);
+    std::multiset<uint32_t> reference(start.begin(), start.end());
+    uint32_t last = 0;
+    for (int i = 0; i < 900; ++i) {
         if (i % 3 != 2) {
-            const int v = value(random);
-            heap.push(v);
-            reference.push_back(v);
+            // Mostly above the last key out, sometimes below it.
+            const uint32_t k = i % 7 == 0 ? last / 2 : last + key(random) / 4096;
+            queue.push(k);
+            reference.insert(std::max(k, last));
         } else {
-            auto smallest = std::min_element(reference.begin(), reference.end());
-            expected.push_back(*smallest);
-            reference.erase(smallest);
-            popped.push_back(heap.pop());
+            const uint32_t taken = std::max(queue.pop(), last);
+            ASSERT_EQ(taken, *reference.begin()) << "pop " << i;
+            reference.erase(reference.begin());
+            last = taken;
         }
     }
-    heap.RemoveIf([](int v) { return v % 2 == 1; });
-    std::erase_if(reference, [](int v) { return v % 2 == 1; });
-    std::sort(reference.begin(), reference.end());
-    expected.insert(expected.end(), reference.begin(), reference.end());
-    ASSERT_EQ(heap.size(), reference.size());
-    while (!heap.empty()) popped.push_back(heap.pop());
-    EXPECT_EQ(popped, expected);
+    queue.RemoveIf([](uint32_t k) { return k % 2 == 1; });
+    std::erase_if(reference, [](uint32_t k) { return k % 2 == 1; });
+    ASSERT_EQ(queue.size(), reference.size());
+    for (const uint32_t expected : reference) EXPECT_EQ(std::max(queue.pop(), last), expected);
+    EXPECT_TRUE(queue.empty());
 }
 
 // A base vertex is a mean of the input vertices merged into it. Merged in pairs of equal
