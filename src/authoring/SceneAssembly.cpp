@@ -130,6 +130,7 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
         if (built.baseFaces > built.targetFaces)
             report.notes.push_back({AuthoringProblem::BaseAboveTarget,
                                     {mesh.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
+        report.renumberings.push_back(NumberBaseFirst(*built.object));
         scene.objects.push_back(std::move(built.object));
         facesDone += faces;
     }

@@ -3,6 +3,7 @@
 // progressive MeshObject per mesh, ready for the 3DP writer.
 
 #include "authoring/AuthoringReport.h"
+#include "authoring/BaseFirstSlots.h"
 #include "authoring/ImportedScene.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "scene/Scene.h"
@@ -18,6 +19,8 @@ struct AssemblyReport {
     int64_t baseFaces = 0;
     int64_t splitCount = 0;
     std::vector<AuthoringReport> notes; // meshes whose base stayed above the target (BaseAboveTarget)
+    // Per mesh, in imported.meshes order: the slot each input vertex and triangle took.
+    std::vector<SlotRenumbering> renumberings;
 };
 
 // Fills `scene` (replacing what it held) from `imported`: the materials in order (names,
@@ -25,7 +28,7 @@ struct AssemblyReport {
 // texture index), the cameras (frames built), the lights (a directional light becomes
 // an omni light two bounding-box diagonals away against its direction), every mesh as
 // a progressive MeshObject in `imported.meshes` order (BuildProgressiveMesh, each with
-// the same fraction of its faces as base), the bounds, centre and size of all the
+// the same fraction of its faces as base, its base numbered first: NumberBaseFirst), the bounds, centre and size of all the
 // geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
 // cut to 255 characters. False with `error` when there are too many materials or a mesh
 // cannot be built.

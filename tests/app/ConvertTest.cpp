@@ -67,6 +67,28 @@ std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
     return "";
 }
 
+// The input with its vertices and triangles moved to the slots the assembly gave them.
+ImportedMesh Renumbered(const ImportedMesh& input, const SlotRenumbering& to) {
+    ImportedMesh moved = input;
+    for (size_t v = 0; v < input.positions.size(); ++v) {
+        const size_t slot = static_cast<size_t>(to.vertexSlot[v]);
+        moved.positions[slot] = input.positions[v];
+        if (input.hasTexCoords()) moved.texCoords[slot] = input.texCoords[v];
+    }
+    for (size_t f = 0; f < input.triangles.size(); ++f)
+        for (int k = 0; k < 3; ++k)
+            moved.triangles[static_cast<size_t>(to.faceSlot[f])][k] = to.vertexSlot[static_cast<size_t>(input.triangles[f][k])];
+    return moved;
+}
+
+// Slots 0 .. count - 1 present, the rest empty, as a base numbered first reads.
+template <class T>
+bool PresentSlotsArePrefix(const SlotArray<T>& array, int32_t count) {
+    for (size_t slot = 0; slot < array.size(); ++slot)
+        if ((array[slot] != nullptr) != (static_cast<int32_t>(slot) < count)) return false;
+    return true;
+}
+
 TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
     ImportedScene imported;
     imported.meshes = {SphereMesh(20, 30, true), TorusMesh(24, 12, false), SpheresMesh(3, 8, 10),
@@ -94,9 +116,27 @@ TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
         const MeshObject& object = *streamed.objects[imported.meshes.size() - 1 - i];
         EXPECT_EQ(object.name, imported.meshes[i].name);
         EXPECT_EQ(CheckMeshInvariants(object), "") << object.name;
-        EXPECT_EQ(CompareWithInput(object, imported.meshes[i], depths[i]), "") << object.name;
     }
     EXPECT_EQ(streamed.materialCount(), 2);
+
+    // The input comes back in the slots the assembly chose, and the base has the lowest.
+    ASSERT_EQ(report.renumberings.size(), imported.meshes.size());
+    for (size_t i = 0; i < imported.meshes.size(); ++i) {
+        const MeshObject& object = *streamed.objects[imported.meshes.size() - 1 - i];
+        EXPECT_EQ(CompareWithInput(object, Renumbered(imported.meshes[i], report.renumberings[i]), depths[i]), "") << object.name;
+    }
+    MemoryStream baseOnly(std::span<const uint8_t>(out.bytes().data(), out.bytes().size()));
+    baseOnly.Seek(6, StreamOrigin::Begin);
+    CChunkReader reader(baseOnly);
+    Scene base;
+    SceneFileFlags flags;
+    FormatError formatError;
+    ASSERT_TRUE(ParseBaseScene(reader, base, flags, formatError)) << formatError.ToString();
+    for (const auto& object : base.objects) {
+        EXPECT_TRUE(PresentSlotsArePrefix(object->vertices, object->activeVertices)) << object->name;
+        EXPECT_TRUE(PresentSlotsArePrefix(object->faces, object->activeFaces)) << object->name;
+        EXPECT_LT(object->activeFaces, object->faceSlots()) << object->name;
+    }
 }
 
 class ConvertCommand : public ::testing::Test {
