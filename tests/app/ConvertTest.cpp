@@ -37,14 +37,21 @@ T ReadLittle(const std::vector<uint8_t>& bytes, size_t at) {
 
 // Parses a whole 3DP file and feeds every split record to ReceiveSplit, as a finished
 // download does. Returns "" or the first fault.
-std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
+// The base scene of a whole 3DP file; `end` receives the offset after it.
+std::string ReadBaseScene(const std::vector<uint8_t>& file, Scene& scene, size_t& end) {
     MemoryStream stream(std::span<const uint8_t>(file.data(), file.size()));
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
     SceneFileFlags flags;
     FormatError error;
     if (!ParseBaseScene(reader, scene, flags, error)) return error.ToString();
-    size_t at = static_cast<size_t>(stream.GetPosition());
+    end = static_cast<size_t>(stream.GetPosition());
+    return "";
+}
+
+std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
+    size_t at = 0;
+    if (std::string error = ReadBaseScene(file, scene, at); !error.empty()) return error;
     if (at + 10 > file.size() || ReadLittle<uint16_t>(file, at) != 6) return "no split-stream chunk";
     at += 10; // type, length, announced total
     int records = 0;
@@ -125,13 +132,9 @@ TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
         const MeshObject& object = *streamed.objects[imported.meshes.size() - 1 - i];
         EXPECT_EQ(CompareWithInput(object, Renumbered(imported.meshes[i], report.renumberings[i]), depths[i]), "") << object.name;
     }
-    MemoryStream baseOnly(std::span<const uint8_t>(out.bytes().data(), out.bytes().size()));
-    baseOnly.Seek(6, StreamOrigin::Begin);
-    CChunkReader reader(baseOnly);
     Scene base;
-    SceneFileFlags flags;
-    FormatError formatError;
-    ASSERT_TRUE(ParseBaseScene(reader, base, flags, formatError)) << formatError.ToString();
+    size_t baseEnd = 0;
+    ASSERT_EQ(ReadBaseScene(out.bytes(), base, baseEnd), "");
     for (const auto& object : base.objects) {
         EXPECT_TRUE(PresentSlotsArePrefix(object->vertices, object->activeVertices)) << object->name;
         EXPECT_TRUE(PresentSlotsArePrefix(object->faces, object->activeFaces)) << object->name;
