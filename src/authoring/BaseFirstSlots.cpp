@@ -27,7 +27,7 @@ void MarkCreated(const MeshObject& object, std::vector<uint8_t>& vertexCreated, 
         if (slot >= 0 && static_cast<size_t>(slot) < created.size()) created[static_cast<size_t>(slot)] = 1;
     };
     for (const SplitGroup& group : object.groups) {
-        for (const auto& record : group.records) {
+        for (const VertexSplit* record : group.records) {
             mark(vertexCreated, record->newVertex);
             mark(faceCreated, record->leftFace);
             mark(faceCreated, record->rightFace);
@@ -42,7 +42,7 @@ int32_t Renumbered(const std::vector<int32_t>& newSlot, int32_t slot) {
 void RenumberRecords(MeshObject& object, const SlotRenumbering& to) {
     for (SplitGroup& group : object.groups) {
         group.anchorFace = Renumbered(to.faceSlot, group.anchorFace);
-        for (auto& record : group.records) {
+        for (VertexSplit* record : group.records) {
             VertexSplit& r = *record;
             for (int32_t* vertex : {&r.splitVertex, &r.newVertex, &r.leftVertex, &r.rightVertex})
                 *vertex = Renumbered(to.vertexSlot, *vertex);

@@ -91,17 +91,15 @@ void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
     for (size_t g = 0; g < object.groups.size(); ++g) {
         SplitGroup& group = object.groups[g];
         std::vector<VertexSplit>& splits = history.splitsOfGroup[g];
-        group.records.reserve(splits.size());
-        for (auto it = splits.rbegin(); it != splits.rend(); ++it)
-            group.records.push_back(std::make_unique<VertexSplit>(std::move(*it)));
+        for (auto it = splits.rbegin(); it != splits.rend(); ++it) group.records.Append(std::move(*it));
         splits.clear();
         splits.shrink_to_fit();
         for (size_t i = 0; i < group.records.size(); ++i) {
-            group.records[i]->prev = i > 0 ? group.records[i - 1].get() : nullptr;
-            group.records[i]->next = i + 1 < group.records.size() ? group.records[i + 1].get() : nullptr;
+            group.records[i]->prev = i > 0 ? group.records[i - 1] : nullptr;
+            group.records[i]->next = i + 1 < group.records.size() ? group.records[i + 1] : nullptr;
         }
-        group.firstSplit = group.records.empty() ? nullptr : group.records.front().get();
-        group.currentSplit = group.records.empty() ? nullptr : group.records.back().get();
+        group.firstSplit = group.records.empty() ? nullptr : group.records.front();
+        group.currentSplit = group.records.empty() ? nullptr : group.records.back();
         group.splitCount = static_cast<int32_t>(group.records.size());
         group.appliedIndex = group.splitCount - 1;
         total += group.splitCount;

@@ -194,13 +194,13 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
                                    (object->usesWideIndices() ? "wide" : "narrow") + " form with " +
                                    std::to_string(movedFaceCount) + " moved faces has " + std::to_string(expected));
 
-    auto record = std::make_unique<VertexSplit>();
-    DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), *record);
-    if (!SplitMaterialsExist(*record, scene.materialCount(), refusal)) return false;
-    if (!SplitFitsMesh(*object, *record, refusal)) return false;
+    VertexSplit record;
+    DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), record);
+    if (!SplitMaterialsExist(record, scene.materialCount(), refusal)) return false;
+    if (!SplitFitsMesh(*object, record, refusal)) return false;
 
     // Link after the current record; while streaming that is the end of the chain.
-    VertexSplit* const linked = record.get();
+    VertexSplit* const linked = &group->records.Append(std::move(record));
     linked->prev = group->currentSplit;
     linked->next = nullptr;
     if (group->currentSplit != nullptr)
@@ -208,7 +208,6 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
     else
         group->firstSplit = linked;
     group->splitCount += 1;
-    group->records.push_back(std::move(record));
     ApplyFittingSplit(*object, *group, *linked); // checked above; it is the group's next record
     return true;
 }

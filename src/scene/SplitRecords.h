@@ -32,6 +32,56 @@ struct VertexSplit {
     VertexSplit* prev = nullptr; // the record that was current when this one was linked in
 };
 
+// A group's records in arrival order, in blocks that never move: a record keeps its
+// address (and the chain links to it stay valid) while records are added, and a long
+// stream costs one allocation per block instead of one per record. Reading a position
+// gives a pointer, as a list of owning pointers would.
+class SplitRecordList {
+public:
+    class Iterator {
+    public:
+        Iterator(const SplitRecordList* list, size_t position) : list_(list), position_(position) {}
+        VertexSplit* operator*() const { return (*list_)[position_]; }
+        Iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return position_ != other.position_; }
+        bool operator==(const Iterator& other) const { return position_ == other.position_; }
+
+    private:
+        const SplitRecordList* list_;
+        size_t position_;
+    };
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    VertexSplit* operator[](size_t position) const { return &blocks_[position / kBlock][position % kBlock]; }
+    VertexSplit* front() const { return (*this)[0]; }
+    VertexSplit* back() const { return (*this)[size_ - 1]; }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, size_); }
+
+    // The record moved to the end of the list.
+    VertexSplit& Append(VertexSplit&& record) {
+        if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
+        VertexSplit& stored = *(*this)[size_++];
+        stored = std::move(record);
+        return stored;
+    }
+
+    void clear() {
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        size_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = 512;
+    std::vector<std::unique_ptr<VertexSplit[]>> blocks_;
+    size_t size_ = 0;
+};
+
 struct SplitGroup {
     // The first seven fields are the group record of the file, in order.
     int32_t anchorFace = 0;   // a present face of this group
@@ -46,7 +96,7 @@ struct SplitGroup {
 
     // Owns every record received for this group, in arrival order. The chain links above
     // are non-owning, so freeing a chain of any length needs no recursion.
-    std::vector<std::unique_ptr<VertexSplit>> records;
+    SplitRecordList records;
 };
 
 } // namespace vistrel

@@ -127,7 +127,7 @@ TEST_P(ProgressiveOracle, WalksDownToTheBaseAndBackToTheInput) {
     EXPECT_EQ(CheckPriorities(object), "");
     for (const SplitGroup& group : object.groups) {
         EXPECT_EQ(group.appliedIndex, group.splitCount - 1);
-        EXPECT_EQ(group.currentSplit, group.splitCount > 0 ? group.records.back().get() : nullptr);
+        EXPECT_EQ(group.currentSplit, group.splitCount > 0 ? group.records.back() : nullptr);
     }
 
     UndoToBase(object, c.checkEveryStep);

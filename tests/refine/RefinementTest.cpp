@@ -65,7 +65,7 @@ TEST_P(KnownMeshTest, ReceivingEverySplitGivesTheFullMeshAndUndoingAllGivesTheBa
     for (size_t g = 0; g < perGroup.size(); ++g) {
         EXPECT_EQ(object.groups[g].splitCount, perGroup[g]);
         EXPECT_EQ(object.groups[g].appliedIndex, perGroup[g] - 1);
-        EXPECT_EQ(object.groups[g].currentSplit, object.groups[g].records.back().get());
+        EXPECT_EQ(object.groups[g].currentSplit, object.groups[g].records.back());
     }
 
     for (size_t i = known.splits.size(); i-- > 0;) {

@@ -160,11 +160,10 @@ TEST_P(RecordRefusalTest, IsRefusedWithTheMeshUnchanged) {
     if (!c.meshCheck) return;
 
     // The same record met in the chain (a re-apply) is refused the same way.
-    auto linked = std::make_unique<VertexSplit>(record);
     SplitGroup& group = object.groups[size_t(known.splits[index].groupIndex)];
+    VertexSplit* linked = &group.records.Append(VertexSplit(record));
     linked->prev = group.currentSplit;
-    (group.currentSplit ? group.currentSplit->next : group.firstSplit) = linked.get();
-    group.records.push_back(std::move(linked));
+    (group.currentSplit ? group.currentSplit->next : group.firstSplit) = linked;
     const std::string chained = DumpMeshState(object);
     refusal.clear();
     EXPECT_FALSE(TryApplyNextSplit(object, known.splits[index].groupIndex, &refusal));

@@ -79,8 +79,7 @@ TEST(ReleaseMesh, LongSplitChainNeedsNoDeepRecursion) {
     SplitGroup& group = object.groups[0];
     VertexSplit* previous = nullptr;
     for (int i = 0; i < 200000; ++i) {
-        group.records.push_back(std::make_unique<VertexSplit>());
-        VertexSplit* record = group.records.back().get();
+        VertexSplit* record = &group.records.Append(VertexSplit{});
         record->prev = previous;
         if (previous) previous->next = record; else group.firstSplit = record;
         previous = record;

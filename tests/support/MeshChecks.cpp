@@ -23,7 +23,7 @@ public:
             if (object.faces[f]) faceSlot_[object.faces[f]] = static_cast<int32_t>(f);
         for (const SplitGroup& group : object.groups)
             for (size_t r = 0; r < group.records.size(); ++r)
-                recordPosition_[group.records[r].get()] = static_cast<int32_t>(r);
+                recordPosition_[group.records[r]] = static_cast<int32_t>(r);
     }
     // -1 for null, -2 for a pointer to no present element.
     int32_t Vertex(const vistrel::Vertex* vertex) const { return Find(vertexSlot_, vertex); }
