@@ -1,5 +1,6 @@
 #include "authoring/ClusterRealization.h"
 
+#include "authoring/FaceCountProgress.h"
 #include "authoring/RadixQueue.h"
 
 #include <algorithm>
@@ -30,10 +31,7 @@ public:
     Realization(CollapseRun& run, const ClusterPlan& plan) : run_(run), mesh_(run.mesh()), plan_(plan) {}
 
     void Run(int32_t targetFaces, const ProgressCallback& progress, double from, double to) {
-        const int32_t startFaces = mesh_.aliveFaces;
-        const double span = std::max(1, startFaces - targetFaces);
-        int32_t reportedAt = startFaces;
-        const int32_t reportStep = std::max(2, static_cast<int32_t>(span / 200));
+        FaceCountProgress report(progress, from, to, mesh_.aliveFaces, targetFaces);
         for (int pass = 0; pass < kMaxPasses && mesh_.aliveFaces > targetFaces; ++pass) {
             QueueAllVertices();
             const int32_t before = run_.collapseCount();
@@ -41,14 +39,11 @@ public:
                 const QueuedVertex entry = queue_.pop();
                 if (!mesh_.vertexAlive[entry.vertex] || run_.stamp(entry.vertex) != entry.stamp) continue;
                 MergeWithFarthestNeighbour(entry.vertex);
-                if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
-                    reportedAt = mesh_.aliveFaces;
-                    progress(from + (to - from) * std::min(1.0, (startFaces - mesh_.aliveFaces) / span));
-                }
+                report.Update(mesh_.aliveFaces);
             }
             if (run_.collapseCount() == before) break;
         }
-        if (progress) progress(to);
+        report.Finish();
     }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "authoring/GreedyCollapses.h"
 
+#include "authoring/FaceCountProgress.h"
 #include "authoring/RadixQueue.h"
 
 #include <algorithm>
@@ -45,10 +46,7 @@ public:
     CheapestFirst(CollapseRun& run, Placement placement) : run_(run), mesh_(run.mesh()), placement_(placement) {}
 
     void Run(int32_t targetFaces, const ProgressCallback& progress, double from, double to) {
-        const int32_t startFaces = mesh_.aliveFaces;
-        const double span = std::max(1, startFaces - targetFaces);
-        int32_t reportedAt = startFaces;
-        const int32_t reportStep = std::max(2, static_cast<int32_t>(span / 200));
+        FaceCountProgress report(progress, from, to, mesh_.aliveFaces, targetFaces);
         for (int pass = 0; pass < kMaxPasses && mesh_.aliveFaces > targetFaces; ++pass) {
             QueueAllEdges();
             const int32_t before = run_.collapseCount();
@@ -57,14 +55,11 @@ public:
                 if (!Fresh(edge)) continue;
                 if (queue_.size() > kMaxStaleShare * 3 * static_cast<size_t>(mesh_.aliveFaces)) DropStaleEntries();
                 TryCollapse(edge);
-                if (progress && reportedAt - mesh_.aliveFaces >= reportStep) {
-                    reportedAt = mesh_.aliveFaces;
-                    progress(from + (to - from) * std::min(1.0, (startFaces - mesh_.aliveFaces) / span));
-                }
+                report.Update(mesh_.aliveFaces);
             }
             if (run_.collapseCount() == before) break; // a whole pass found nothing legal
         }
-        if (progress) progress(to);
+        report.Finish();
     }
 
 private:
