@@ -10,6 +10,8 @@
 // Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
 
+#include "scene/PositionIterator.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,21 +37,7 @@ void Free(void* storage);
 template <class T>
 class SlotArray {
 public:
-    class Iterator {
-    public:
-        Iterator(const SlotArray* array, size_t slot) : array_(array), slot_(slot) {}
-        T* operator*() const { return (*array_)[slot_]; }
-        Iterator& operator++() {
-            ++slot_;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return slot_ != other.slot_; }
-        bool operator==(const Iterator& other) const { return slot_ == other.slot_; }
-
-    private:
-        const SlotArray* array_;
-        size_t slot_;
-    };
+    using Iterator = PositionIterator<SlotArray>;
 
     SlotArray() = default;
     SlotArray(const SlotArray&) = delete;

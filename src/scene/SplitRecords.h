@@ -2,6 +2,7 @@
 // The progressive-mesh records: a mesh's refinement is divided into groups, each with
 // its own chain of vertex splits, applied in chain order and undone in reverse.
 
+#include "scene/PositionIterator.h"
 #include "scene/Vec3.h"
 
 #include <cstdint>
@@ -38,21 +39,7 @@ struct VertexSplit {
 // gives a pointer, as a list of owning pointers would.
 class SplitRecordList {
 public:
-    class Iterator {
-    public:
-        Iterator(const SplitRecordList* list, size_t position) : list_(list), position_(position) {}
-        VertexSplit* operator*() const { return (*list_)[position_]; }
-        Iterator& operator++() {
-            ++position_;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return position_ != other.position_; }
-        bool operator==(const Iterator& other) const { return position_ == other.position_; }
-
-    private:
-        const SplitRecordList* list_;
-        size_t position_;
-    };
+    using Iterator = PositionIterator<SplitRecordList>;
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
