@@ -6,7 +6,8 @@
 // instead, and the marks are brought up to date once before anything reads normals
 // (drawing, picking), when nearby records have often marked the same vertices again.
 //
-// The result is bit for bit what RefreshNormalsAround after each record gives: every
+// The result is bit for bit what RefreshNormalsAround gives when called after each
+// split around both its vertices and after each undo around the kept vertex: every
 // face around a marked vertex takes the normal of its present corners, and every vertex
 // at those faces' corners takes the average, summed in face-list order, of its faces'
 // stored normals, which are final by then. A vertex whose faces all kept their corners

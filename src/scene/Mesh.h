@@ -5,8 +5,10 @@
 //
 // Invariants of a present mesh: every corner and neighbour pointer refers to a present
 // vertex or face of the same object; adjacency is symmetric across the same edge; each
-// vertex's face list holds exactly the present faces that use it; activeVertices and
-// activeFaces equal the numbers of non-null slots.
+// vertex's face list holds exactly the present faces that use it, each through the
+// face's node for the corner holding the vertex; activeVertices and activeFaces equal
+// the numbers of non-null slots. Vertex normals may lag behind a split until
+// RefreshStaleNormals (refine/NormalRefresh.h) runs.
 
 #include "scene/SlotArray.h"
 #include "scene/SplitRecords.h"
