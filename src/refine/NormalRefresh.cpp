@@ -88,11 +88,18 @@ void RefreshStaleNormals(MeshObject& object) {
         vertex.normalMarks |= kAverageQueued;
         toAverage.push_back(&vertex);
     };
+    // When most vertices moved, one pass over every face is cheaper than recomputing each
+    // face once per marked corner; a face none of whose corners moved gets the normal it
+    // already has, so the result is the same.
+    const bool everyFace = stale.size() * 4 > static_cast<size_t>(object.activeVertices);
+    if (everyFace)
+        for (Face* face : object.faces)
+            if (face != nullptr) face->normal = FaceNormal(*face);
     for (const int32_t slot : stale) {
         Vertex* const vertex = object.vertexAt(slot); // an undo may have removed it since
         if (vertex == nullptr || (vertex->normalMarks & kFacesStale) == 0) continue;
         vertex->normalMarks &= static_cast<uint8_t>(~kFacesStale);
-        RecomputeFaceNormals(*vertex);
+        if (!everyFace) RecomputeFaceNormals(*vertex);
         queue(*vertex);
         ForEachCornerAround(*vertex, queue);
     }
