@@ -25,22 +25,23 @@ uint32_t ReadLittle32(const uint8_t* bytes) {
 
 uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
-// Records already in the cache whole after the one ending at `offset` get their mesh
-// elements asked for ahead of their turn: the third one on the elements it names, the
-// next one the heads of its vertices' face lists. Only records naming an existing object
-// are looked at. Three records ahead measured best on a 1,000,000-face stream (two to six
+// Records already in the cache whole in `following` (the bytes after the current one)
+// get their mesh elements asked for ahead of their turn: the third one on the elements
+// it names, the next one the heads of its vertices' face lists. Only records naming an
+// existing object are looked at. Three records ahead measured best on a 1,000,000-face stream (two to six
 // differ little); without it a split waits for each of its elements in turn.
-void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> received, uint64_t offset) {
+void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> following) {
+    uint64_t offset = 0;
     constexpr int kAhead = 3;
     for (int record = 1; record <= kAhead; ++record) {
-        if (received.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
-        const uint8_t* head = received.data() + offset;
+        if (following.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
+        const uint8_t* head = following.data() + offset;
         const MeshObject* object = scene.objectAt(static_cast<int32_t>(ReadLittle32(head)));
         const uint16_t movedFaceCount = ReadLittle16(head + 8);
         if (object == nullptr || movedFaceCount > kMaxMovedFaces) return;
         const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
-        if (received.size() - offset - kSplitHeadBytes < payloadSize) return;
-        const std::span<const uint8_t> payload = received.subspan(offset + kSplitHeadBytes, payloadSize);
+        if (following.size() - offset - kSplitHeadBytes < payloadSize) return;
+        const std::span<const uint8_t> payload = following.subspan(offset + kSplitHeadBytes, payloadSize);
         if (record == 1) PrefetchFaceListHeads(*object, payload, object->usesWideIndices());
         if (record == kAhead) PrefetchSplitElements(*object, payload, object->usesWideIndices());
         offset += kSplitHeadBytes + payloadSize;
@@ -72,6 +73,7 @@ void CModelPathProperty::CheckSignature() {
         EndStream({StreamProblem::NotA3dpFile, {}});
         return;
     }
+    announcedLength_ = ReadLittle32(data + 2); // the outer chunk's length
     if (bytes.GetLength() < kSceneHeaderEnd) return;
     const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + 8));
     if (sceneLength < kMinSceneChunkLength) {
@@ -107,6 +109,8 @@ void CModelPathProperty::ReadBaseScene() {
 void CModelPathProperty::ReceiveRecords() {
     while (ReceiveOneRecord()) {
     }
+    // The records read are applied and kept with their groups; their bytes are not needed.
+    cache().DropBeforeCursor();
     // One redraw per notification, after every record complete in it has been applied.
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
@@ -149,9 +153,9 @@ bool CModelPathProperty::ReceiveOneRecord() {
         bytes.Seek(-static_cast<int64_t>(sizeof head), SeekOrigin::Current);
         return false;
     }
-    const std::span<const uint8_t> payload = bytes.bytes().subspan(bytes.GetPosition(), payloadSize);
+    const std::span<const uint8_t> payload = bytes.BytesFrom(bytes.GetPosition()).first(payloadSize);
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
-    PrefetchFollowingRecords(scene, bytes.bytes(), bytes.GetPosition());
+    PrefetchFollowingRecords(scene, bytes.BytesFrom(bytes.GetPosition()));
     std::string refusal;
     if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
         report(StreamProblem::SplitRefused, {refusal});

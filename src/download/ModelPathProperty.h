@@ -31,6 +31,8 @@ public:
     uint64_t generation() const { return generation_; }
     int64_t requiredLength() const { return requiredLength_; }
     int64_t recordsReceived() const { return recordsReceived_; }
+    // The file's size as its outer chunk states it; 0 until its first 6 bytes are in.
+    uint32_t announcedLength() const { return announcedLength_; }
     bool stopped() const { return stopped_; }
 
 protected:
@@ -51,6 +53,7 @@ private:
     CacheStream cacheStream_;
     std::unique_ptr<CChunkReader> chunkReader;
     int64_t recordsReceived_ = 0;
+    uint32_t announcedLength_ = 0;
     bool stopped_ = false;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
-// The in-memory cache a download appends to: it keeps every byte received and a read
-// cursor that survives between notifications. Appending never moves the cursor.
+// The in-memory cache a download appends to: the bytes received and a read cursor that
+// survives between notifications. Appending never moves the cursor. Positions and the
+// length count every byte received; a reader that is done with what lies before its
+// cursor may let the cache drop those bytes, so a long stream read in order does not
+// keep all of itself in memory.
 
 #include <algorithm>
 #include <cstddef>
@@ -17,30 +20,51 @@ class ByteCache {
 public:
     void Append(std::span<const uint8_t> bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
 
-    uint64_t GetLength() const { return data_.size(); }
+    uint64_t GetLength() const { return start_ + data_.size(); }
     uint64_t GetPosition() const { return position_; }
 
-    // Moves the cursor; the result is clamped to 0..GetLength(). Returns the new position.
+    // Moves the cursor; the result is clamped to the bytes still kept (from the first
+    // one not dropped to GetLength()). Returns the new position.
     uint64_t Seek(int64_t offset, SeekOrigin origin) {
         const int64_t base = origin == SeekOrigin::Begin ? 0 : static_cast<int64_t>(position_);
         const int64_t wanted = base + offset;
-        position_ = static_cast<uint64_t>(std::clamp<int64_t>(wanted, 0, static_cast<int64_t>(data_.size())));
+        position_ = static_cast<uint64_t>(
+            std::clamp<int64_t>(wanted, static_cast<int64_t>(start_), static_cast<int64_t>(GetLength())));
         return position_;
     }
 
     // Copies up to `count` bytes from the cursor; fewer at the end of the received data.
     size_t Read(void* buffer, size_t count) {
-        const size_t available = data_.size() - static_cast<size_t>(position_);
+        const size_t available = static_cast<size_t>(GetLength() - position_);
         const size_t delivered = std::min(count, available);
-        if (delivered > 0) std::memcpy(buffer, data_.data() + position_, delivered);
+        if (delivered > 0) std::memcpy(buffer, data_.data() + (position_ - start_), delivered);
         position_ += delivered;
         return delivered;
     }
 
+    // The bytes kept, from position KeptFrom() on; all of them unless some were dropped.
     std::span<const uint8_t> bytes() const { return data_; }
+    uint64_t KeptFrom() const { return start_; }
+
+    // The bytes from `position` (kept, at most GetLength()) to the end of the received data.
+    std::span<const uint8_t> BytesFrom(uint64_t position) const {
+        return std::span<const uint8_t>(data_).subspan(static_cast<size_t>(position - start_));
+    }
+
+    // Lets the cache drop the bytes before the cursor. It does so only once they are most
+    // of what it holds and at least kDropBytes, so each byte is moved at most about once.
+    void DropBeforeCursor() {
+        const size_t done = static_cast<size_t>(position_ - start_);
+        if (done < kDropBytes || done * 2 < data_.size()) return;
+        data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(done));
+        start_ += done;
+    }
 
 private:
-    std::vector<uint8_t> data_;
+    static constexpr size_t kDropBytes = size_t{1} << 20;
+
+    std::vector<uint8_t> data_; // the received bytes from start_ on
+    uint64_t start_ = 0;        // position of data_[0]
     uint64_t position_ = 0;
 };
 

@@ -186,14 +186,8 @@ void ViewerWindow::UpdateProgress() {
         for (const SplitGroup& group : object->groups) applied += group.appliedIndex + 1;
     // The counts of the running download; once it has ended, the last ones seen.
     if (const CModelPathProperty* download = control.modelDownload()) {
-        const ByteCache& cache = download->cache();
-        bytesReceived_ = cache.GetLength();
-        bytesTotal_ = 0;
-        // The outer chunk's length (bytes 2..5) is the file's size.
-        if (bytesReceived_ >= 6) {
-            const uint8_t* bytes = cache.bytes().data();
-            bytesTotal_ = uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 | uint32_t(bytes[5]) << 24;
-        }
+        bytesReceived_ = download->cache().GetLength();
+        bytesTotal_ = download->announcedLength();
     }
     const uint64_t received = bytesReceived_, total = bytesTotal_;
     if (control.modelDownload() == nullptr && scene.objectCount() == 0) {

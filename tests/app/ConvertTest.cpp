@@ -9,7 +9,9 @@
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "refine/Refinement.h"
+#include "control/VistrelCtrl.h"
 #include "support/MeshChecks.h"
+#include "support/ScriptedHost.h"
 
 #include "format3dp/SceneWriter.h"
 
@@ -140,6 +142,23 @@ TEST(ConvertRoundTrip, WrittenParsedAndStreamedGivesTheInputBack) {
         EXPECT_TRUE(PresentSlotsArePrefix(object->faces, object->activeFaces)) << object->name;
         EXPECT_LT(object->activeFaces, object->faceSlots()) << object->name;
     }
+
+    // Through the control in 64 KiB pieces, as a download arrives: the same meshes, and
+    // the cache lets go of the records it has applied.
+    ScriptedHost host;
+    CVistrelCtrl control(host);
+    control.setFilename("converted.3dp");
+    host.Pump();
+    const std::span<const uint8_t> file(out.bytes());
+    for (size_t at = 0; at < file.size(); at += 65536) host.Deliver(0, file.subspan(at, std::min<size_t>(65536, file.size() - at)));
+    ASSERT_NE(control.modelDownload(), nullptr);
+    EXPECT_GT(control.modelDownload()->cache().KeptFrom(), 0u) << "a " << file.size() << "-byte stream";
+    host.Finish(0);
+    host.Pump();
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    ASSERT_EQ(control.scene().objectCount(), streamed.objectCount());
+    for (size_t o = 0; o < imported.meshes.size(); ++o)
+        EXPECT_EQ(DumpMeshState(*control.scene().objects[o]), DumpMeshState(*streamed.objects[o])) << o;
 }
 
 class ConvertCommand : public ::testing::Test {

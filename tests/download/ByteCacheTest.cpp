@@ -1,0 +1,57 @@
+#include "host/ByteCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+std::vector<uint8_t> Counting(size_t count, uint8_t first) {
+    std::vector<uint8_t> bytes(count);
+    std::iota(bytes.begin(), bytes.end(), first);
+    return bytes;
+}
+
+// Positions and the length count every byte received, whether or not the bytes before
+// the cursor were dropped; the cursor never goes back before the first byte kept.
+TEST(ByteCache, DroppingWhatWasReadKeepsPositionsAndTheRestOfTheBytes) {
+    ByteCache cache;
+    const std::vector<uint8_t> first = Counting(3 << 20, 0);
+    cache.Append(first);
+    cache.Seek(1 << 20, SeekOrigin::Begin);
+    cache.DropBeforeCursor(); // a third of what it holds: kept for now
+    EXPECT_EQ(cache.KeptFrom(), 0u);
+
+    cache.Seek(2 << 20, SeekOrigin::Begin);
+    cache.DropBeforeCursor();
+    EXPECT_EQ(cache.KeptFrom(), uint64_t{2} << 20);
+    EXPECT_EQ(cache.GetLength(), uint64_t{3} << 20);
+    EXPECT_EQ(cache.GetPosition(), uint64_t{2} << 20);
+    EXPECT_EQ(cache.bytes().size(), size_t{1} << 20);
+
+    cache.Append(Counting(10, 7));
+    EXPECT_EQ(cache.GetLength(), (uint64_t{3} << 20) + 10);
+    uint8_t read[4] = {};
+    ASSERT_EQ(cache.Read(read, 4), 4u);
+    EXPECT_EQ(read[0], first[2 << 20]);
+    EXPECT_EQ(cache.BytesFrom(cache.GetLength() - 10)[0], 7);
+    EXPECT_EQ(cache.BytesFrom(cache.GetPosition()).size(), (size_t{1} << 20) - 4 + 10);
+
+    EXPECT_EQ(cache.Seek(-static_cast<int64_t>(3 << 20), SeekOrigin::Current), uint64_t{2} << 20);
+    EXPECT_EQ(cache.Seek(int64_t{1} << 40, SeekOrigin::Begin), cache.GetLength());
+}
+
+TEST(ByteCache, ASmallReadPrefixIsKept) {
+    ByteCache cache;
+    cache.Append(Counting(1000, 0));
+    cache.Seek(999, SeekOrigin::Begin);
+    cache.DropBeforeCursor(); // below the threshold: moving bytes would cost more than it saves
+    EXPECT_EQ(cache.KeptFrom(), 0u);
+    EXPECT_EQ(cache.bytes().size(), 1000u);
+}
+
+} // namespace
+} // namespace vistrel
