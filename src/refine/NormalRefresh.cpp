@@ -74,8 +74,11 @@ void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
     object.staleNormalVertices.push_back(vertex.index);
 }
 
-void RefreshStaleNormals(MeshObject& object) {
-    if (object.staleNormalVertices.empty()) return;
+namespace {
+
+// For a few marked vertices: each one's faces get new normals, then every corner of
+// those faces is averaged once.
+void RefreshAroundMarkedVertices(MeshObject& object) {
     // Slot order keeps neighbouring vertices' reads close together in memory.
     std::vector<int32_t>& stale = object.staleNormalVertices;
     std::sort(stale.begin(), stale.end());
@@ -88,25 +91,49 @@ void RefreshStaleNormals(MeshObject& object) {
         vertex.normalMarks |= kAverageQueued;
         toAverage.push_back(&vertex);
     };
-    // When most vertices moved, one pass over every face is cheaper than recomputing each
-    // face once per marked corner; a face none of whose corners moved gets the normal it
-    // already has, so the result is the same.
-    const bool everyFace = stale.size() * 4 > static_cast<size_t>(object.activeVertices);
-    if (everyFace)
-        for (Face* face : object.faces)
-            if (face != nullptr) face->normal = FaceNormal(*face);
     for (const int32_t slot : stale) {
         Vertex* const vertex = object.vertexAt(slot); // an undo may have removed it since
         if (vertex == nullptr || (vertex->normalMarks & kFacesStale) == 0) continue;
         vertex->normalMarks &= static_cast<uint8_t>(~kFacesStale);
-        if (!everyFace) RecomputeFaceNormals(*vertex);
+        RecomputeFaceNormals(*vertex);
         queue(*vertex);
         ForEachCornerAround(*vertex, queue);
     }
-    stale.clear();
-
     AverageStoredNormalsOf(toAverage);
     for (Vertex* vertex : toAverage) vertex->normalMarks &= static_cast<uint8_t>(~kAverageQueued);
+}
+
+// For many marked vertices, in passes over the slots instead: every face gets its normal
+// (a face none of whose corners moved gets the one it has), the corners of every face
+// with a marked corner are averaged, in slot order. The same vertices are averaged over
+// the same lists as above, so the results are the same.
+void RefreshEveryFace(MeshObject& object) {
+    for (Face* face : object.faces) {
+        if (face == nullptr) continue;
+        face->normal = FaceNormal(*face);
+        bool moved = false;
+        for (const Vertex* corner : face->vertices) moved |= (corner->normalMarks & kFacesStale) != 0;
+        if (moved)
+            for (Vertex* corner : face->vertices) corner->normalMarks |= kAverageQueued;
+    }
+    std::vector<Vertex*> toAverage;
+    for (Vertex* vertex : object.vertices) {
+        if (vertex == nullptr) continue;
+        if (vertex->normalMarks != 0) toAverage.push_back(vertex); // a marked vertex itself too
+        vertex->normalMarks = 0;
+    }
+    AverageStoredNormalsOf(toAverage);
+}
+
+} // namespace
+
+void RefreshStaleNormals(MeshObject& object) {
+    if (object.staleNormalVertices.empty()) return;
+    if (object.staleNormalVertices.size() * 4 > static_cast<size_t>(object.activeVertices))
+        RefreshEveryFace(object);
+    else
+        RefreshAroundMarkedVertices(object);
+    object.staleNormalVertices.clear();
 }
 
 void RefreshStaleNormals(Scene& scene) {
