@@ -4,6 +4,7 @@
 // The first byte seeds the piece sizes; the rest is the stream.
 
 #include "control/VistrelCtrl.h"
+#include "refine/NormalRefresh.h"
 #include "support/MeshChecks.h"
 #include "support/ScriptedHost.h"
 
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     host.Finish(0);
     host.Pump();
+    vistrel::RefreshStaleNormals(control.scene()); // what the first paint does
 
     for (const auto& object : control.scene().objects) {
         const std::string problem = vistrel::testing::CheckMeshInvariants(*object);
