@@ -103,6 +103,7 @@ void CModelPathProperty::ReadBaseScene() {
     owner_.scene().totalSplits = static_cast<int32_t>(ReadLittle32(splitHeader + 6));
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
+    RequestShowNow(); // the first picture should not wait for the splits already here
     streamState_ = StreamState::Refining;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace vistrel {
 
@@ -31,11 +32,18 @@ public:
     ByteCache& cache() { return cache_; }
     const ByteCache& cache() const { return cache_; }
 
+    // True once after an arrival that gave the user something new to see at once (the
+    // base scene): a host that hands over many arrivals per turn of its event loop ends
+    // the turn there, so the picture comes before the rest of the data.
+    bool TakeShowNow() { return std::exchange(showNow_, false); }
+
 protected:
     virtual void OnDataAvailable(uint64_t size, uint32_t flags) = 0;
+    void RequestShowNow() { showNow_ = true; }
 
 private:
     ByteCache cache_;
+    bool showNow_ = false;
 };
 
 } // namespace vistrel

@@ -60,7 +60,7 @@ void QtDownload::DeliverQueued() {
     QElapsedTimer turn;
     turn.start();
     while (DeliverNextPiece()) {
-        if (turn.elapsed() >= budget) {
+        if (sink_.TakeShowNow() || turn.elapsed() >= budget) {
             ScheduleDelivery(); // the rest on the next turn, after the paint
             break;
         }

@@ -94,6 +94,31 @@ TEST_F(QtStream, LocalPathsAndFileUrls) {
     EXPECT_EQ(downloadEnds, 3);
 }
 
+// A file that is all there at once: the base scene is painted before the splits after
+// it, although one turn of the event loop could deliver the whole file.
+TEST_F(QtStream, TheBaseSceneIsShownBeforeTheSplitsThatFollowIt) {
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const QString path = WriteFile(directory, "model.3dp");
+    host.setMaxPieceBytes(100);
+    std::vector<int32_t> appliedAtPaint;
+    QObject::connect(
+        &host, &QtHost::invalidated, &host,
+        [&] {
+            if (control.scene().objectCount() == 0) return; // the empty view before the base
+            int32_t applied = 0;
+            for (const auto& object : control.scene().objects)
+                for (const SplitGroup& group : object->groups) applied += group.appliedIndex + 1;
+            appliedAtPaint.push_back(applied);
+        },
+        Qt::QueuedConnection); // as a paint comes: after the turn that asked for it
+    ASSERT_TRUE(StreamToTheEnd(path.toStdString()));
+    ExpectFullMesh();
+    ASSERT_FALSE(appliedAtPaint.empty());
+    EXPECT_LT(appliedAtPaint.front(), static_cast<int32_t>(known.splits.size()) / 2);
+    EXPECT_EQ(appliedAtPaint.back(), static_cast<int32_t>(known.splits.size()));
+}
+
 TEST_F(QtStream, SlowHttpServerRefinesTheSceneAsPiecesArrive) {
     SlowHttpServer server(ToQt(file), "/scenes/ico.3dp", 97, 2);
     ASSERT_TRUE(server.Listen());
