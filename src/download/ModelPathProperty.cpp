@@ -101,6 +101,11 @@ void CModelPathProperty::ReadBaseScene() {
     uint8_t splitHeader[10];
     bytes.Read(splitHeader, sizeof splitHeader); // present: H + 16 bytes have arrived
     owner_.scene().totalSplits = static_cast<int32_t>(ReadLittle32(splitHeader + 6));
+    // The splits fill the rest of every slot array, in scattered order.
+    for (const auto& object : owner_.scene().objects) {
+        object->vertices.PreferHugePages();
+        object->faces.PreferHugePages();
+    }
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
     RequestShowNow(); // the first picture should not wait for the splits already here

@@ -5,7 +5,7 @@
 // share memory pages: a split touches a handful of elements that are close in the mesh,
 // and a builder that numbers them by locality keeps them close in memory too, where one
 // heap allocation each would scatter them in arrival order. Large arrays take blocks of
-// one huge page each, so reads scattered over a big mesh miss the TLB far less often.
+// 2 MiB, which can be mapped as huge pages (PreferHugePages).
 //
 // Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
@@ -27,10 +27,14 @@ namespace slot_storage {
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 // Uninitialised storage of `bytes`, aligned to `alignment` (a power of two that divides
-// `bytes`); a whole number of huge pages is aligned and mapped as such when the system
-// allows. Throws std::bad_alloc when memory runs out.
+// `bytes`), or to a huge page when `bytes` is a whole number of them. Throws
+// std::bad_alloc when memory runs out.
 void* Allocate(size_t bytes, size_t alignment);
 void Free(void* storage);
+
+// Asks for huge pages for storage from Allocate that is a whole number of them; only a
+// hint, and nothing happens otherwise.
+void PreferHugePages(void* storage, size_t bytes);
 
 } // namespace slot_storage
 
@@ -71,6 +75,16 @@ public:
         return slot >= 0 && static_cast<size_t>(slot) < size() ? present_.data() + slot : nullptr;
     }
 
+    // From now on, blocks (those allocated already too) ask for huge pages. For an array
+    // about to be filled in scattered order, as splits fill a mesh: its reads then miss the
+    // TLB far less often. Not asked for earlier, since finding a free huge page may make
+    // the kernel compact memory first, which the first picture should not wait for.
+    void PreferHugePages() {
+        hugePages_ = true;
+        for (T* block : blocks_)
+            if (block != nullptr) slot_storage::PreferHugePages(block, sizeof(T) << blockShift_);
+    }
+
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
@@ -94,7 +108,10 @@ public:
         Remove(slot);
         if (!blockSizeChosen_) ChooseBlockSize();
         T*& block = blocks_[slot >> blockShift_];
-        if (block == nullptr) block = static_cast<T*>(slot_storage::Allocate(sizeof(T) << blockShift_, alignof(T)));
+        if (block == nullptr) {
+            block = static_cast<T*>(slot_storage::Allocate(sizeof(T) << blockShift_, alignof(T)));
+            if (hugePages_) slot_storage::PreferHugePages(block, sizeof(T) << blockShift_);
+        }
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         present_[slot] = 1;
         return *element;
@@ -127,6 +144,7 @@ public:
         blockShift_ = kSmallestShift;
         blockSizeChosen_ = false;
         expectedSlots_ = 0;
+        hugePages_ = false;
     }
 
 private:
@@ -161,11 +179,13 @@ private:
         blockShift_ = other.blockShift_;
         blockSizeChosen_ = other.blockSizeChosen_;
         expectedSlots_ = other.expectedSlots_;
+        hugePages_ = other.hugePages_;
         other.present_.clear();
         other.blocks_.clear();
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
         other.expectedSlots_ = 0;
+        other.hugePages_ = false;
     }
 
     std::vector<uint8_t> present_; // 1 = the slot holds a constructed element
@@ -173,6 +193,7 @@ private:
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve
     size_t expectedSlots_ = 0;
+    bool hugePages_ = false;
 };
 
 } // namespace vistrel

@@ -12,9 +12,12 @@ void* Allocate(size_t bytes, size_t alignment) {
     if (huge) alignment = kHugePageBytes;
     void* storage = std::aligned_alloc(alignment, bytes);
     if (storage == nullptr) throw std::bad_alloc();
-    // Only a hint: without huge pages the block works the same, with more TLB misses.
-    if (huge) madvise(storage, bytes, MADV_HUGEPAGE);
     return storage;
+}
+
+void PreferHugePages(void* storage, size_t bytes) {
+    // Only a hint: without huge pages the block works the same, with more TLB misses.
+    if (bytes % kHugePageBytes == 0) madvise(storage, bytes, MADV_HUGEPAGE);
 }
 
 void Free(void* storage) { std::free(storage); }

@@ -50,6 +50,8 @@ TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
     EXPECT_EQ(again.normalMarks, 0);
     EXPECT_EQ(again.faceList, nullptr);
 
+    vertices.PreferHugePages(); // a hint for the memory; the elements stay as they are
+    EXPECT_EQ(vertices[99999]->faceList, nullptr);
     vertices.Create(10);
     vertices.resize(50);
     EXPECT_EQ(vertices.size(), 50u);
