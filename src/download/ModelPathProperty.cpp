@@ -28,8 +28,8 @@ uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1
 // Records already in the cache whole in `following` (the bytes after the current one)
 // get their mesh elements asked for ahead of their turn: the third one on the elements
 // it names, the next one the heads of its vertices' face lists. Only records naming an
-// existing object are looked at. Three records ahead measured best on a 1,000,000-face stream (two to six
-// differ little); without it a split waits for each of its elements in turn.
+// existing object are looked at. Two to six records ahead measured about the same on a
+// 1,000,000-face stream; without it a split waits for each of its elements in turn.
 void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> following) {
     uint64_t offset = 0;
     constexpr int kAhead = 3;
