@@ -8,10 +8,7 @@
 #include "refine/SplitChecks.h"
 #include "refine/SplitWire.h"
 
-#include <algorithm>
-#include <memory>
 #include <utility>
-#include <vector>
 
 namespace vistrel {
 namespace {
