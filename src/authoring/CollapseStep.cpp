@@ -1,5 +1,7 @@
 #include "authoring/CollapseStep.h"
 
+#include <span>
+
 namespace vistrel {
 namespace {
 
@@ -54,7 +56,7 @@ VertexSplit SplitUndoing(const CollapseMesh& mesh, const CollapseCandidate& c,
 
 // The collapse itself; `moved` are the faces that go over from the removed vertex to
 // the kept one (FacesMovingBack).
-void ApplyCollapse(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<int32_t>& moved) {
+void ApplyCollapse(CollapseMesh& mesh, const CollapseCandidate& c, std::span<const int32_t> moved) {
     // The outer pairs close over the two vanishing faces.
     ReplaceNeighbour(mesh, c.leftOuter[0], c.leftFace, c.leftOuter[1]);
     ReplaceNeighbour(mesh, c.leftOuter[1], c.leftFace, c.leftOuter[0]);

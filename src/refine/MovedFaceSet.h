@@ -17,7 +17,7 @@ class MovedFaceSet {
 public:
     // The faces of `slots` in the object (null for an empty or out-of-range slot), in
     // record order.
-    MovedFaceSet(const MeshObject& object, const std::vector<int32_t>& slots);
+    MovedFaceSet(const MeshObject& object, const MovedFaceList& slots);
     MovedFaceSet(const MovedFaceSet&) = delete;
     MovedFaceSet& operator=(const MovedFaceSet&) = delete;
 
@@ -33,12 +33,12 @@ private:
     static constexpr size_t kInline = 16;
 
     size_t count_ = 0;
-    const Face* inline_[kInline] = {};
+    const Face* inline_[kInline]; // the first count_ are set
     std::vector<const Face*> byPosition_;                  // only when count_ > kInline
     std::vector<std::pair<const Face*, size_t>> sorted_;   // face, position; likewise
 };
 
-inline MovedFaceSet::MovedFaceSet(const MeshObject& object, const std::vector<int32_t>& slots) : count_(slots.size()) {
+inline MovedFaceSet::MovedFaceSet(const MeshObject& object, const MovedFaceList& slots) : count_(slots.size()) {
     if (count_ <= kInline) {
         for (size_t i = 0; i < count_; ++i) inline_[i] = object.faceAt(slots[i]);
         return;

@@ -38,20 +38,15 @@ void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex
     }
 }
 
-// Applies a record that SplitFitsMesh accepted.
-void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r) {
-    Vertex* const split = object.vertexAt(r.splitVertex);
-    Vertex* const leftVertex = object.vertexAt(r.leftVertex);
-    Vertex* const rightVertex = object.vertexAt(r.rightVertex);
-    Face* const leftOuter0 = object.faceAt(r.leftOuter[0]);
-    Face* const leftOuter1 = object.faceAt(r.leftOuter[1]);
-    Face* const rightOuter0 = object.faceAt(r.rightOuter[0]);
-    Face* const rightOuter1 = object.faceAt(r.rightOuter[1]);
-    // The slots across the edges the split opens, found before anything moves.
-    const int leftSlot0 = EdgeSlotTo(*leftOuter0, split, leftVertex, leftOuter1);
-    const int leftSlot1 = EdgeSlotTo(*leftOuter1, split, leftVertex, leftOuter0);
-    const int rightSlot0 = EdgeSlotTo(*rightOuter0, split, rightVertex, rightOuter1);
-    const int rightSlot1 = EdgeSlotTo(*rightOuter1, split, rightVertex, rightOuter0);
+// Applies a record that SplitFitsMesh accepted, with the elements it found.
+void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, const FittingSplit& found) {
+    Vertex* const split = found.split;
+    Vertex* const leftVertex = found.leftVertex;
+    Vertex* const rightVertex = found.rightVertex;
+    Face* const leftOuter0 = found.outer[0];
+    Face* const leftOuter1 = found.outer[1];
+    Face* const rightOuter0 = found.outer[2];
+    Face* const rightOuter1 = found.outer[3];
 
     group.currentSplit = &r;
     group.appliedIndex += 1;
@@ -95,10 +90,10 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r) {
     right.group = left.group;
 
     // Each outer pair was adjacent across the opened edge; now both sides see the new face.
-    leftOuter0->neighbours[leftSlot0] = &left;
-    leftOuter1->neighbours[leftSlot1] = &left;
-    rightOuter0->neighbours[rightSlot0] = &right;
-    rightOuter1->neighbours[rightSlot1] = &right;
+    leftOuter0->neighbours[found.outerSlot[0]] = &left;
+    leftOuter1->neighbours[found.outerSlot[1]] = &left;
+    rightOuter0->neighbours[found.outerSlot[2]] = &right;
+    rightOuter1->neighbours[found.outerSlot[3]] = &right;
 
     MoveFacesToNewVertex(object, r, *split, added);
 
@@ -194,7 +189,8 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
     VertexSplit record;
     DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), record);
     if (!SplitMaterialsExist(record, scene.materialCount(), refusal)) return false;
-    if (!SplitFitsMesh(*object, record, refusal)) return false;
+    FittingSplit found;
+    if (!SplitFitsMesh(*object, record, refusal, &found)) return false;
 
     // Link after the current record; while streaming that is the end of the chain.
     VertexSplit* const linked = &group->records.Append(std::move(record));
@@ -205,7 +201,7 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
     else
         group->firstSplit = linked;
     group->splitCount += 1;
-    ApplyFittingSplit(*object, *group, *linked); // checked above; it is the group's next record
+    ApplyFittingSplit(*object, *group, *linked, found); // checked above; it is the group's next record
     return true;
 }
 
@@ -214,8 +210,9 @@ bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refu
     if (group == nullptr) return false;
     VertexSplit* const next = group->currentSplit != nullptr ? group->currentSplit->next : group->firstSplit;
     if (next == nullptr) return false;
-    if (!SplitFitsMesh(object, *next, refusal)) return false;
-    ApplyFittingSplit(object, *group, *next);
+    FittingSplit found;
+    if (!SplitFitsMesh(object, *next, refusal, &found)) return false;
+    ApplyFittingSplit(object, *group, *next, found);
     return true;
 }
 

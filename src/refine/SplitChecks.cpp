@@ -17,50 +17,64 @@ bool Refuse(std::string* refusal, const std::string& reason) {
 
 std::string Num(int64_t value) { return std::to_string(value); }
 
-// "split vertex 7" + why the slot cannot serve as a present vertex, or "" when it can.
-std::string MissingVertex(const MeshObject& object, const char* role, int32_t slot) {
+// Why a slot cannot serve as a present vertex ("split vertex 7 is an empty slot"). The
+// reason texts are made only for a refused record: formatting them for every record
+// would cost more than checking it.
+std::string MissingVertexReason(const MeshObject& object, const char* role, int32_t slot) {
     if (slot < 0 || slot >= object.vertexSlots())
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(object.vertexSlots()) +
                " vertex slots";
-    if (object.vertexAt(slot) == nullptr) return std::string(role) + " " + Num(slot) + " is an empty slot";
-    return {};
+    return std::string(role) + " " + Num(slot) + " is an empty slot";
 }
 
-std::string MissingFace(const MeshObject& object, const char* role, int32_t slot) {
+std::string MissingFaceReason(const MeshObject& object, const char* role, int32_t slot) {
     if (slot < 0 || slot >= object.faceSlots())
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(object.faceSlots()) +
                " face slots";
-    if (object.faceAt(slot) == nullptr) return std::string(role) + " " + Num(slot) + " is an empty slot";
-    return {};
+    return std::string(role) + " " + Num(slot) + " is an empty slot";
 }
 
-// Why a slot cannot receive a new element ("" when it is in range and empty).
-std::string OccupiedSlot(int32_t slot, int32_t slotCount, bool present, const char* role,
-                         const char* kind) {
+// Why a slot cannot receive a new element: out of range or occupied.
+std::string OccupiedSlotReason(int32_t slot, int32_t slotCount, const char* role, const char* kind) {
     if (slot < 0 || slot >= slotCount)
-        return std::string(role) + " " + Num(slot) + " is outside the " + Num(slotCount) + " " + kind +
-               " slots";
-    if (present) return std::string(role) + " slot " + Num(slot) + " is already occupied";
-    return {};
+        return std::string(role) + " " + Num(slot) + " is outside the " + Num(slotCount) + " " + kind + " slots";
+    return std::string(role) + " slot " + Num(slot) + " is already occupied";
+}
+
+// The vertex or face in `slot` into `found`; false with the reason when there is none.
+bool FindVertex(const MeshObject& object, const char* role, int32_t slot, Vertex*& found, std::string* refusal) {
+    found = object.vertexAt(slot);
+    return found != nullptr || Refuse(refusal, MissingVertexReason(object, role, slot));
+}
+
+bool FindFace(const MeshObject& object, const char* role, int32_t slot, Face*& found, std::string* refusal) {
+    found = object.faceAt(slot);
+    return found != nullptr || Refuse(refusal, MissingFaceReason(object, role, slot));
+}
+
+// True when `slot` is in range and empty, so a split can create an element there.
+bool FreeSlot(int32_t slot, int32_t slotCount, bool present, const char* role, const char* kind,
+              std::string* refusal) {
+    return (slot >= 0 && slot < slotCount && !present) || Refuse(refusal, OccupiedSlotReason(slot, slotCount, role, kind));
 }
 
 bool IsCornerRange(int8_t corner) { return corner >= 0 && corner <= 2; }
 
 // One outer pair (leftOuter or rightOuter): both faces have the split vertex and the
-// side vertex as corners and are each other's neighbours across that edge.
-bool OuterPairFits(const MeshObject& object, const char* side, const int32_t outer[2],
-                   const Vertex* split, const Vertex* sideVertex, std::string* refusal) {
-    const Face* first = object.faceAt(outer[0]);
-    const Face* second = object.faceAt(outer[1]);
+// side vertex as corners and are each other's neighbours across that edge, in the
+// neighbour slots `edgeSlots` receives.
+bool OuterPairFits(const char* side, const int32_t slots[2], Face* const outer[2], const Vertex* split,
+                   const Vertex* sideVertex, int8_t edgeSlots[2], std::string* refusal) {
     for (int k = 0; k < 2; ++k) {
-        const Face* face = k == 0 ? first : second;
-        if (face->CornerOf(split) < 0 || face->CornerOf(sideVertex) < 0)
-            return Refuse(refusal, std::string(side) + "Outer " + Num(k) + " face " + Num(outer[k]) +
+        if (outer[k]->CornerOf(split) < 0 || outer[k]->CornerOf(sideVertex) < 0)
+            return Refuse(refusal, std::string(side) + "Outer " + Num(k) + " face " + Num(slots[k]) +
                                        " does not have split vertex " + Num(split->index) + " and " + side +
                                        "Vertex " + Num(sideVertex->index) + " as corners");
     }
-    if (EdgeSlotTo(*first, split, sideVertex, second) < 0 || EdgeSlotTo(*second, split, sideVertex, first) < 0)
-        return Refuse(refusal, std::string(side) + "Outer faces " + Num(outer[0]) + " and " + Num(outer[1]) +
+    edgeSlots[0] = static_cast<int8_t>(EdgeSlotTo(*outer[0], split, sideVertex, outer[1]));
+    edgeSlots[1] = static_cast<int8_t>(EdgeSlotTo(*outer[1], split, sideVertex, outer[0]));
+    if (edgeSlots[0] < 0 || edgeSlots[1] < 0)
+        return Refuse(refusal, std::string(side) + "Outer faces " + Num(slots[0]) + " and " + Num(slots[1]) +
                                    " are not adjacent across the edge " + Num(split->index) + "-" +
                                    Num(sideVertex->index));
     return true;
@@ -68,20 +82,20 @@ bool OuterPairFits(const MeshObject& object, const char* side, const int32_t out
 
 // Which outer faces move: the first of the left pair and the second of the right pair
 // border the new vertex after the split, the other two keep the split vertex.
-bool OuterMovesFit(const VertexSplit& record, const MovedFaceSet& moved, const MeshObject& object,
+bool OuterMovesFit(const VertexSplit& record, const MovedFaceSet& moved, const FittingSplit& found,
                    std::string* refusal) {
     // leftOuter 0 and rightOuter 1 border the new vertex after the split, so they must
     // move to it: a record that moves no face cannot close the faces around the new
     // vertex and would leave neighbours that disagree about their shared edge.
     if (record.movedFaceCount == 0)
         return Refuse(refusal, "moves no faces, so leftOuter 0 and rightOuter 1 cannot border the new vertex");
-    struct Expectation { const char* name; int32_t slot; bool moves; };
-    const Expectation expectations[4] = {{"leftOuter 0", record.leftOuter[0], true},
-                                         {"leftOuter 1", record.leftOuter[1], false},
-                                         {"rightOuter 0", record.rightOuter[0], false},
-                                         {"rightOuter 1", record.rightOuter[1], true}};
+    struct Expectation { const char* name; int32_t slot; const Face* face; bool moves; };
+    const Expectation expectations[4] = {{"leftOuter 0", record.leftOuter[0], found.outer[0], true},
+                                         {"leftOuter 1", record.leftOuter[1], found.outer[1], false},
+                                         {"rightOuter 0", record.rightOuter[0], found.outer[2], false},
+                                         {"rightOuter 1", record.rightOuter[1], found.outer[3], true}};
     for (const Expectation& e : expectations) {
-        if (moved.Contains(object.faceAt(e.slot)) != e.moves)
+        if (moved.Contains(e.face) != e.moves)
             return Refuse(refusal, std::string(e.name) + " face " + Num(e.slot) +
                                        (e.moves ? " is not among the moved faces" : " is among the moved faces"));
     }
@@ -91,16 +105,15 @@ bool OuterMovesFit(const VertexSplit& record, const MovedFaceSet& moved, const M
 // The moved faces must form the fan around the split vertex that the new vertex takes
 // over: across every edge at the split vertex, a moved face borders a moved face, the
 // boundary, or the one outer face the new faces will sit between.
-bool MovedFacesFormFan(const MeshObject& object, const VertexSplit& record, const MovedFaceSet& moved,
-                       const Vertex* split, std::string* refusal) {
-    const Face* leftMoved = object.faceAt(record.leftOuter[0]);
-    const Face* leftKept = object.faceAt(record.leftOuter[1]);
-    const Face* rightKept = object.faceAt(record.rightOuter[0]);
-    const Face* rightMoved = object.faceAt(record.rightOuter[1]);
-    const Vertex* leftVertex = object.vertexAt(record.leftVertex);
-    const Vertex* rightVertex = object.vertexAt(record.rightVertex);
-    for (const int32_t slot : record.movedFaces) {
-        const Face* face = object.faceAt(slot);
+bool MovedFacesFormFan(const VertexSplit& record, const MovedFaceSet& moved, const FittingSplit& found,
+                       std::string* refusal) {
+    const Face* leftMoved = found.outer[0];
+    const Face* leftKept = found.outer[1];
+    const Face* rightKept = found.outer[2];
+    const Face* rightMoved = found.outer[3];
+    const Vertex* split = found.split;
+    for (size_t position = 0; position < moved.size(); ++position) {
+        const Face* face = moved.at(position);
         for (int k = 0; k < 3; ++k) {
             // Edge k runs corner k -> k+1; it touches the split vertex at either end.
             const Vertex* from = face->vertices[k];
@@ -109,11 +122,11 @@ bool MovedFacesFormFan(const MeshObject& object, const VertexSplit& record, cons
             const Vertex* other = from == split ? to : from;
             const Face* across = face->neighbours[k];
             if (across == nullptr || moved.Contains(across)) continue;
-            if (face == leftMoved && other == leftVertex && across == leftKept) continue;
-            if (face == rightMoved && other == rightVertex && across == rightKept) continue;
-            return Refuse(refusal, "moved face " + Num(slot) + " borders face " + Num(across->index) +
-                                       " across the edge " + Num(split->index) + "-" + Num(other->index) +
-                                       ", which does not move with it");
+            if (face == leftMoved && other == found.leftVertex && across == leftKept) continue;
+            if (face == rightMoved && other == found.rightVertex && across == rightKept) continue;
+            return Refuse(refusal, "moved face " + Num(record.movedFaces[position]) + " borders face " +
+                                       Num(across->index) + " across the edge " + Num(split->index) + "-" +
+                                       Num(other->index) + ", which does not move with it");
         }
     }
     return true;
@@ -122,18 +135,21 @@ bool MovedFacesFormFan(const MeshObject& object, const VertexSplit& record, cons
 // Every moved face has its node for the split-vertex corner in the split vertex's face
 // list (the apply moves those nodes): a linked node is in the list of its corner's
 // vertex, so looking at the node is enough.
-bool MovedFacesListed(const MeshObject& object, const VertexSplit& record, const Vertex* split,
+bool MovedFacesListed(const VertexSplit& record, const MovedFaceSet& moved, const Vertex* split,
                       std::string* refusal) {
-    for (const int32_t slot : record.movedFaces) {
-        const Face* face = object.faceAt(slot);
+    for (size_t position = 0; position < moved.size(); ++position) {
+        const Face* face = moved.at(position);
         if (!face->cornerNodes[face->CornerOf(split)].linked())
-            return Refuse(refusal, "moved face " + Num(slot) + " is missing from the face list of split vertex " +
-                                       Num(split->index));
+            return Refuse(refusal, "moved face " + Num(record.movedFaces[position]) +
+                                       " is missing from the face list of split vertex " + Num(split->index));
     }
     return true;
 }
 
-bool IndicesInRange(const MeshObject& object, const VertexSplit& r, std::string* refusal) {
+// The counts and corners are in range, the named vertices and faces present and the
+// slots for the new ones free; the elements found go to `found`.
+bool IndicesInRange(const MeshObject& object, const VertexSplit& r, const MovedFaceSet& moved, FittingSplit& found,
+                    std::string* refusal) {
     if (r.movedFaceCount > kMaxMovedFaces)
         return Refuse(refusal, "moves " + Num(r.movedFaceCount) + " faces, more than " + Num(kMaxMovedFaces));
     if (r.movedFaces.size() != r.movedFaceCount)
@@ -143,32 +159,26 @@ bool IndicesInRange(const MeshObject& object, const VertexSplit& r, std::string*
     if (!IsCornerRange(r.rightCorner))
         return Refuse(refusal, "right corner " + Num(r.rightCorner) + " is not 0, 1 or 2");
 
-    const std::pair<const char*, int32_t> vertices[3] = {
-        {"split vertex", r.splitVertex}, {"leftVertex", r.leftVertex}, {"rightVertex", r.rightVertex}};
-    for (const auto& [role, slot] : vertices)
-        if (std::string why = MissingVertex(object, role, slot); !why.empty()) return Refuse(refusal, why);
-    if (std::string why = OccupiedSlot(r.newVertex, object.vertexSlots(), object.vertexAt(r.newVertex) != nullptr,
-                                       "new vertex", "vertex");
-        !why.empty())
-        return Refuse(refusal, why);
-    if (std::string why = OccupiedSlot(r.leftFace, object.faceSlots(), object.faceAt(r.leftFace) != nullptr,
-                                       "left face", "face");
-        !why.empty())
-        return Refuse(refusal, why);
-    if (std::string why = OccupiedSlot(r.rightFace, object.faceSlots(), object.faceAt(r.rightFace) != nullptr,
-                                       "right face", "face");
-        !why.empty())
-        return Refuse(refusal, why);
+    if (!FindVertex(object, "split vertex", r.splitVertex, found.split, refusal) ||
+        !FindVertex(object, "leftVertex", r.leftVertex, found.leftVertex, refusal) ||
+        !FindVertex(object, "rightVertex", r.rightVertex, found.rightVertex, refusal))
+        return false;
+    if (!FreeSlot(r.newVertex, object.vertexSlots(), object.vertexAt(r.newVertex) != nullptr, "new vertex", "vertex",
+                  refusal) ||
+        !FreeSlot(r.leftFace, object.faceSlots(), object.faceAt(r.leftFace) != nullptr, "left face", "face", refusal) ||
+        !FreeSlot(r.rightFace, object.faceSlots(), object.faceAt(r.rightFace) != nullptr, "right face", "face",
+                  refusal))
+        return false;
     if (r.leftFace == r.rightFace) return Refuse(refusal, "left and right face share slot " + Num(r.leftFace));
 
-    const std::pair<const char*, int32_t> outers[4] = {{"leftOuter 0 face", r.leftOuter[0]},
-                                                       {"leftOuter 1 face", r.leftOuter[1]},
-                                                       {"rightOuter 0 face", r.rightOuter[0]},
-                                                       {"rightOuter 1 face", r.rightOuter[1]}};
-    for (const auto& [role, slot] : outers)
-        if (std::string why = MissingFace(object, role, slot); !why.empty()) return Refuse(refusal, why);
-    for (const int32_t slot : r.movedFaces)
-        if (std::string why = MissingFace(object, "moved face", slot); !why.empty()) return Refuse(refusal, why);
+    if (!FindFace(object, "leftOuter 0 face", r.leftOuter[0], found.outer[0], refusal) ||
+        !FindFace(object, "leftOuter 1 face", r.leftOuter[1], found.outer[1], refusal) ||
+        !FindFace(object, "rightOuter 0 face", r.rightOuter[0], found.outer[2], refusal) ||
+        !FindFace(object, "rightOuter 1 face", r.rightOuter[1], found.outer[3], refusal))
+        return false;
+    for (size_t position = 0; position < moved.size(); ++position)
+        if (moved.at(position) == nullptr)
+            return Refuse(refusal, MissingFaceReason(object, "moved face", r.movedFaces[position]));
     return true;
 }
 
@@ -184,34 +194,38 @@ int EdgeSlotTo(const Face& face, const Vertex* a, const Vertex* b, const Face* n
     return -1;
 }
 
-bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* refusal) {
-    if (!IndicesInRange(object, r, refusal)) return false;
+bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* refusal, FittingSplit* fitting) {
+    FittingSplit found;
+    // Resolves the moved faces once; a count that does not match is refused first.
+    const MovedFaceSet moved(object, r.movedFaces);
+    if (!IndicesInRange(object, r, moved, found, refusal)) return false;
 
-    const Vertex* split = object.vertexAt(r.splitVertex);
-    const Vertex* leftVertex = object.vertexAt(r.leftVertex);
-    const Vertex* rightVertex = object.vertexAt(r.rightVertex);
-    if (leftVertex == split) return Refuse(refusal, "leftVertex is split vertex " + Num(r.splitVertex));
-    if (rightVertex == split) return Refuse(refusal, "rightVertex is split vertex " + Num(r.splitVertex));
-    if (leftVertex == rightVertex)
+    const Vertex* split = found.split;
+    if (found.leftVertex == split) return Refuse(refusal, "leftVertex is split vertex " + Num(r.splitVertex));
+    if (found.rightVertex == split) return Refuse(refusal, "rightVertex is split vertex " + Num(r.splitVertex));
+    if (found.leftVertex == found.rightVertex)
         return Refuse(refusal, "leftVertex and rightVertex are both vertex " + Num(r.leftVertex));
 
-    for (const int32_t slot : r.movedFaces) {
-        if (object.faceAt(slot)->CornerOf(split) < 0)
-            return Refuse(refusal, "moved face " + Num(slot) + " does not have split vertex " + Num(r.splitVertex) +
-                                       " as a corner");
+    for (size_t position = 0; position < moved.size(); ++position) {
+        if (moved.at(position)->CornerOf(split) < 0)
+            return Refuse(refusal, "moved face " + Num(r.movedFaces[position]) + " does not have split vertex " +
+                                       Num(r.splitVertex) + " as a corner");
     }
-    const MovedFaceSet moved(object, r.movedFaces);
     if (moved.HasDuplicate()) {
-        std::vector<int32_t> slots = r.movedFaces;
+        std::vector<int32_t> slots(r.movedFaces.begin(), r.movedFaces.end());
         std::sort(slots.begin(), slots.end());
         const auto twice = std::adjacent_find(slots.begin(), slots.end());
         return Refuse(refusal, "moved face " + Num(*twice) + " is listed twice");
     }
 
-    return OuterPairFits(object, "left", r.leftOuter, split, leftVertex, refusal) &&
-           OuterPairFits(object, "right", r.rightOuter, split, rightVertex, refusal) &&
-           OuterMovesFit(r, moved, object, refusal) && MovedFacesFormFan(object, r, moved, split, refusal) &&
-           MovedFacesListed(object, r, split, refusal);
+    const bool fits =
+        OuterPairFits("left", r.leftOuter, &found.outer[0], split, found.leftVertex, &found.outerSlot[0], refusal) &&
+        OuterPairFits("right", r.rightOuter, &found.outer[2], split, found.rightVertex, &found.outerSlot[2],
+                      refusal) &&
+        OuterMovesFit(r, moved, found, refusal) && MovedFacesFormFan(r, moved, found, refusal) &&
+        MovedFacesListed(r, moved, split, refusal);
+    if (fits && fitting != nullptr) *fitting = found;
+    return fits;
 }
 
 bool SplitMaterialsExist(const VertexSplit& r, int32_t materialCount, std::string* refusal) {
@@ -261,15 +275,15 @@ bool UndoFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* r
     if (!IsCornerRange(r.leftCorner)) return Refuse(refusal, "left corner " + Num(r.leftCorner) + " is not 0, 1 or 2");
     if (!IsCornerRange(r.rightCorner))
         return Refuse(refusal, "right corner " + Num(r.rightCorner) + " is not 0, 1 or 2");
-    if (std::string why = MissingVertex(object, "split vertex", r.splitVertex); !why.empty())
-        return Refuse(refusal, why);
-    if (std::string why = MissingVertex(object, "new vertex", r.newVertex); !why.empty()) return Refuse(refusal, why);
-    if (std::string why = MissingFace(object, "left face", r.leftFace); !why.empty()) return Refuse(refusal, why);
-    if (std::string why = MissingFace(object, "right face", r.rightFace); !why.empty()) return Refuse(refusal, why);
-    const Vertex* split = object.vertexAt(r.splitVertex);
-    const Vertex* added = object.vertexAt(r.newVertex);
-    const Face* left = object.faceAt(r.leftFace);
-    const Face* right = object.faceAt(r.rightFace);
+    Vertex* split = nullptr;
+    Vertex* added = nullptr;
+    Face* left = nullptr;
+    Face* right = nullptr;
+    if (!FindVertex(object, "split vertex", r.splitVertex, split, refusal) ||
+        !FindVertex(object, "new vertex", r.newVertex, added, refusal) ||
+        !FindFace(object, "left face", r.leftFace, left, refusal) ||
+        !FindFace(object, "right face", r.rightFace, right, refusal))
+        return false;
     if (split == added) return Refuse(refusal, "split vertex and new vertex share slot " + Num(r.splitVertex));
     if (left == right) return Refuse(refusal, "left and right face share slot " + Num(r.leftFace));
     return NewFaceFits("left", r.leftFace, *left, r.leftCorner, split, added, right, refusal) &&

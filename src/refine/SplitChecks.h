@@ -14,6 +14,16 @@
 
 namespace vistrel {
 
+// The elements a fitting record names, found by the checks so the apply need not look
+// them up again, and the slot of each outer face across the edge the split opens.
+struct FittingSplit {
+    Vertex* split = nullptr;
+    Vertex* leftVertex = nullptr;
+    Vertex* rightVertex = nullptr;
+    Face* outer[4] = {};      // leftOuter 0, leftOuter 1, rightOuter 0, rightOuter 1
+    int8_t outerSlot[4] = {}; // outer[k]->neighbours[outerSlot[k]] is its partner of the pair
+};
+
 // The neighbour slot k of `face` whose edge (corner k, corner k+1) joins a and b in
 // either direction and whose neighbour is `neighbour`; -1 when there is none.
 int EdgeSlotTo(const Face& face, const Vertex* a, const Vertex* b, const Face* neighbour);
@@ -26,8 +36,10 @@ int EdgeSlotTo(const Face& face, const Vertex* a, const Vertex* b, const Face* n
 // forming the fan that runs from leftOuter 0 to rightOuter 1 (so leftOuter 0 and
 // rightOuter 1 move and leftOuter 1 and rightOuter 0 stay; with no moved faces none
 // of them moves). Otherwise false with the reason in `refusal`.
-// Cost: O(n log n + valence of the split vertex).
-bool SplitFitsMesh(const MeshObject& object, const VertexSplit& record, std::string* refusal);
+// When it fits and `fitting` is given, it receives what the apply needs (FittingSplit).
+// Cost: O(n²) for n moved faces up to 16, O(n log n) above.
+bool SplitFitsMesh(const MeshObject& object, const VertexSplit& record, std::string* refusal,
+                   FittingSplit* fitting = nullptr);
 
 // True when both new materials are below `materialCount`.
 bool SplitMaterialsExist(const VertexSplit& record, int32_t materialCount, std::string* refusal);

@@ -2,6 +2,7 @@
 // The progressive-mesh records: a mesh's refinement is divided into groups, each with
 // its own chain of vertex splits, applied in chain order and undone in reverse.
 
+#include "scene/MovedFaceList.h"
 #include "scene/PositionIterator.h"
 #include "scene/Vec3.h"
 
@@ -28,7 +29,7 @@ struct VertexSplit {
     int32_t rightFace = 0;
     int32_t leftOuter[2] = {};
     int32_t rightOuter[2] = {};
-    std::vector<int32_t> movedFaces; // faces around the split vertex that go over to the new one
+    MovedFaceList movedFaces; // faces around the split vertex that go over to the new one
     VertexSplit* next = nullptr;
     VertexSplit* prev = nullptr; // the record that was current when this one was linked in
 };

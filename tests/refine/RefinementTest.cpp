@@ -167,7 +167,7 @@ TEST(SplitCorners, EveryCornerValuePlacesTheVerticesWhereTheRecordSays) {
     EXPECT_EQ(rightCorners, (std::set<int>{0, 1, 2}));
 }
 
-std::vector<int32_t> Without(std::vector<int32_t> list, const std::vector<int32_t>& removed) {
+std::vector<int32_t> Without(std::vector<int32_t> list, const MovedFaceList& removed) {
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](int32_t f) { return std::find(removed.begin(), removed.end(), f) != removed.end(); }),
                list.end());
