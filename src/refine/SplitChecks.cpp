@@ -10,7 +10,7 @@
 namespace vistrel {
 namespace {
 
-bool Refuse(std::string* refusal, const std::string& reason) {
+[[gnu::cold]] bool Refuse(std::string* refusal, const std::string& reason) {
     if (refusal != nullptr) *refusal = "split record: " + reason;
     return false;
 }
@@ -20,14 +20,14 @@ std::string Num(int64_t value) { return std::to_string(value); }
 // Why a slot cannot serve as a present vertex ("split vertex 7 is an empty slot"). The
 // reason texts are made only for a refused record: formatting them for every record
 // would cost more than checking it.
-std::string MissingVertexReason(const MeshObject& object, const char* role, int32_t slot) {
+[[gnu::cold, gnu::noinline]] std::string MissingVertexReason(const MeshObject& object, const char* role, int32_t slot) {
     if (slot < 0 || slot >= object.vertexSlots())
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(object.vertexSlots()) +
                " vertex slots";
     return std::string(role) + " " + Num(slot) + " is an empty slot";
 }
 
-std::string MissingFaceReason(const MeshObject& object, const char* role, int32_t slot) {
+[[gnu::cold, gnu::noinline]] std::string MissingFaceReason(const MeshObject& object, const char* role, int32_t slot) {
     if (slot < 0 || slot >= object.faceSlots())
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(object.faceSlots()) +
                " face slots";
@@ -35,7 +35,7 @@ std::string MissingFaceReason(const MeshObject& object, const char* role, int32_
 }
 
 // Why a slot cannot receive a new element: out of range or occupied.
-std::string OccupiedSlotReason(int32_t slot, int32_t slotCount, const char* role, const char* kind) {
+[[gnu::cold, gnu::noinline]] std::string OccupiedSlotReason(int32_t slot, int32_t slotCount, const char* role, const char* kind) {
     if (slot < 0 || slot >= slotCount)
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(slotCount) + " " + kind + " slots";
     return std::string(role) + " slot " + Num(slot) + " is already occupied";
@@ -114,12 +114,12 @@ bool MovedFacesFormFan(const VertexSplit& record, const MovedFaceSet& moved, con
     const Vertex* split = found.split;
     for (size_t position = 0; position < moved.size(); ++position) {
         const Face* face = moved.at(position);
-        for (int k = 0; k < 3; ++k) {
-            // Edge k runs corner k -> k+1; it touches the split vertex at either end.
-            const Vertex* from = face->vertices[k];
-            const Vertex* to = face->vertices[(k + 1) % 3];
-            if (from != split && to != split) continue;
-            const Vertex* other = from == split ? to : from;
+        const int corner = face->CornerOf(split);
+        // The two edges at the split vertex's corner c: edge c runs c -> c+1, edge c+2
+        // runs c+2 -> c. No face holds a vertex in two corners (the reader refuses such
+        // faces and no split makes one), so these are all the edges that touch it.
+        for (const int k : {corner, (corner + 2) % 3}) {
+            const Vertex* other = face->vertices[k == corner ? (corner + 1) % 3 : k];
             const Face* across = face->neighbours[k];
             if (across == nullptr || moved.Contains(across)) continue;
             if (face == leftMoved && other == found.leftVertex && across == leftKept) continue;

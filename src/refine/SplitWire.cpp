@@ -51,35 +51,31 @@ bool DecodeSplitPayload(std::span<const uint8_t> payload, uint16_t movedFaceCoun
                         VertexSplit& record) {
     if (static_cast<int64_t>(payload.size()) != SplitPayloadBytes(movedFaceCount, wide)) return false;
 
+    // Straight into the record: its chain links stay as they are.
     LittleEndianCursor in(payload);
-    VertexSplit decoded;
-    decoded.movedFaceCount = movedFaceCount;
-    decoded.leftMaterial = in.U16();
-    decoded.rightMaterial = in.U16();
-    decoded.leftCorner = static_cast<int8_t>(in.U8());
-    decoded.rightCorner = static_cast<int8_t>(in.U8());
-    decoded.priority = in.F32();
-    decoded.deltaTexCoord[0] = in.F32();
-    decoded.deltaTexCoord[1] = in.F32();
-    decoded.delta.x = in.F32();
-    decoded.delta.y = in.F32();
-    decoded.delta.z = in.F32();
-    decoded.splitVertex = in.Index(wide);
-    decoded.newVertex = in.Index(wide);
-    decoded.leftVertex = in.Index(wide);
-    decoded.rightVertex = in.Index(wide);
-    decoded.leftFace = in.Index(wide);
-    decoded.rightFace = in.Index(wide);
-    decoded.leftOuter[0] = in.Index(wide);
-    decoded.leftOuter[1] = in.Index(wide);
-    decoded.rightOuter[0] = in.Index(wide);
-    decoded.rightOuter[1] = in.Index(wide);
-    decoded.movedFaces.resize(movedFaceCount);
-    for (int32_t& slot : decoded.movedFaces) slot = in.Index(wide);
-
-    decoded.next = record.next;
-    decoded.prev = record.prev;
-    record = std::move(decoded);
+    record.movedFaceCount = movedFaceCount;
+    record.leftMaterial = in.U16();
+    record.rightMaterial = in.U16();
+    record.leftCorner = static_cast<int8_t>(in.U8());
+    record.rightCorner = static_cast<int8_t>(in.U8());
+    record.priority = in.F32();
+    record.deltaTexCoord[0] = in.F32();
+    record.deltaTexCoord[1] = in.F32();
+    record.delta.x = in.F32();
+    record.delta.y = in.F32();
+    record.delta.z = in.F32();
+    record.splitVertex = in.Index(wide);
+    record.newVertex = in.Index(wide);
+    record.leftVertex = in.Index(wide);
+    record.rightVertex = in.Index(wide);
+    record.leftFace = in.Index(wide);
+    record.rightFace = in.Index(wide);
+    record.leftOuter[0] = in.Index(wide);
+    record.leftOuter[1] = in.Index(wide);
+    record.rightOuter[0] = in.Index(wide);
+    record.rightOuter[1] = in.Index(wide);
+    record.movedFaces.resize(movedFaceCount);
+    for (int32_t& slot : record.movedFaces) slot = in.Index(wide);
     return true;
 }
 
