@@ -186,14 +186,19 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
                                    (object->usesWideIndices() ? "wide" : "narrow") + " form with " +
                                    std::to_string(movedFaceCount) + " moved faces has " + std::to_string(expected));
 
-    VertexSplit record;
+    // Decoded where it will be kept, so a million records are not each copied once more;
+    // a refused one is taken off again.
+    VertexSplit& record = group->records.AppendFresh();
     DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), record);
-    if (!SplitMaterialsExist(record, scene.materialCount(), refusal)) return false;
     FittingSplit found;
-    if (!SplitFitsMesh(*object, record, refusal, &found)) return false;
+    if (!SplitMaterialsExist(record, scene.materialCount(), refusal) ||
+        !SplitFitsMesh(*object, record, refusal, &found)) {
+        group->records.PopBack();
+        return false;
+    }
 
     // Link after the current record; while streaming that is the end of the chain.
-    VertexSplit* const linked = &group->records.Append(std::move(record));
+    VertexSplit* const linked = &record;
     linked->prev = group->currentSplit;
     linked->next = nullptr;
     if (group->currentSplit != nullptr)

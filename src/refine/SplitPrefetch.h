@@ -8,6 +8,7 @@
 
 #include "scene/Mesh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -38,9 +39,10 @@ inline void PrefetchLine(const void* address) {
     asm volatile("" : : "r"(address));
 }
 
+// The element's storage only: the presence marks are a byte a slot, so they stay in
+// cache far better than the elements, and asking for them measured no faster.
 inline void PrefetchVertex(const MeshObject& object, int64_t slot) {
     if (const void* storage = object.vertices.StorageOf(slot)) PrefetchLine(storage);
-    if (const void* mark = object.vertices.PresenceOf(slot)) PrefetchLine(mark);
 }
 
 inline void PrefetchFace(const MeshObject& object, int64_t slot) {
@@ -48,7 +50,6 @@ inline void PrefetchFace(const MeshObject& object, int64_t slot) {
     if (storage == nullptr) return;
     PrefetchLine(storage);
     PrefetchLine(storage + 64); // a face is two cache lines
-    PrefetchLine(object.faces.PresenceOf(slot));
 }
 
 } // namespace split_prefetch_detail
@@ -56,8 +57,11 @@ inline void PrefetchFace(const MeshObject& object, int64_t slot) {
 // The vertices and faces the record names, present or not (new ones are written).
 inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
     using namespace split_prefetch_detail;
-    for (int k = 0; k < kVertexIndices; ++k) PrefetchVertex(object, IndexAt(payload, k, wide));
-    for (int k = kVertexIndices; k < kFixedIndices + kMovedFacesAhead; ++k) PrefetchFace(object, IndexAt(payload, k, wide));
+    const size_t width = wide ? 4 : 2;
+    const int indices = payload.size() < kIndicesOffset ? 0 : static_cast<int>((payload.size() - kIndicesOffset) / width);
+    const int prefetched = std::min(indices, kFixedIndices + kMovedFacesAhead);
+    for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) PrefetchVertex(object, IndexAt(payload, k, wide));
+    for (int k = kVertexIndices; k < prefetched; ++k) PrefetchFace(object, IndexAt(payload, k, wide));
 }
 
 // The record after that: the faces at the head of the split, left and right vertices'

@@ -1,5 +1,6 @@
 #include "refine/SplitWire.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vistrel {
@@ -11,17 +12,8 @@ public:
     explicit LittleEndianCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     uint8_t U8() { return bytes_[offset_++]; }
-    uint16_t U16() {
-        const uint16_t value = static_cast<uint16_t>(bytes_[offset_] | (bytes_[offset_ + 1] << 8));
-        offset_ += 2;
-        return value;
-    }
-    uint32_t U32() {
-        uint32_t value = 0;
-        for (int k = 3; k >= 0; --k) value = (value << 8) | bytes_[offset_ + static_cast<size_t>(k)];
-        offset_ += 4;
-        return value;
-    }
+    uint16_t U16() { return static_cast<uint16_t>(Little(2)); }
+    uint32_t U32() { return Little(4); }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     float F32() {
         const uint32_t bits = U32();
@@ -33,6 +25,18 @@ public:
     int32_t Index(bool wide) { return wide ? I32() : static_cast<int32_t>(U16()); }
 
 private:
+    // The next `width` (2 or 4) bytes as a little-endian number.
+    uint32_t Little(size_t width) {
+        uint32_t value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, bytes_.data() + offset_, width);
+        } else {
+            for (size_t k = width; k-- > 0;) value = (value << 8) | bytes_[offset_ + k];
+        }
+        offset_ += width;
+        return value;
+    }
+
     std::span<const uint8_t> bytes_;
     size_t offset_ = 0;
 };

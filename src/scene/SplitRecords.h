@@ -52,11 +52,19 @@ public:
 
     // The record moved to the end of the list.
     VertexSplit& Append(VertexSplit&& record) {
-        if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
-        VertexSplit& stored = *(*this)[size_++];
+        VertexSplit& stored = AppendFresh();
         stored = std::move(record);
         return stored;
     }
+
+    // A default record at the end of the list, to be filled in place.
+    VertexSplit& AppendFresh() {
+        if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
+        return *(*this)[size_++];
+    }
+
+    // Takes the last record off again, as AppendFresh found it; the list keeps its block.
+    void PopBack() { *(*this)[--size_] = VertexSplit{}; }
 
     void clear() {
         blocks_.clear();
