@@ -39,10 +39,9 @@ inline void PrefetchLine(const void* address) {
     asm volatile("" : : "r"(address));
 }
 
-// The element's storage only: the presence marks are a byte a slot, so they stay in
-// cache far better than the elements, and asking for them measured no faster.
 inline void PrefetchVertex(const MeshObject& object, int64_t slot) {
     if (const void* storage = object.vertices.StorageOf(slot)) PrefetchLine(storage);
+    if (const void* mark = object.vertices.PresenceOf(slot)) PrefetchLine(mark);
 }
 
 inline void PrefetchFace(const MeshObject& object, int64_t slot) {
@@ -50,6 +49,7 @@ inline void PrefetchFace(const MeshObject& object, int64_t slot) {
     if (storage == nullptr) return;
     PrefetchLine(storage);
     PrefetchLine(storage + 64); // a face is two cache lines
+    PrefetchLine(object.faces.PresenceOf(slot));
 }
 
 } // namespace split_prefetch_detail
