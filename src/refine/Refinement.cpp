@@ -97,12 +97,13 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
 
     MoveFacesToNewVertex(object, r, *split, added);
 
-    leftVertex->PushFace(&left);
-    rightVertex->PushFace(&right);
-    split->PushFace(&left);
-    added.PushFace(&left);
-    split->PushFace(&right);
-    added.PushFace(&right);
+    // Each new face's node for a corner joins the list of the vertex in that corner.
+    leftVertex->PushNode(left.cornerNodes[(c + 2) % 3]);
+    rightVertex->PushNode(right.cornerNodes[(d + 2) % 3]);
+    split->PushNode(left.cornerNodes[c]);
+    added.PushNode(left.cornerNodes[(c + 1) % 3]);
+    split->PushNode(right.cornerNodes[(d + 1) % 3]);
+    added.PushNode(right.cornerNodes[d]);
 
     MarkNormalsStale(object, *split);
     MarkNormalsStale(object, added);

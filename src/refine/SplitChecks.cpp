@@ -41,21 +41,39 @@ std::string Num(int64_t value) { return std::to_string(value); }
     return std::string(role) + " slot " + Num(slot) + " is already occupied";
 }
 
-// The vertex or face in `slot` into `found`; false with the reason when there is none.
-bool FindVertex(const MeshObject& object, const char* role, int32_t slot, Vertex*& found, std::string* refusal) {
-    found = object.vertexAt(slot);
-    return found != nullptr || Refuse(refusal, MissingVertexReason(object, role, slot));
+// The refusals of the three lookups below, kept out of line so the lookups stay small
+// enough to inline.
+[[gnu::cold, gnu::noinline]] bool RefuseMissingVertex(const MeshObject& object, const char* role, int32_t slot,
+                                                      std::string* refusal) {
+    return Refuse(refusal, MissingVertexReason(object, role, slot));
 }
 
-bool FindFace(const MeshObject& object, const char* role, int32_t slot, Face*& found, std::string* refusal) {
+[[gnu::cold, gnu::noinline]] bool RefuseMissingFace(const MeshObject& object, const char* role, int32_t slot,
+                                                    std::string* refusal) {
+    return Refuse(refusal, MissingFaceReason(object, role, slot));
+}
+
+[[gnu::cold, gnu::noinline]] bool RefuseOccupiedSlot(int32_t slot, int32_t slotCount, const char* role,
+                                                     const char* kind, std::string* refusal) {
+    return Refuse(refusal, OccupiedSlotReason(slot, slotCount, role, kind));
+}
+
+// The vertex or face in `slot` into `found`; false with the reason when there is none.
+inline bool FindVertex(const MeshObject& object, const char* role, int32_t slot, Vertex*& found,
+                       std::string* refusal) {
+    found = object.vertexAt(slot);
+    return found != nullptr || RefuseMissingVertex(object, role, slot, refusal);
+}
+
+inline bool FindFace(const MeshObject& object, const char* role, int32_t slot, Face*& found, std::string* refusal) {
     found = object.faceAt(slot);
-    return found != nullptr || Refuse(refusal, MissingFaceReason(object, role, slot));
+    return found != nullptr || RefuseMissingFace(object, role, slot, refusal);
 }
 
 // True when `slot` is in range and empty, so a split can create an element there.
-bool FreeSlot(int32_t slot, int32_t slotCount, bool present, const char* role, const char* kind,
-              std::string* refusal) {
-    return (slot >= 0 && slot < slotCount && !present) || Refuse(refusal, OccupiedSlotReason(slot, slotCount, role, kind));
+inline bool FreeSlot(int32_t slot, int32_t slotCount, bool present, const char* role, const char* kind,
+                     std::string* refusal) {
+    return (slot >= 0 && slot < slotCount && !present) || RefuseOccupiedSlot(slot, slotCount, role, kind, refusal);
 }
 
 bool IsCornerRange(int8_t corner) { return corner >= 0 && corner <= 2; }
@@ -66,14 +84,17 @@ bool IsCornerRange(int8_t corner) { return corner >= 0 && corner <= 2; }
 bool OuterPairFits(const char* side, const int32_t slots[2], Face* const outer[2], const Vertex* split,
                    const Vertex* sideVertex, int8_t edgeSlots[2], std::string* refusal) {
     for (int k = 0; k < 2; ++k) {
-        if (outer[k]->CornerOf(split) < 0 || outer[k]->CornerOf(sideVertex) < 0)
+        const int splitCorner = outer[k]->CornerOf(split);
+        const int sideCorner = outer[k]->CornerOf(sideVertex);
+        if (splitCorner < 0 || sideCorner < 0)
             return Refuse(refusal, std::string(side) + "Outer " + Num(k) + " face " + Num(slots[k]) +
                                        " does not have split vertex " + Num(split->index) + " and " + side +
                                        "Vertex " + Num(sideVertex->index) + " as corners");
+        // Two distinct corners of a triangle always share an edge: the one that starts at
+        // whichever comes first counter-clockwise.
+        edgeSlots[k] = static_cast<int8_t>((splitCorner + 1) % 3 == sideCorner ? splitCorner : sideCorner);
     }
-    edgeSlots[0] = static_cast<int8_t>(EdgeSlotTo(*outer[0], split, sideVertex, outer[1]));
-    edgeSlots[1] = static_cast<int8_t>(EdgeSlotTo(*outer[1], split, sideVertex, outer[0]));
-    if (edgeSlots[0] < 0 || edgeSlots[1] < 0)
+    if (outer[0]->neighbours[edgeSlots[0]] != outer[1] || outer[1]->neighbours[edgeSlots[1]] != outer[0])
         return Refuse(refusal, std::string(side) + "Outer faces " + Num(slots[0]) + " and " + Num(slots[1]) +
                                    " are not adjacent across the edge " + Num(split->index) + "-" +
                                    Num(sideVertex->index));
@@ -178,21 +199,11 @@ bool IndicesInRange(const MeshObject& object, const VertexSplit& r, const MovedF
         return false;
     for (size_t position = 0; position < moved.size(); ++position)
         if (moved.at(position) == nullptr)
-            return Refuse(refusal, MissingFaceReason(object, "moved face", r.movedFaces[position]));
+            return RefuseMissingFace(object, "moved face", r.movedFaces[position], refusal);
     return true;
 }
 
 } // namespace
-
-int EdgeSlotTo(const Face& face, const Vertex* a, const Vertex* b, const Face* neighbour) {
-    for (int k = 0; k < 3; ++k) {
-        const Vertex* from = face.vertices[k];
-        const Vertex* to = face.vertices[(k + 1) % 3];
-        const bool joins = (from == a && to == b) || (from == b && to == a);
-        if (joins && face.neighbours[k] == neighbour) return k;
-    }
-    return -1;
-}
 
 bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* refusal, FittingSplit* fitting) {
     FittingSplit found;

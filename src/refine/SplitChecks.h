@@ -24,10 +24,6 @@ struct FittingSplit {
     int8_t outerSlot[4] = {}; // outer[k]->neighbours[outerSlot[k]] is its partner of the pair
 };
 
-// The neighbour slot k of `face` whose edge (corner k, corner k+1) joins a and b in
-// either direction and whose neighbour is `neighbour`; -1 when there is none.
-int EdgeSlotTo(const Face& face, const Vertex* a, const Vertex* b, const Face* neighbour);
-
 // True when applying `record` to `object` keeps the mesh's invariants: every index in
 // range, the split, left and right vertices present and distinct, the new vertex and
 // both new faces landing in distinct empty slots, corners 0..2, each outer pair present

@@ -11,21 +11,6 @@ void Vertex::PushFace(Face* face) {
     }
 }
 
-void Vertex::PushNode(FaceNode& node) {
-    node.next = faceList;
-    node.prevLink = &faceList;
-    if (faceList != nullptr) faceList->prevLink = &node.next;
-    faceList = &node;
-}
-
-void UnlinkNode(FaceNode& node) {
-    if (!node.linked()) return;
-    *node.prevLink = node.next;
-    if (node.next != nullptr) node.next->prevLink = node.prevLink;
-    node.next = nullptr;
-    node.prevLink = nullptr;
-}
-
 int Vertex::FaceListLength() const {
     int length = 0;
     for (const FaceNode* node = faceList; node != nullptr; node = node->next) ++length;

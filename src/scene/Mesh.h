@@ -90,8 +90,22 @@ inline Face* FaceNode::face() const {
     return reinterpret_cast<Face*>(reinterpret_cast<uintptr_t>(this) & ~(uintptr_t{alignof(Face)} - 1));
 }
 
+// Inline: a split links and unlinks a dozen nodes.
+inline void Vertex::PushNode(FaceNode& node) {
+    node.next = faceList;
+    node.prevLink = &faceList;
+    if (faceList != nullptr) faceList->prevLink = &node.next;
+    faceList = &node;
+}
+
 // Takes the node out of the list it is in; an unlinked node stays as it is.
-void UnlinkNode(FaceNode& node);
+inline void UnlinkNode(FaceNode& node) {
+    if (!node.linked()) return;
+    *node.prevLink = node.next;
+    if (node.next != nullptr) node.next->prevLink = node.prevLink;
+    node.next = nullptr;
+    node.prevLink = nullptr;
+}
 
 struct MeshObject {
     std::string name;
