@@ -4,7 +4,6 @@
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
-#include "refine/SplitPrefetch.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -24,29 +23,6 @@ uint32_t ReadLittle32(const uint8_t* bytes) {
 }
 
 uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-
-// Records already in the cache whole in `following` (the bytes after the current one)
-// get their mesh elements asked for ahead of their turn: the third one on the elements
-// it names, the next one the heads of its vertices' face lists. Only records naming an
-// existing object are looked at. Two to six records ahead measured about the same on a
-// 1,000,000-face stream; without it a split waits for each of its elements in turn.
-void PrefetchFollowingRecords(const Scene& scene, std::span<const uint8_t> following) {
-    uint64_t offset = 0;
-    constexpr int kAhead = 3;
-    for (int record = 1; record <= kAhead; ++record) {
-        if (following.size() - offset < static_cast<uint64_t>(kSplitHeadBytes)) return;
-        const uint8_t* head = following.data() + offset;
-        const MeshObject* object = scene.objectAt(static_cast<int32_t>(ReadLittle32(head)));
-        const uint16_t movedFaceCount = ReadLittle16(head + 8);
-        if (object == nullptr || movedFaceCount > kMaxMovedFaces) return;
-        const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
-        if (following.size() - offset - kSplitHeadBytes < payloadSize) return;
-        const std::span<const uint8_t> payload = following.subspan(offset + kSplitHeadBytes, payloadSize);
-        if (record == 1) PrefetchFaceListHeads(*object, payload, object->usesWideIndices());
-        if (record == kAhead) PrefetchSplitElements(*object, payload, object->usesWideIndices());
-        offset += kSplitHeadBytes + payloadSize;
-    }
-}
 
 } // namespace
 
@@ -131,9 +107,10 @@ bool CModelPathProperty::ReceiveOneRecord() {
         bytes.Seek(-static_cast<int64_t>(headRead), SeekOrigin::Current);
         return false;
     }
-    const int32_t objectIndex = static_cast<int32_t>(ReadLittle32(head));
-    const int32_t groupIndex = static_cast<int32_t>(ReadLittle32(head + 4));
-    const uint16_t movedFaceCount = ReadLittle16(head + 8);
+    const SplitRecordHead recordHead = ReadSplitRecordHead(head);
+    const int32_t objectIndex = recordHead.objectIndex;
+    const int32_t groupIndex = recordHead.groupIndex;
+    const uint16_t movedFaceCount = recordHead.movedFaceCount;
 
     // The report texts are made only when a record is refused: formatting them for
     // every record would cost more than checking it.
@@ -161,7 +138,7 @@ bool CModelPathProperty::ReceiveOneRecord() {
     }
     const std::span<const uint8_t> payload = bytes.BytesFrom(bytes.GetPosition()).first(payloadSize);
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
-    PrefetchFollowingRecords(scene, bytes.BytesFrom(bytes.GetPosition()));
+    lookahead_.RecordRead(scene, bytes.GetPosition(), bytes.BytesFrom(bytes.GetPosition()));
     std::string refusal;
     if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
         report(StreamProblem::SplitRefused, {refusal});

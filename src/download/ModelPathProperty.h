@@ -5,6 +5,7 @@
 // once per notification. Bad input ends the stream with one report saying where.
 
 #include "download/CacheStream.h"
+#include "download/SplitLookahead.h"
 #include "download/StreamReport.h"
 #include "format3dp/ChunkReader.h"
 #include "host/DownloadSink.h"
@@ -52,6 +53,7 @@ private:
     int64_t requiredLength_ = 0; // bytes needed before the base scene is read: H + 16
     CacheStream cacheStream_;
     std::unique_ptr<CChunkReader> chunkReader;
+    SplitLookahead lookahead_;
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;

@@ -1,0 +1,56 @@
+#include "download/SplitLookahead.h"
+
+#include "refine/Refinement.h"
+#include "refine/SplitPrefetch.h"
+
+namespace vistrel {
+namespace {
+
+uint32_t ReadLittle32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// The object and payload of the record at the start of `bytes`, when the record is whole
+// there and names an existing object; the object is null otherwise.
+struct WholeRecord {
+    const MeshObject* object = nullptr;
+    std::span<const uint8_t> payload;
+};
+
+WholeRecord WholeRecordAt(const Scene& scene, std::span<const uint8_t> bytes) {
+    if (bytes.size() < static_cast<size_t>(kSplitHeadBytes)) return {};
+    const SplitRecordHead head = ReadSplitRecordHead(bytes.data());
+    const MeshObject* object = scene.objectAt(head.objectIndex);
+    if (object == nullptr || head.movedFaceCount > kMaxMovedFaces) return {};
+    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, head.movedFaceCount));
+    if (bytes.size() - kSplitHeadBytes < payloadSize) return {};
+    return {object, bytes.subspan(kSplitHeadBytes, payloadSize)};
+}
+
+} // namespace
+
+SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
+    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
+            static_cast<uint16_t>(bytes[8] | bytes[9] << 8)};
+}
+
+void SplitLookahead::RecordRead(const Scene& scene, uint64_t cursor, std::span<const uint8_t> following) {
+    // The record just read was the first of those asked for, unless none was.
+    if (reach_ > cursor && ahead_ > 0) {
+        --ahead_;
+    } else {
+        reach_ = cursor;
+        ahead_ = 0;
+    }
+    while (ahead_ < kAhead) {
+        const WholeRecord record = WholeRecordAt(scene, following.subspan(reach_ - cursor));
+        if (record.object == nullptr) break;
+        PrefetchSplitElements(*record.object, record.payload, record.object->usesWideIndices());
+        reach_ += kSplitHeadBytes + record.payload.size();
+        ++ahead_;
+    }
+    const WholeRecord next = WholeRecordAt(scene, following);
+    if (next.object != nullptr) PrefetchFaceListHeads(*next.object, next.payload, next.object->usesWideIndices());
+}
+
+} // namespace vistrel
