@@ -20,7 +20,8 @@ std::string Num(int64_t value) { return std::to_string(value); }
 // Why a slot cannot serve as a present vertex ("split vertex 7 is an empty slot"). The
 // reason texts are made only for a refused record: formatting them for every record
 // would cost more than checking it.
-[[gnu::cold, gnu::noinline]] std::string MissingVertexReason(const MeshObject& object, const char* role, int32_t slot) {
+[[gnu::cold, gnu::noinline]] std::string MissingVertexReason(const MeshObject& object, const char* role,
+                                                            int32_t slot) {
     if (slot < 0 || slot >= object.vertexSlots())
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(object.vertexSlots()) +
                " vertex slots";
@@ -35,7 +36,8 @@ std::string Num(int64_t value) { return std::to_string(value); }
 }
 
 // Why a slot cannot receive a new element: out of range or occupied.
-[[gnu::cold, gnu::noinline]] std::string OccupiedSlotReason(int32_t slot, int32_t slotCount, const char* role, const char* kind) {
+[[gnu::cold, gnu::noinline]] std::string OccupiedSlotReason(int32_t slot, int32_t slotCount, const char* role,
+                                                           const char* kind) {
     if (slot < 0 || slot >= slotCount)
         return std::string(role) + " " + Num(slot) + " is outside the " + Num(slotCount) + " " + kind + " slots";
     return std::string(role) + " slot " + Num(slot) + " is already occupied";
@@ -207,7 +209,8 @@ bool IndicesInRange(const MeshObject& object, const VertexSplit& r, const MovedF
 
 bool SplitFitsMesh(const MeshObject& object, const VertexSplit& r, std::string* refusal, FittingSplit* fitting) {
     FittingSplit found;
-    // Resolves the moved faces once; a count that does not match is refused first.
+    // The moved faces are looked up once, for every check below; IndicesInRange refuses
+    // a list whose length disagrees with its count, or that names a missing face.
     const MovedFaceSet moved(object, r.movedFaces);
     if (!IndicesInRange(object, r, moved, found, refusal)) return false;
 
