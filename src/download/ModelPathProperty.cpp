@@ -35,7 +35,14 @@ void CModelPathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
     if (stopped_) return;
     if (flags & BSCF_FIRSTDATANOTIFICATION) streamState_ = StreamState::AwaitSignature;
     if (streamState_ == StreamState::AwaitSignature) CheckSignature();
-    if (streamState_ == StreamState::AwaitBaseScene) ReadBaseScene();
+    if (streamState_ == StreamState::AwaitBaseScene) {
+        ReadBaseScene();
+        // The records that came with the base wait for the next notification, so the
+        // base is on screen first: the first splits also take the slot arrays' first
+        // pages, which can cost a noticeable part of a second. The end of the transfer
+        // applies them when no notification follows.
+        if (!(flags & BSCF_LASTDATANOTIFICATION)) return;
+    }
     if (streamState_ == StreamState::Refining && chunkReader) ReceiveRecords();
 }
 
@@ -179,6 +186,8 @@ void CModelPathProperty::ReportCutShort() const {
 }
 
 void CModelPathProperty::OnStopBinding(int32_t result, const std::string& errorText) {
+    // Records left for a notification that never came are applied before the end.
+    if (!stopped_ && streamState_ == StreamState::Refining && chunkReader) ReceiveRecords();
     if (result != 0) owner_.ReportProblem({StreamProblem::DownloadFailed, {errorText}});
     // A failed transfer with nothing received needs no second line.
     if (!stopped_ && (result == 0 || cache().GetLength() > 0)) ReportCutShort();

@@ -95,6 +95,26 @@ TEST_F(ModelDownload, RecordsCompleteInOneNotificationShareOneRedraw) {
     EXPECT_EQ(host.invalidations, before + 1);
 }
 
+// The base is shown before any split: records that arrive with its last bytes wait for
+// the next notification, or for the end of the transfer when none comes.
+TEST_F(ModelDownload, RecordsArrivingWithTheBaseWaitForTheNextNotification) {
+    Open();
+    Deliver(Range(0, layout.at("split 3")));
+    ASSERT_EQ(control.scene().objectCount(), 1);
+    EXPECT_EQ(AppliedSplits(), 0);
+    Deliver(Range(layout.at("split 3"), layout.at("split 3") + 4));
+    EXPECT_EQ(AppliedSplits(), 3);
+
+    ScriptedHost failingHost;
+    CVistrelCtrl failingControl(failingHost);
+    failingControl.setFilename("scene.3dp");
+    failingHost.Deliver(0, Range(0, layout.at("split 3")));
+    failingHost.Fail(0, "connection reset");
+    int64_t applied = 0;
+    for (const SplitGroup& group : failingControl.scene().objects.at(0)->groups) applied += group.appliedIndex + 1;
+    EXPECT_EQ(applied, 3);
+}
+
 // Whatever the piece sizes, the stream ends with the full mesh.
 TEST_F(ModelDownload, AnyPieceSizesGiveTheFullMesh) {
     const std::vector<std::vector<size_t>> pieceSizes = {{1}, {5, 1}, {7, 3}, {64}, {4096}, {file.size()}};
