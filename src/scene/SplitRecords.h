@@ -44,6 +44,7 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    size_t capacity() const { return blocks_.size() * kBlock; } // records the blocks hold
     VertexSplit* operator[](size_t position) const { return &blocks_[position / kBlock][position % kBlock]; }
     VertexSplit* front() const { return (*this)[0]; }
     VertexSplit* back() const { return (*this)[size_ - 1]; }
@@ -59,7 +60,7 @@ public:
 
     // A default record at the end of the list, to be filled in place.
     VertexSplit& AppendFresh() {
-        if (size_ % kBlock == 0) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
+        if (size_ / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
         return *(*this)[size_++];
     }
 
