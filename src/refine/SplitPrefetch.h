@@ -32,26 +32,6 @@ inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
                 : static_cast<int64_t>(uint16_t(p[0] | p[1] << 8));
 }
 
-// GCC counts a function that only prefetches as free of side effects and drops calls
-// to it; the empty volatile asm keeps the prefetch where it is written.
-inline void PrefetchLine(const void* address) {
-    __builtin_prefetch(address);
-    asm volatile("" : : "r"(address));
-}
-
-inline void PrefetchVertex(const MeshObject& object, int64_t slot) {
-    if (const void* storage = object.vertices.StorageOf(slot)) PrefetchLine(storage);
-    if (const void* mark = object.vertices.PresenceOf(slot)) PrefetchLine(mark);
-}
-
-inline void PrefetchFace(const MeshObject& object, int64_t slot) {
-    const char* storage = static_cast<const char*>(object.faces.StorageOf(slot));
-    if (storage == nullptr) return;
-    PrefetchLine(storage);
-    PrefetchLine(storage + 64); // a face is two cache lines
-    PrefetchLine(object.faces.PresenceOf(slot));
-}
-
 } // namespace split_prefetch_detail
 
 // The vertices and faces the record names, present or not (new ones are written).
@@ -60,8 +40,8 @@ inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint
     const size_t width = wide ? 4 : 2;
     const int indices = payload.size() < kIndicesOffset ? 0 : static_cast<int>((payload.size() - kIndicesOffset) / width);
     const int prefetched = std::min(indices, kFixedIndices + kMovedFacesAhead);
-    for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) PrefetchVertex(object, IndexAt(payload, k, wide));
-    for (int k = kVertexIndices; k < prefetched; ++k) PrefetchFace(object, IndexAt(payload, k, wide));
+    for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) object.vertices.Prefetch(IndexAt(payload, k, wide));
+    for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(IndexAt(payload, k, wide));
 }
 
 // The record after that: the faces at the head of the split, left and right vertices'

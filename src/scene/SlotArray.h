@@ -11,6 +11,7 @@
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
 
 #include "scene/PositionIterator.h"
+#include "scene/PrefetchLine.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -62,17 +63,16 @@ public:
     // The element in `slot` (< size()), or null when the slot is empty.
     T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
 
-    // Where the element of `slot` is or would be stored, for prefetching: null when the
-    // slot is out of range or its block was never used. Never read an element through it.
-    const void* StorageOf(int64_t slot) const {
-        if (slot < 0 || static_cast<size_t>(slot) >= size()) return nullptr;
+    // Asks for the cache lines of the slot's presence mark and of the storage of its
+    // element, present or not (a new element is written there). Nothing for a slot out
+    // of range or in a block never used; reads no element.
+    void Prefetch(int64_t slot) const {
+        if (static_cast<uint64_t>(slot) >= present_.size()) return; // negative ones too
+        PrefetchLine(present_.data() + slot);
         const T* block = blocks_[static_cast<size_t>(slot) >> blockShift_];
-        return block != nullptr ? block + (static_cast<size_t>(slot) & SlotMask()) : nullptr;
-    }
-
-    // Where the slot's presence mark is, for prefetching; null out of range.
-    const void* PresenceOf(int64_t slot) const {
-        return slot >= 0 && static_cast<size_t>(slot) < size() ? present_.data() + slot : nullptr;
+        if (block == nullptr) return;
+        const char* storage = reinterpret_cast<const char*>(block + (static_cast<size_t>(slot) & SlotMask()));
+        for (size_t line = 0; line < sizeof(T); line += 64) PrefetchLine(storage + line);
     }
 
     // From now on, blocks (those allocated already too) ask for huge pages. For an array
