@@ -20,6 +20,14 @@ namespace {
 constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
 constexpr size_t kMaxStaleShare = 2; // the heap may hold this many times 3 entries per present face
 
+// A trial collapse is ranked by the merged vertex's error less this share of the errors
+// the two vertices carry already. Ranked by the whole error, a vertex that has gathered
+// many planes costs more to merge than a fresh one wherever it is, so the trial's
+// clusters grow by age more than by the shape around them. Measured on the bench's
+// bumpy balls: 0.8 leaves base meshes 3 to 5 % closer to the input than 0 (the whole
+// error); 1 does about as well.
+constexpr double kCarriedErrorShare = 0.8;
+
 // 16 bytes, so the four children of a heap node share one or two cache lines: the queue
 // holds millions of entries and sifting them is most of the run's time. The stamps keep
 // their low 16 bits; were a vertex to move exactly 65536 times while an entry waits,
@@ -69,8 +77,19 @@ private:
         return merged;
     }
 
+    // Never negative, as the queue's key needs.
+    double Rank(int32_t a, int32_t b) const {
+        double cost = run_.Cost(a, b, MergedAt(a, b));
+        if (placement_ == Placement::QuadricMinimizer) {
+            const double carried = run_.quadric(a).Error(mesh_.positions[a]) + run_.quadric(b).Error(mesh_.positions[b]);
+            cost -= kCarriedErrorShare * carried;
+            if (!(cost > 0)) cost = 0;
+        }
+        return cost;
+    }
+
     QueuedEdge Entry(int32_t a, int32_t b) const {
-        return {static_cast<float>(run_.Cost(a, b, MergedAt(a, b))), a, b, Low16(run_.stamp(a)), Low16(run_.stamp(b))};
+        return {static_cast<float>(Rank(a, b)), a, b, Low16(run_.stamp(a)), Low16(run_.stamp(b))};
     }
 
     // Every edge between two collapsible vertices, once (from its smaller end, or

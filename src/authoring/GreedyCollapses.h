@@ -11,7 +11,10 @@ namespace vistrel {
 // Where a collapse puts the merged vertex.
 enum class Placement {
     Midpoint,         // halfway between the two, as the split that undoes it needs
-    QuadricMinimizer, // the point of least quadric error (the midpoint where there is none): trial runs only
+    // The point of least quadric error (the midpoint where there is none): trial runs
+    // only, ranked by the error a collapse adds rather than by the whole error of the
+    // merged vertex (see kCarriedErrorShare).
+    QuadricMinimizer,
 };
 
 // Collapses edges of the run's mesh, cheapest first, until it has at most `targetFaces`
