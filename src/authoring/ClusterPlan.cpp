@@ -29,15 +29,28 @@ ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const Prog
 
     ClusterPlan plan;
     const int32_t vertexCount = mesh.vertexCount();
-    plan.clusterOf.assign(static_cast<size_t>(vertexCount), -1);
+    std::vector<int32_t> survivor(static_cast<size_t>(vertexCount), -1);
     for (int32_t v = 0; v < vertexCount; ++v)
-        if (plan.clusterOf[v] < 0) SurvivorOf(plan.clusterOf, trial, v);
-    // The survivor's quadric at the end of the trial is the sum over its cluster.
-    std::vector<double> leastError(static_cast<size_t>(vertexCount), -1.0);
-    plan.targetOf.assign(static_cast<size_t>(vertexCount), Vec3{});
+        if (mesh.vertexAlive[v] && survivor[v] < 0) SurvivorOf(survivor, trial, v);
+    // Clusters are numbered in the order of their first vertices; the survivor's quadric
+    // at the end of the trial is the sum over its cluster.
+    std::vector<int32_t> numberOf(static_cast<size_t>(vertexCount), kNoCluster);
+    plan.clusterOf.assign(static_cast<size_t>(vertexCount), kNoCluster);
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        if (!mesh.vertexAlive[v]) continue;
+        int32_t& number = numberOf[survivor[v]];
+        if (number == kNoCluster) {
+            number = static_cast<int32_t>(plan.quadricOf.size());
+            plan.quadricOf.push_back(trial.quadric(survivor[v]));
+        }
+        plan.clusterOf[v] = number;
+    }
+    std::vector<double> leastError(plan.quadricOf.size(), -1.0);
+    plan.targetOf.assign(plan.quadricOf.size(), Vec3{});
     for (int32_t v = 0; v < vertexCount; ++v) {
         const int32_t cluster = plan.clusterOf[v];
-        const double error = trial.quadric(cluster).Error(mesh.positions[v]);
+        if (cluster == kNoCluster) continue;
+        const double error = plan.quadricOf[cluster].Error(mesh.positions[v]);
         if (leastError[cluster] < 0 || error < leastError[cluster]) {
             leastError[cluster] = error;
             plan.targetOf[cluster] = mesh.positions[v];

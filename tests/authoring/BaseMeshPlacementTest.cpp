@@ -1,7 +1,9 @@
 // Where the builder puts the base mesh's vertices, and the pieces that decide it: the
-// quadric's minimizer the planning run aims at, and the queue the collapses come from.
+// quadric's minimizer the planning run aims at, the order of a cluster's last merges,
+// and the queue the collapses come from.
 
 #include "ProceduralMeshes.h"
+#include "authoring/MergeOrderSearch.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "authoring/Quadric.h"
 #include "authoring/RadixQueue.h"
@@ -49,6 +51,43 @@ TEST(QuadricMinimizer, IsTheMeetingPointOfThePlanesOrNoneWhenTheyDoNotPinOneDown
         EXPECT_NEAR(found.y, p.y, 1e-5) << c.what;
         EXPECT_NEAR(found.z, p.z, 1e-5) << c.what;
         EXPECT_LT(c.quadric.Error(found), 1e-9) << c.what;
+    }
+}
+
+// Four vertices on a path a - b - c - d at x = 0, 1, 2, 3, judged by the squared distance
+// to a point on the line. Only the three edges can come first, and the best order merges
+// away from the point so that the vertex there keeps half the weight: from (a, b),
+// (((a + b) / 2 + c) / 2 + d) / 2 = 2.125, where merging the pairs first would give 1.5.
+TEST(MergeOrderSearch, RanksTheFirstMergesByWhereTheirBestOrderEnds) {
+    struct Case {
+        float point;
+        int first, second; // the best first merge
+        double finalError;
+    };
+    const Case cases[] = {
+        {3.0f, 0, 1, (3.0 - 2.125) * (3.0 - 2.125)},
+        {0.0f, 2, 3, 0.875 * 0.875},
+    };
+    std::vector<ClusterVertex> path;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t left = k > 0 ? 1u << (k - 1) : 0, right = k < 3 ? 1u << (k + 1) : 0;
+        path.push_back({Vec3{float(k), 0, 0}, left | right});
+    }
+    for (const Case& c : cases) {
+        const Vec3 point{c.point, 0, 0};
+        const Quadric distance = PlaneThrough({1, 0, 0}, point) + PlaneThrough({0, 1, 0}, point) + PlaneThrough({0, 0, 1}, point);
+        std::vector<FirstMerge> ranked;
+        RankFirstMerges(path, distance, ranked);
+        ASSERT_EQ(ranked.size(), 3u) << "point " << c.point;
+        EXPECT_EQ(ranked[0].first, c.first) << "point " << c.point;
+        EXPECT_EQ(ranked[0].second, c.second) << "point " << c.point;
+        EXPECT_NEAR(ranked[0].finalError, c.finalError, 1e-9) << "point " << c.point;
+        for (size_t k = 0; k < ranked.size(); ++k) {
+            EXPECT_EQ(ranked[k].second, ranked[k].first + 1) << "only edges merge; point " << c.point;
+            if (k > 0) {
+                EXPECT_LE(ranked[k - 1].finalError, ranked[k].finalError);
+            }
+        }
     }
 }
 
