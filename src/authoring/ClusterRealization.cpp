@@ -68,7 +68,7 @@ private:
     // term wears off first the vertices that lie off the surface the cluster stands for
     // (merged ones that have sunk below it), so the ones merged last, which weigh most
     // in the base vertex, are near the target and on that surface. Measured on the
-    // bench's bumpy balls: about 0.5 % closer to the input than the distance alone.
+    // bench's bumpy balls: 0.5 to 1 % closer to the input than the distance alone.
     double Remoteness(int32_t v) const {
         const int32_t cluster = plan_.clusterOf[v];
         const Vec3 d = mesh_.positions[v] - plan_.targetOf[cluster];

@@ -23,9 +23,11 @@ constexpr size_t kMaxStaleShare = 2; // the heap may hold this many times 3 entr
 // A trial collapse is ranked by the merged vertex's error less this share of the errors
 // the two vertices carry already. Ranked by the whole error, a vertex that has gathered
 // many planes costs more to merge than a fresh one wherever it is, so the trial's
-// clusters grow by age more than by the shape around them. Measured on the bench's
-// bumpy balls: 0.8 leaves base meshes 3 to 5 % closer to the input than 0 (the whole
-// error); 1 does about as well.
+// clusters grow by age more than by the shape around them. Measured on bumpy balls of
+// 170,000 to 1,000,000 faces (the bench's): with 0.8 the base meshes are 1 % closer to
+// the input than with 0 (the whole error) on average, from 2.3 % closer to 0.4 % farther
+// on single meshes, and closer on the coarser balls, where the error is largest; shares
+// from 0.5 to 1 do about as well.
 constexpr double kCarriedErrorShare = 0.8;
 
 // 16 bytes, so the four children of a heap node share one or two cache lines: the queue
