@@ -13,7 +13,8 @@ namespace {
 using Vertices = std::array<ClusterVertex, kMaxSearchedVertices>;
 
 // `vertices` after merging `second` into `first`: the merged vertex takes the midpoint
-// and the edges of both; `second` drops out of `present` (a bit per vertex).
+// and the edges of both. The caller drops `second` from the present vertices (a bit
+// mask, as `adjacent` is).
 Vertices Merged(const Vertices& vertices, int count, int first, int second) {
     Vertices out = vertices;
     const uint32_t firstBit = 1u << first, secondBit = 1u << second;
