@@ -114,10 +114,7 @@ bool CModelPathProperty::ReceiveOneRecord() {
         bytes.Seek(-static_cast<int64_t>(headRead), SeekOrigin::Current);
         return false;
     }
-    const SplitRecordHead recordHead = ReadSplitRecordHead(head);
-    const int32_t objectIndex = recordHead.objectIndex;
-    const int32_t groupIndex = recordHead.groupIndex;
-    const uint16_t movedFaceCount = recordHead.movedFaceCount;
+    const auto [objectIndex, groupIndex, movedFaceCount] = ReadSplitRecordHead(head);
 
     // The report texts are made only when a record is refused: formatting them for
     // every record would cost more than checking it.

@@ -199,15 +199,14 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
     }
 
     // Link after the current record; while streaming that is the end of the chain.
-    VertexSplit* const linked = &record;
-    linked->prev = group->currentSplit;
-    linked->next = nullptr;
+    record.prev = group->currentSplit;
+    record.next = nullptr;
     if (group->currentSplit != nullptr)
-        group->currentSplit->next = linked;
+        group->currentSplit->next = &record;
     else
-        group->firstSplit = linked;
+        group->firstSplit = &record;
     group->splitCount += 1;
-    ApplyFittingSplit(*object, *group, *linked, found); // checked above; it is the group's next record
+    ApplyFittingSplit(*object, *group, record, found); // checked above; it is the group's next record
     return true;
 }
 
