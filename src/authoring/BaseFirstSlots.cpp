@@ -79,7 +79,6 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
         copy.normal = old->normal;
         copy.material = old->material;
         copy.group = old->group;
-        copy.owner = old->owner;
         for (int k = 0; k < 3; ++k) copy.vertices[k] = newVertex(old->vertices[k]);
     }
     for (const Face* old : object.faces)

@@ -29,10 +29,9 @@ void MergeVertex(MeshObject& object, int32_t keptSlot, int32_t removedSlot) {
         const int corner = face->CornerOf(removed);
         if (corner >= 0) face->vertices[corner] = kept;
     }
-    FaceNode** tail = &kept->faceList;
+    ArenaPointer<FaceNode>* tail = &kept->faceList;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = removed->faceList;
-    if (removed->faceList != nullptr) removed->faceList->prevLink = tail;
     removed->faceList = nullptr; // the nodes now belong to the kept vertex
     object.vertices.Remove(static_cast<size_t>(removedSlot));
 }

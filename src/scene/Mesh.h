@@ -10,6 +10,7 @@
 // the numbers of non-null slots. Vertex normals may lag behind a split until
 // RefreshStaleNormals (refine/NormalRefresh.h) runs.
 
+#include "scene/ElementArena.h"
 #include "scene/SlotArray.h"
 #include "scene/SplitRecords.h"
 #include "scene/Vec3.h"
@@ -27,13 +28,15 @@ struct MeshObject;
 // One entry of a vertex's face list. Each face carries one node per corner, and a node
 // that is linked is in the list of the vertex in its corner: walking a list reads the
 // faces themselves, and a split moves a face from one vertex to another by unlinking
-// and pushing its node, without allocating and without walking the list to find it.
+// and pushing its node, without allocating. The list is singly linked, to keep a face
+// in one cache line: unlinking walks the vertex's list, which holds the few faces
+// around the vertex, the same faces the split reads anyway.
 struct FaceNode {
-    FaceNode* next = nullptr;
-    FaceNode** prevLink = nullptr; // the pointer that points at this node; null while unlinked
+    ArenaPointer<FaceNode> next;
 
-    bool linked() const { return prevLink != nullptr; }
     Face* face() const; // the face that carries this node
+    int corner() const; // its place in the face's cornerNodes
+    bool linked() const;
 };
 
 // One cache line, so reading a vertex never waits for two.
@@ -43,7 +46,7 @@ struct alignas(64) Vertex {
     float texCoord[2] = {};   // meaningful only when the object has texture coordinates
     int32_t index = 0;        // the vertex's slot
     uint8_t normalMarks = 0;  // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
-    FaceNode* faceList = nullptr; // nodes of the faces that use this vertex
+    ArenaPointer<FaceNode> faceList; // nodes of the faces that use this vertex
 
     Vertex() = default;
     Vertex(const Vertex&) = delete;
@@ -57,15 +60,16 @@ struct alignas(64) Vertex {
     int FaceListLength() const;
 };
 
-// Two cache lines: the first holds what walking face lists and averaging normals read.
-// Aligned to its size, so a node finds its face by rounding its own address down.
-struct alignas(128) Face {
+// One cache line, aligned to its size, so a node finds its face by rounding its own
+// address down. Faces and vertices live in slot arrays, whose storage is in the element
+// arena: the corner, neighbour and list pointers take 4 bytes each there.
+struct alignas(64) Face {
     FaceNode cornerNodes[3];              // k: this face in the face list of vertices[k]
+    uint8_t linkedCorners = 0;            // bit k: cornerNodes[k] is in a list
     Vec3 normal;                          // Normalize(Cross(b - a, c - a))
     int32_t index = 0;                    // the face's slot
-    Vertex* vertices[3] = {};             // counter-clockwise seen from the normal's side
-    Face* neighbours[3] = {};             // k: across the edge corner k -> corner k+1; null = boundary
-    MeshObject* owner = nullptr;          // filled by the raytracer before it builds its octree
+    ArenaPointer<Vertex> vertices[3];     // counter-clockwise seen from the normal's side
+    ArenaPointer<Face> neighbours[3];     // k: across the edge corner k -> corner k+1; null = boundary
     uint16_t material = 0;                // index into the scene's materials
     uint16_t group = 0;                   // index into the object's groups
 
@@ -75,36 +79,48 @@ struct alignas(128) Face {
 
     // 0..2, or -1.
     int CornerOf(const Vertex* vertex) const {
-        return vertices[0] == vertex ? 0 : vertices[1] == vertex ? 1 : vertices[2] == vertex ? 2 : -1;
+        const uint32_t v = ArenaPointer<Vertex>::Encode(vertex);
+        return vertices[0].units() == v ? 0 : vertices[1].units() == v ? 1 : vertices[2].units() == v ? 2 : -1;
     }
     // 0..2, or -1.
     int NeighbourSlotOf(const Face* face) const {
-        return neighbours[0] == face ? 0 : neighbours[1] == face ? 1 : neighbours[2] == face ? 2 : -1;
+        const uint32_t f = ArenaPointer<Face>::Encode(face);
+        return neighbours[0].units() == f ? 0 : neighbours[1].units() == f ? 1 : neighbours[2].units() == f ? 2 : -1;
     }
 };
 
-static_assert(sizeof(Face) == 128 && sizeof(Vertex) == 64, "whole cache lines, none shared");
+static_assert(sizeof(Face) == 64 && sizeof(Vertex) == 64, "whole cache lines, none shared");
 
 inline Face* FaceNode::face() const {
     static_assert(offsetof(Face, cornerNodes) == 0 && sizeof(Face) == alignof(Face));
     return reinterpret_cast<Face*>(reinterpret_cast<uintptr_t>(this) & ~(uintptr_t{alignof(Face)} - 1));
 }
 
+inline int FaceNode::corner() const {
+    return static_cast<int>((reinterpret_cast<uintptr_t>(this) & (uintptr_t{alignof(Face)} - 1)) / sizeof(FaceNode));
+}
+
+inline bool FaceNode::linked() const { return (face()->linkedCorners >> corner() & 1) != 0; }
+
 // Inline: a split links and unlinks a dozen nodes.
 inline void Vertex::PushNode(FaceNode& node) {
     node.next = faceList;
-    node.prevLink = &faceList;
-    if (faceList != nullptr) faceList->prevLink = &node.next;
     faceList = &node;
+    node.face()->linkedCorners |= static_cast<uint8_t>(1 << node.corner());
 }
 
-// Takes the node out of the list it is in; an unlinked node stays as it is.
+// Takes the node out of the list of the vertex in its corner; an unlinked node stays as
+// it is. Cost: the length of that list up to the node.
 inline void UnlinkNode(FaceNode& node) {
-    if (!node.linked()) return;
-    *node.prevLink = node.next;
-    if (node.next != nullptr) node.next->prevLink = node.prevLink;
+    Face* const face = node.face();
+    const int corner = node.corner();
+    if ((face->linkedCorners >> corner & 1) == 0) return;
+    face->linkedCorners &= static_cast<uint8_t>(~(1 << corner));
+    ArenaPointer<FaceNode>* link = &face->vertices[corner]->faceList;
+    const uint32_t wanted = ArenaPointer<FaceNode>::Encode(&node);
+    while (link->units() != 0 && link->units() != wanted) link = &(*link)->next;
+    if (link->units() != 0) *link = node.next;
     node.next = nullptr;
-    node.prevLink = nullptr;
 }
 
 struct MeshObject {

@@ -5,11 +5,13 @@
 // share memory pages: a split touches a handful of elements that are close in the mesh,
 // and a builder that numbers them by locality keeps them close in memory too, where one
 // heap allocation each would scatter them in arrival order. Large arrays take blocks of
-// 2 MiB, which can be mapped as huge pages (PreferHugePages).
+// 2 MiB, which can be mapped as huge pages (PreferHugePages). Blocks come from the
+// element arena (scene/ElementArena.h), so elements can point at each other in 4 bytes.
 //
 // Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
 
+#include "scene/ElementArena.h"
 #include "scene/PositionIterator.h"
 #include "scene/PrefetchLine.h"
 
@@ -27,11 +29,10 @@ namespace slot_storage {
 
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 
-// Uninitialised storage of `bytes`, aligned to `alignment` (a power of two that divides
-// `bytes`), or to a huge page when `bytes` is a whole number of them. Throws
-// std::bad_alloc when memory runs out.
-void* Allocate(size_t bytes, size_t alignment);
-void Free(void* storage);
+// Uninitialised storage of `bytes` (a power of two) in the element arena, aligned to its
+// size up to a huge page. Throws std::bad_alloc when memory runs out.
+inline void* Allocate(size_t bytes) { return element_arena::Allocate(bytes); }
+inline void Free(void* storage, size_t bytes) { element_arena::Free(storage, bytes); }
 
 // Asks for huge pages for storage from Allocate that is a whole number of them; only a
 // hint, and nothing happens otherwise.
@@ -41,6 +42,8 @@ void PreferHugePages(void* storage, size_t bytes);
 
 template <class T>
 class SlotArray {
+    static_assert((sizeof(T) & (sizeof(T) - 1)) == 0, "blocks are a power of two in size");
+
 public:
     using Iterator = PositionIterator<SlotArray>;
 
@@ -82,7 +85,7 @@ public:
     void PreferHugePages() {
         hugePages_ = true;
         for (T* block : blocks_)
-            if (block != nullptr) slot_storage::PreferHugePages(block, sizeof(T) << blockShift_);
+            if (block != nullptr) slot_storage::PreferHugePages(block, BlockBytes());
     }
 
     Iterator begin() const { return Iterator(this, 0); }
@@ -109,8 +112,8 @@ public:
         if (!blockSizeChosen_) ChooseBlockSize();
         T*& block = blocks_[slot >> blockShift_];
         if (block == nullptr) {
-            block = static_cast<T*>(slot_storage::Allocate(sizeof(T) << blockShift_, alignof(T)));
-            if (hugePages_) slot_storage::PreferHugePages(block, sizeof(T) << blockShift_);
+            block = static_cast<T*>(slot_storage::Allocate(BlockBytes()));
+            if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
         }
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         present_[slot] = 1;
@@ -168,7 +171,8 @@ private:
         blocks_.assign((size() + SlotMask()) >> blockShift_, nullptr);
     }
 
-    static void FreeBlock(T* block) { slot_storage::Free(block); }
+    void FreeBlock(T* block) const { slot_storage::Free(block, BlockBytes()); }
+    size_t BlockBytes() const { return sizeof(T) << blockShift_; }
 
     size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }
     T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }

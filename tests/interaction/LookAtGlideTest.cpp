@@ -4,10 +4,10 @@
 #include "interaction/LookAtGlide.h"
 #include "raytrace/FaceIntersection.h"
 #include "scene/Camera.h"
+#include "support/FreeTriangle.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -31,16 +31,10 @@ Camera LookingAlongY(Vec3 eye) {
 }
 
 // A large triangle in the plane y = planeY, its normal +Y or -Y.
-struct Wall {
-    std::array<Vertex, 3> corners;
-    Face face;
-    Wall(float planeY, bool facesMinusY) {
-        corners[0].position = {-50, planeY, -50};
-        corners[1].position = facesMinusY ? Vec3{50, planeY, -50} : Vec3{-50, planeY, 50};
-        corners[2].position = facesMinusY ? Vec3{-50, planeY, 50} : Vec3{50, planeY, -50};
-        for (int i = 0; i < 3; ++i) face.vertices[i] = &corners[i];
-        face.normal = FaceNormal(face);
-    }
+struct Wall : testing::FreeTriangle {
+    Wall(float planeY, bool facesMinusY)
+        : FreeTriangle({-50, planeY, -50}, facesMinusY ? Vec3{50, planeY, -50} : Vec3{-50, planeY, 50},
+                       facesMinusY ? Vec3{-50, planeY, 50} : Vec3{50, planeY, -50}) {}
 };
 
 TEST(PickRay, GoesThroughThePixelCentre) {

@@ -215,7 +215,7 @@ const UndoCase kUndoCases[] = {
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) {
          Face& outer = *o.faces[size_t(r.leftOuter[1])];
          Face* left = o.faces[size_t(r.leftFace)];
-         for (Face*& n : outer.neighbours)
+         for (auto& n : outer.neighbours)
              if (n != left) { n = left; break; }
      }},
 };

@@ -106,14 +106,13 @@ void CheckFaceList(const MeshObject& object, const ObjectIndex& index, size_t sl
     const Vertex& vertex = *object.vertices[slot];
     std::set<int32_t> listed;
     int64_t walked = 0;
-    FaceNode* const* pointedFrom = &vertex.faceList;
-    for (const FaceNode* node = vertex.faceList; node != nullptr; pointedFrom = &node->next, node = node->next) {
+    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
         if (++walked > MaxListWalk(object)) {
             problems.Add("vertex ", slot, " face list is longer than possible (a cycle?)");
             return;
         }
-        if (node->prevLink != pointedFrom)
-            problems.Add("vertex ", slot, " face list node ", walked, " does not point back at what points at it");
+        if (!node->linked())
+            problems.Add("vertex ", slot, " face list node ", walked, " is marked as in no list");
         const int32_t faceSlot = index.Face(node->face());
         if (faceSlot < 0) {
             problems.Add("vertex ", slot, " face list names no present face");

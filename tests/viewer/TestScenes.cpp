@@ -31,7 +31,6 @@ Face& AddFace(MeshObject& object, int a, int b, int c, uint16_t material) {
     face.normal = FaceNormal(face);
     face.index = object.faceSlots() - 1;
     face.material = material;
-    face.owner = &object;
     for (Vertex* corner : face.vertices) corner->PushFace(&face);
     ++object.activeFaces;
     return face;
