@@ -77,8 +77,9 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
         Face& copy = faces.Create(static_cast<size_t>(to.faceSlot[old->index]));
         copy.index = to.faceSlot[old->index];
         copy.normal = old->normal;
-        copy.material = old->material;
-        copy.group = old->group;
+        FaceSlotMark& mark = faces.mark(static_cast<size_t>(copy.index));
+        mark.material = object.faceMark(*old).material;
+        mark.group = object.faceMark(*old).group;
         for (int k = 0; k < 3; ++k) copy.vertices[k] = newVertex(old->vertices[k]);
     }
     for (const Face* old : object.faces)

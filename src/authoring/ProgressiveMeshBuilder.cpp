@@ -49,8 +49,9 @@ std::unique_ptr<MeshObject> LayOutMesh(const CollapseMesh& m, const ImportedMesh
         if (!m.faceAlive[f]) continue;
         Face& face = object->faces.Create(static_cast<size_t>(f));
         face.index = f;
-        face.material = material;
-        face.group = m.faceGroup[f];
+        FaceSlotMark& mark = object->faceMark(face);
+        mark.material = material;
+        mark.group = m.faceGroup[f];
         for (int k = 0; k < 3; ++k) face.vertices[k] = object->vertices[m.corners[f][k]];
     }
     for (int32_t f = 0; f < m.faceCount(); ++f) {

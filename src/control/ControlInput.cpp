@@ -30,8 +30,8 @@ struct PickContext {
     InteractionState& interaction;
 };
 
-void SelectMaterial(const PickContext& context, const Face& face) {
-    const int32_t material = face.material;
+void SelectMaterial(const PickContext& context, const PickedFace& picked) {
+    const int32_t material = picked.object->faceMark(*picked.face).material;
     if (material >= context.scene.materialCount()) return; // names no material of this scene
     context.interaction.selectedMaterial = material;
     const std::string index = std::to_string(material);
@@ -57,7 +57,7 @@ void PickAt(const PickContext& context, int x, int y, PickAction action) {
     const std::optional<PickedFace> picked = PickFace(context.scene, context.viewState, settings, x, y);
     if (!picked) return;
     if (action == PickAction::SelectMaterial)
-        SelectMaterial(context, *picked->face);
+        SelectMaterial(context, *picked);
     else
         StartGlideTo(context, *picked->face, x, y, action);
 }

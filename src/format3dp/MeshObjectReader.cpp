@@ -111,10 +111,11 @@ bool FillFaceEntry(Face& face, FieldReader& fields, MeshObject& object, int32_t 
                              "uses vertex slot " + std::to_string(face.vertices[first]->index) + " in two corners");
     }
     const int groupAt = 6 * fieldBytes;
-    face.group = static_cast<uint16_t>(DecodeLE(entry + groupAt, 2));
-    face.material = static_cast<uint16_t>(DecodeLE(entry + groupAt + 2, 2));
-    if (!materials.Check(fields, face.material, start + groupAt + 2)) return false;
-    if (!highestGroup.any || face.group > highestGroup.value) highestGroup.Note(face.group, start + groupAt, fields);
+    FaceSlotMark& mark = object.faceMark(face);
+    mark.group = static_cast<uint16_t>(DecodeLE(entry + groupAt, 2));
+    mark.material = static_cast<uint16_t>(DecodeLE(entry + groupAt + 2, 2));
+    if (!materials.Check(fields, mark.material, start + groupAt + 2)) return false;
+    if (!highestGroup.any || mark.group > highestGroup.value) highestGroup.Note(mark.group, start + groupAt, fields);
 
     for (Vertex* corner : face.vertices) corner->PushFace(&face);
     pending.push_back(neighbours);

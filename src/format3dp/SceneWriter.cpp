@@ -142,8 +142,9 @@ void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32
             out.Index(face->vertices[k]->index, wide);
             out.Index(face->neighbours[k] ? face->neighbours[k]->index + 1 : 0, wide); // 0 = boundary
         }
-        out.U16(face->group);
-        out.U16(face->material);
+        const FaceSlotMark& mark = object.faceMark(*face);
+        out.U16(mark.group);
+        out.U16(mark.material);
     }
     out.I32(object.groupCount());
     for (size_t g = 0; g < object.groups.size(); ++g) {

@@ -32,6 +32,7 @@ void MergeVertex(MeshObject& object, int32_t keptSlot, int32_t removedSlot) {
     ArenaPointer<FaceNode>* tail = &kept->faceList;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = removed->faceList;
+    if (removed->faceList != nullptr) removed->faceList->prevLink = tail;
     removed->faceList = nullptr; // the nodes now belong to the kept vertex
     object.vertices.Remove(static_cast<size_t>(removedSlot));
 }

@@ -66,8 +66,6 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
 
     Face& left = object.faces.Create(static_cast<size_t>(r.leftFace));
     Face& right = object.faces.Create(static_cast<size_t>(r.rightFace));
-    left.material = r.leftMaterial;
-    right.material = r.rightMaterial;
     left.index = r.leftFace;
     right.index = r.rightFace;
 
@@ -83,11 +81,15 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     left.neighbours[c] = &right;
     left.neighbours[(c + 1) % 3] = leftOuter0;
     left.neighbours[(c + 2) % 3] = leftOuter1;
-    left.group = leftOuter0->group;
     right.neighbours[d] = &left;
     right.neighbours[(d + 1) % 3] = rightOuter0;
     right.neighbours[(d + 2) % 3] = rightOuter1;
-    right.group = left.group;
+
+    FaceSlotMark& leftMark = object.faces.mark(static_cast<size_t>(r.leftFace));
+    FaceSlotMark& rightMark = object.faces.mark(static_cast<size_t>(r.rightFace));
+    leftMark.material = r.leftMaterial;
+    rightMark.material = r.rightMaterial;
+    leftMark.group = rightMark.group = object.faceMark(*leftOuter0).group;
 
     // Each outer pair was adjacent across the opened edge; now both sides see the new face.
     leftOuter0->neighbours[found.outerSlot[0]] = &left;
@@ -142,8 +144,9 @@ void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& 
     Reconnect(*rightB, right, rightA);
 
     // The anchor of the left face's group must stay on a present face.
-    if (left->group < object.groups.size()) {
-        SplitGroup& owner = object.groups[left->group];
+    const uint16_t leftGroup = object.faceMark(*left).group;
+    if (leftGroup < object.groups.size()) {
+        SplitGroup& owner = object.groups[leftGroup];
         if (owner.anchorFace == r.leftFace || owner.anchorFace == r.rightFace) owner.anchorFace = r.leftOuter[0];
     }
 

@@ -28,15 +28,13 @@ struct MeshObject;
 // One entry of a vertex's face list. Each face carries one node per corner, and a node
 // that is linked is in the list of the vertex in its corner: walking a list reads the
 // faces themselves, and a split moves a face from one vertex to another by unlinking
-// and pushing its node, without allocating. The list is singly linked, to keep a face
-// in one cache line: unlinking walks the vertex's list, which holds the few faces
-// around the vertex, the same faces the split reads anyway.
+// and pushing its node, without allocating and without walking the list to find it.
 struct FaceNode {
     ArenaPointer<FaceNode> next;
+    ArenaPointer<ArenaPointer<FaceNode>> prevLink; // what points at this node; null while unlinked
 
+    bool linked() const { return prevLink != nullptr; }
     Face* face() const; // the face that carries this node
-    int corner() const; // its place in the face's cornerNodes
-    bool linked() const;
 };
 
 // One cache line, so reading a vertex never waits for two.
@@ -62,16 +60,15 @@ struct alignas(64) Vertex {
 
 // One cache line, aligned to its size, so a node finds its face by rounding its own
 // address down. Faces and vertices live in slot arrays, whose storage is in the element
-// arena: the corner, neighbour and list pointers take 4 bytes each there.
+// arena: the corner, neighbour and list pointers take 4 bytes each there. A face's
+// material and group are kept beside its slot's presence mark (FaceSlotMark), where
+// checking the slot reads them anyway.
 struct alignas(64) Face {
     FaceNode cornerNodes[3];              // k: this face in the face list of vertices[k]
-    uint8_t linkedCorners = 0;            // bit k: cornerNodes[k] is in a list
     Vec3 normal;                          // Normalize(Cross(b - a, c - a))
     int32_t index = 0;                    // the face's slot
     ArenaPointer<Vertex> vertices[3];     // counter-clockwise seen from the normal's side
     ArenaPointer<Face> neighbours[3];     // k: across the edge corner k -> corner k+1; null = boundary
-    uint16_t material = 0;                // index into the scene's materials
-    uint16_t group = 0;                   // index into the object's groups
 
     Face() = default;
     Face(const Face&) = delete; // the nodes are linked into lists by address
@@ -96,32 +93,33 @@ inline Face* FaceNode::face() const {
     return reinterpret_cast<Face*>(reinterpret_cast<uintptr_t>(this) & ~(uintptr_t{alignof(Face)} - 1));
 }
 
-inline int FaceNode::corner() const {
-    return static_cast<int>((reinterpret_cast<uintptr_t>(this) & (uintptr_t{alignof(Face)} - 1)) / sizeof(FaceNode));
-}
-
-inline bool FaceNode::linked() const { return (face()->linkedCorners >> corner() & 1) != 0; }
-
 // Inline: a split links and unlinks a dozen nodes.
 inline void Vertex::PushNode(FaceNode& node) {
     node.next = faceList;
+    node.prevLink = &faceList;
+    if (faceList != nullptr) faceList->prevLink = &node.next;
     faceList = &node;
-    node.face()->linkedCorners |= static_cast<uint8_t>(1 << node.corner());
 }
 
-// Takes the node out of the list of the vertex in its corner; an unlinked node stays as
-// it is. Cost: the length of that list up to the node.
+// Takes the node out of the list it is in; an unlinked node stays as it is.
 inline void UnlinkNode(FaceNode& node) {
-    Face* const face = node.face();
-    const int corner = node.corner();
-    if ((face->linkedCorners >> corner & 1) == 0) return;
-    face->linkedCorners &= static_cast<uint8_t>(~(1 << corner));
-    ArenaPointer<FaceNode>* link = &face->vertices[corner]->faceList;
-    const uint32_t wanted = ArenaPointer<FaceNode>::Encode(&node);
-    while (link->units() != 0 && link->units() != wanted) link = &(*link)->next;
-    if (link->units() != 0) *link = node.next;
+    if (!node.linked()) return;
+    *node.prevLink = node.next;
+    if (node.next != nullptr) node.next->prevLink = node.prevLink;
     node.next = nullptr;
+    node.prevLink = nullptr;
 }
+
+// What a face's slot holds beside the face: whether it is present, and the face's
+// material and group. A split reads the marks of the slots it fills and of the outer
+// face whose group the new faces take, so these share those cache lines.
+template <>
+struct SlotMark<Face> {
+    uint8_t present = 0;
+    uint16_t material = 0; // index into the scene's materials
+    uint16_t group = 0;    // index into the object's groups
+};
+using FaceSlotMark = SlotMark<Face>;
 
 struct MeshObject {
     std::string name;
@@ -144,6 +142,10 @@ struct MeshObject {
 
     // Slots above 65535 in either array switch faces and split records to 32-bit indices.
     bool usesWideIndices() const { return vertexSlots() > 65535 || faceSlots() > 65535; }
+
+    // A present face's material and group (FaceSlotMark).
+    FaceSlotMark& faceMark(const Face& face) { return faces.mark(static_cast<size_t>(face.index)); }
+    const FaceSlotMark& faceMark(const Face& face) const { return faces.mark(static_cast<size_t>(face.index)); }
 
     // The vertex or face in `slot`; null for an empty slot or one out of range.
     Vertex* vertexAt(int64_t slot) const {

@@ -40,6 +40,13 @@ void PreferHugePages(void* storage, size_t bytes);
 
 } // namespace slot_storage
 
+// What a slot holds beside its element: at least whether it is present. A type may
+// specialise it to keep more per slot, next to that mark (see Face).
+template <class T>
+struct SlotMark {
+    uint8_t present = 0;
+};
+
 template <class T>
 class SlotArray {
     static_assert((sizeof(T) & (sizeof(T) - 1)) == 0, "blocks are a power of two in size");
@@ -60,18 +67,22 @@ public:
     }
     ~SlotArray() { clear(); }
 
-    size_t size() const { return present_.size(); }
-    bool empty() const { return present_.empty(); }
+    size_t size() const { return marks_.size(); }
+    bool empty() const { return marks_.empty(); }
 
     // The element in `slot` (< size()), or null when the slot is empty.
-    T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
+    T* operator[](size_t slot) const { return marks_[slot].present != 0 ? ElementAt(slot) : nullptr; }
+
+    // What the slot (< size()) holds beside its element (SlotMark), present or not.
+    SlotMark<T>& mark(size_t slot) { return marks_[slot]; }
+    const SlotMark<T>& mark(size_t slot) const { return marks_[slot]; }
 
     // Asks for the cache lines of the slot's presence mark and of the storage of its
     // element, present or not (a new element is written there). Nothing for a slot out
     // of range or in a block never used; reads no element.
     void Prefetch(int64_t slot) const {
-        if (static_cast<uint64_t>(slot) >= present_.size()) return; // negative ones too
-        PrefetchLine(present_.data() + slot);
+        if (static_cast<uint64_t>(slot) >= marks_.size()) return; // negative ones too
+        PrefetchLine(marks_.data() + slot);
         const T* block = blocks_[static_cast<size_t>(slot) >> blockShift_];
         if (block == nullptr) return;
         const char* storage = reinterpret_cast<const char*>(block + (static_cast<size_t>(slot) & SlotMask()));
@@ -93,8 +104,8 @@ public:
 
     // New slots are empty; shrinking empties the slots beyond `count` first.
     void resize(size_t count) {
-        for (size_t slot = count; slot < present_.size(); ++slot) Remove(slot);
-        present_.resize(count, 0);
+        for (size_t slot = count; slot < marks_.size(); ++slot) Remove(slot);
+        marks_.resize(count);
         const size_t blockCount = (count + SlotMask()) >> blockShift_;
         for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
         blocks_.resize(blockCount, nullptr);
@@ -103,7 +114,7 @@ public:
     // Says how many slots the array will grow to, so its blocks can be sized for them.
     void reserve(size_t count) {
         expectedSlots_ = std::max(expectedSlots_, count);
-        present_.reserve(count);
+        marks_.reserve(count);
     }
 
     // A fresh element in `slot` (< size()), replacing what was there.
@@ -116,7 +127,8 @@ public:
             if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
         }
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
-        present_[slot] = 1;
+        marks_[slot] = SlotMark<T>{};
+        marks_[slot].present = 1;
         return *element;
     }
 
@@ -130,18 +142,18 @@ public:
 
     // Empties the slot; an empty slot stays empty.
     void Remove(size_t slot) {
-        if (present_[slot] == 0) return;
+        if (marks_[slot].present == 0) return;
         if constexpr (!std::is_trivially_destructible_v<T>) ElementAt(slot)->~T();
-        present_[slot] = 0;
+        marks_[slot].present = 0;
     }
 
     // Empties every slot and frees the storage.
     void clear() {
         if constexpr (!std::is_trivially_destructible_v<T>)
-            for (size_t slot = 0; slot < present_.size(); ++slot) Remove(slot);
+            for (size_t slot = 0; slot < marks_.size(); ++slot) Remove(slot);
         for (T* block : blocks_) FreeBlock(block);
-        present_.clear();
-        present_.shrink_to_fit();
+        marks_.clear();
+        marks_.shrink_to_fit();
         blocks_.clear();
         blocks_.shrink_to_fit();
         blockShift_ = kSmallestShift;
@@ -178,13 +190,13 @@ private:
     T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }
 
     void Take(SlotArray& other) {
-        present_ = std::move(other.present_);
+        marks_ = std::move(other.marks_);
         blocks_ = std::move(other.blocks_);
         blockShift_ = other.blockShift_;
         blockSizeChosen_ = other.blockSizeChosen_;
         expectedSlots_ = other.expectedSlots_;
         hugePages_ = other.hugePages_;
-        other.present_.clear();
+        other.marks_.clear();
         other.blocks_.clear();
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
@@ -192,7 +204,7 @@ private:
         other.hugePages_ = false;
     }
 
-    std::vector<uint8_t> present_; // 1 = the slot holds a constructed element
+    std::vector<SlotMark<T>> marks_; // present = 1: the slot holds a constructed element
     std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve

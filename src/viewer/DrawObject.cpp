@@ -46,7 +46,7 @@ public:
         gl.Begin(GL_TRIANGLES);
         for (const auto& face : object.faces) {
             if (!face) continue;
-            SwitchMaterialFor(*face);
+            SwitchMaterialFor(object.faceMark(*face).material);
             if (smooth_) {
                 EmitSmooth(*face);
             } else {
@@ -59,8 +59,7 @@ public:
 private:
     // A material index outside the scene's table (a scene only the reader's checks keep
     // consistent) keeps the current binding rather than reading past the table.
-    void SwitchMaterialFor(const Face& face) {
-        const int wanted = face.material;
+    void SwitchMaterialFor(int wanted) {
         if (wanted == currentMaterial_ || wanted >= scene_.materialCount()) return;
         gl.End();
         currentMaterial_ = wanted;

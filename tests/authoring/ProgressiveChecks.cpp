@@ -114,10 +114,12 @@ std::string CheckAppliedRecord(const MeshObject& object, int32_t groupIndex) {
     if (!moved(r->leftOuter[0]) || !moved(r->rightOuter[1])) lines.Add(where + "leftOuter 0 / rightOuter 1 not moved");
     if (moved(r->leftOuter[1]) || moved(r->rightOuter[0])) lines.Add(where + "leftOuter 1 / rightOuter 0 moved");
     const Face* outer0 = object.faceAt(r->leftOuter[0]);
-    if (outer0 == nullptr || left->group != outer0->group || right->group != outer0->group ||
-        left->group != groupIndex)
+    const FaceSlotMark& leftMark = object.faceMark(*left);
+    const FaceSlotMark& rightMark = object.faceMark(*right);
+    if (outer0 == nullptr || leftMark.group != object.faceMark(*outer0).group || rightMark.group != leftMark.group ||
+        leftMark.group != groupIndex)
         lines.Add(where + "group of the new faces");
-    if (left->material != r->leftMaterial || right->material != r->rightMaterial) lines.Add(where + "materials");
+    if (leftMark.material != r->leftMaterial || rightMark.material != r->rightMaterial) lines.Add(where + "materials");
     for (const int32_t m : r->movedFaces) {
         const Face* face = object.faceAt(m);
         if (face == nullptr || face->CornerOf(t) < 0 || face->CornerOf(s) >= 0) lines.Add(where + "moved face " + std::to_string(m));

@@ -95,15 +95,16 @@ std::string CheckGroupRecords(const MeshObject& object) {
     std::vector<int32_t> groupOfVertex(object.vertices.size(), -1);
     for (const auto& face : object.faces) {
         if (!face) continue;
-        faces[face->group] += 1;
-        for (const Vertex* v : face->vertices) groupOfVertex[v->index] = face->group;
+        const uint16_t group = object.faceMark(*face).group;
+        faces[group] += 1;
+        for (const Vertex* v : face->vertices) groupOfVertex[v->index] = group;
     }
     for (const int32_t g : groupOfVertex)
         if (g >= 0) vertices[g] += 1;
     for (size_t g = 0; g < object.groups.size(); ++g) {
         const SplitGroup& group = object.groups[g];
         const Face* anchor = object.faceAt(group.anchorFace);
-        if (anchor == nullptr || anchor->group != g) problems += "group " + std::to_string(g) + " anchor; ";
+        if (anchor == nullptr || object.faceMark(*anchor).group != g) problems += "group " + std::to_string(g) + " anchor; ";
         if (group.faceCount != faces[g]) problems += "group " + std::to_string(g) + " faceCount; ";
         if (group.vertexCount != vertices[g]) problems += "group " + std::to_string(g) + " vertexCount; ";
     }

@@ -34,8 +34,9 @@ std::string CheckObject(const Scene& scene, size_t o, const MeshObject& object) 
         const Face* face = object.faces[j];
         if (face == nullptr) continue;
         if (face->index != static_cast<int32_t>(j)) return Where(o, "face", j) + "index differs from its slot";
-        if (face->material >= scene.materialCount()) return Where(o, "face", j) + "material out of range";
-        if (object.groupCount() > 0 && face->group >= object.groupCount()) return Where(o, "face", j) + "group out of range";
+        const FaceSlotMark& mark = object.faces.mark(j);
+        if (mark.material >= scene.materialCount()) return Where(o, "face", j) + "material out of range";
+        if (object.groupCount() > 0 && mark.group >= object.groupCount()) return Where(o, "face", j) + "group out of range";
         for (int k = 0; k < 3; ++k) {
             const Vertex* corner = face->vertices[k];
             if (vertices.count(corner) == 0) return Where(o, "face", j) + "corner is not a present vertex";

@@ -133,7 +133,7 @@ TEST(SceneParser, ReadsEveryFieldOfARichScene) {
     EXPECT_EQ(other.groups[1].reserved[1], 12);
     EXPECT_EQ(other.groups[1].splitCount, 0); // from now on: records received
     EXPECT_EQ(other.groups[1].appliedIndex, -1);
-    EXPECT_EQ(other.faces[1]->material, 1);
+    EXPECT_EQ(other.faces.mark(1).material, 1);
 
     // Drawing order: the object read last first.
     EXPECT_EQ(scene.objectList, scene.objects[1].get());
@@ -291,7 +291,7 @@ const ValidCase kValidCases[] = {
          s.objects[0].faces[1]->group = 9;
          return Build(s, l, f);
      },
-     [](const Scene& s, const SceneFileFlags&) { EXPECT_EQ(s.objects[0]->faces[1]->group, 9); }},
+     [](const Scene& s, const SceneFileFlags&) { EXPECT_EQ(s.objects[0]->faces.mark(1).group, 9); }},
 };
 
 class ValidFile : public ::testing::TestWithParam<ValidCase> {};

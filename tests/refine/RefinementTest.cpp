@@ -158,8 +158,8 @@ TEST(SplitCorners, EveryCornerValuePlacesTheVerticesWhereTheRecordSays) {
         EXPECT_EQ(right.vertices[(d + 2) % 3]->index, r.rightVertex);
         EXPECT_EQ(left.neighbours[c], &right);
         EXPECT_EQ(right.neighbours[d], &left);
-        EXPECT_EQ(left.material, r.leftMaterial);
-        EXPECT_EQ(right.material, r.rightMaterial);
+        EXPECT_EQ(object.faceMark(left).material, r.leftMaterial);
+        EXPECT_EQ(object.faceMark(right).material, r.rightMaterial);
         leftCorners.insert(c);
         rightCorners.insert(d);
     }

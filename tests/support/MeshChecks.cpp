@@ -106,13 +106,14 @@ void CheckFaceList(const MeshObject& object, const ObjectIndex& index, size_t sl
     const Vertex& vertex = *object.vertices[slot];
     std::set<int32_t> listed;
     int64_t walked = 0;
-    for (const FaceNode* node = vertex.faceList; node != nullptr; node = node->next) {
+    const ArenaPointer<FaceNode>* pointedFrom = &vertex.faceList;
+    for (const FaceNode* node = vertex.faceList; node != nullptr; pointedFrom = &node->next, node = node->next) {
         if (++walked > MaxListWalk(object)) {
             problems.Add("vertex ", slot, " face list is longer than possible (a cycle?)");
             return;
         }
-        if (!node->linked())
-            problems.Add("vertex ", slot, " face list node ", walked, " is marked as in no list");
+        if (node->prevLink != pointedFrom)
+            problems.Add("vertex ", slot, " face list node ", walked, " does not point back at what points at it");
         const int32_t faceSlot = index.Face(node->face());
         if (faceSlot < 0) {
             problems.Add("vertex ", slot, " face list names no present face");
@@ -206,9 +207,10 @@ std::string DescribeDifference(const MeshObject& object, const FixtureMesh& expe
                 problems.Add("face ", f, " neighbour ", k, " is ", index.Face(face->neighbours[k]), ", expected ",
                              want->neighbours[k]);
         }
-        if (face->group != want->group) problems.Add("face ", f, " group ", face->group, ", expected ", want->group);
-        if (face->material != want->material)
-            problems.Add("face ", f, " material ", face->material, ", expected ", want->material);
+        const FaceSlotMark& mark = object.faces.mark(f);
+        if (mark.group != want->group) problems.Add("face ", f, " group ", mark.group, ", expected ", want->group);
+        if (mark.material != want->material)
+            problems.Add("face ", f, " material ", mark.material, ", expected ", want->material);
     }
     if (object.groups.size() != expected.groups.size())
         problems.Add("groupCount ", object.groups.size(), " != ", expected.groups.size());
@@ -253,8 +255,8 @@ FixtureMesh SnapshotMesh(const MeshObject& object) {
             copy.corners[k] = index.Vertex(face->vertices[k]);
             copy.neighbours[k] = index.Face(face->neighbours[k]);
         }
-        copy.group = face->group;
-        copy.material = face->material;
+        copy.group = object.faceMark(*face).group;
+        copy.material = object.faceMark(*face).material;
         mesh.faces.emplace_back(copy);
     }
     for (const SplitGroup& group : object.groups) {
@@ -310,8 +312,8 @@ std::string DumpMeshState(const MeshObject& object) {
         out << "f" << f << " index " << face->index << " corners " << index.Vertex(face->vertices[0]) << ","
             << index.Vertex(face->vertices[1]) << "," << index.Vertex(face->vertices[2]) << " neighbours "
             << index.Face(face->neighbours[0]) << "," << index.Face(face->neighbours[1]) << ","
-            << index.Face(face->neighbours[2]) << " n " << Hex(face->normal) << " material " << face->material
-            << " group " << face->group << "\n";
+            << index.Face(face->neighbours[2]) << " n " << Hex(face->normal) << " material "
+            << object.faces.mark(f).material << " group " << object.faces.mark(f).group << "\n";
     }
     for (size_t g = 0; g < object.groups.size(); ++g) {
         for (size_t r = 0; r < object.groups[g].records.size(); ++r) {

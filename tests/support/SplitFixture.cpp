@@ -461,8 +461,8 @@ std::unique_ptr<MeshObject> BuildMeshObject(const FixtureMesh& mesh) {
         if (!mesh.faces[f]) continue;
         Face& face = object->faces.Create(f);
         face.index = static_cast<int32_t>(f);
-        face.group = mesh.faces[f]->group;
-        face.material = mesh.faces[f]->material;
+        object->faces.mark(f).group = mesh.faces[f]->group;
+        object->faces.mark(f).material = mesh.faces[f]->material;
         for (int k = 0; k < 3; ++k) {
             Vertex* corner = object->vertexAt(mesh.faces[f]->corners[k]);
             face.vertices[k] = corner;

@@ -129,7 +129,7 @@ TEST_F(DrawingCalls, EveryMaterialSwitchClosesBindsAndReopens) {
                 const size_t verticesBefore = static_cast<size_t>(std::count_if(
                     calls.begin(), calls.begin() + static_cast<long>(i), [](const GlCall& call) { return call.is("glVertex3fv"); }));
                 faceIndex = static_cast<int>(verticesBefore / 3);
-                const int wanted = object.faces[static_cast<size_t>(faceIndex)]->material;
+                const int wanted = object.faces.mark(static_cast<size_t>(faceIndex)).material;
                 EXPECT_NE(wanted, current) << "a switch without a change of material at face " << faceIndex;
                 current = wanted;
                 const size_t after = ExpectBindingAt(i + 1, scene.materials[static_cast<size_t>(wanted)]);

@@ -30,7 +30,7 @@ Face& AddFace(MeshObject& object, int a, int b, int c, uint16_t material) {
     face.vertices[2] = object.vertices[static_cast<size_t>(c)];
     face.normal = FaceNormal(face);
     face.index = object.faceSlots() - 1;
-    face.material = material;
+    object.faceMark(face).material = material;
     for (Vertex* corner : face.vertices) corner->PushFace(&face);
     ++object.activeFaces;
     return face;
