@@ -24,9 +24,9 @@ inline constexpr unsigned kUnitShift = 2;
 // The start of the reserved range; null until the first Allocate.
 inline char* base = nullptr;
 
-// Storage of `bytes` (a power of two of at least 64), aligned to its size up to 2 MiB.
-// Its memory reads as zero the first time. Throws std::bad_alloc when the range or
-// memory runs out. Safe to call from any thread.
+// Uninitialised storage of `bytes` (a power of two of at least 64), aligned to its size
+// up to 2 MiB. Throws std::bad_alloc for another size, or when the range or memory runs
+// out. Safe to call from any thread.
 void* Allocate(size_t bytes);
 // Storage from Allocate, with the size it was asked for; null does nothing.
 void Free(void* storage, size_t bytes);
