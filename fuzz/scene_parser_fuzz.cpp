@@ -22,7 +22,7 @@ void Require(bool condition) {
 void CheckMesh(const vistrel::Scene& scene, const vistrel::MeshObject& object) {
     for (const vistrel::Face* face : object.faces) {
         if (!face) continue;
-        Require(face->material < scene.materialCount());
+        Require(object.faceMark(*face).material < scene.materialCount());
         for (int k = 0; k < 3; ++k) {
             const vistrel::Vertex* corner = face->vertices[k];
             Require(object.vertexAt(corner->index) == corner);
