@@ -1,5 +1,7 @@
 #include "format3dp/MeshObjectReader.h"
 
+#include "format3dp/FieldBatch.h"
+
 #include <limits>
 #include <vector>
 
@@ -39,16 +41,17 @@ std::string MaterialFault(uint16_t material, int32_t materialCount, bool materia
 
 bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlots) {
     object.vertices.resize(static_cast<size_t>(vertexSlots));
+    FieldBatch batch(fields);
     for (int32_t slot = 0; slot < vertexSlots; ++slot) {
         fields.SetItem("vertex slot", slot);
         uint8_t tag = 0;
-        if (!fields.ReadU8(tag, "vertex tag")) return false;
+        if (!batch.ReadU8(tag, "vertex tag")) return false;
         if (tag != kVertexPresent) continue; // any other tag: an empty slot, nothing follows
         Vertex& vertex = object.vertices.Create(static_cast<size_t>(slot));
         vertex.index = slot;
-        if (!fields.ReadVec3(vertex.position, "vertex position")) return false;
+        if (!batch.ReadVec3(vertex.position, "vertex position")) return false;
         if (object.hasTexCoords != 0 &&
-            (!fields.ReadF32(vertex.texCoord[0], "vertex u") || !fields.ReadF32(vertex.texCoord[1], "vertex v"))) {
+            (!batch.ReadF32(vertex.texCoord[0], "vertex u") || !batch.ReadF32(vertex.texCoord[1], "vertex v"))) {
             return false;
         }
     }
@@ -72,13 +75,13 @@ Vertex* CornerVertex(FieldReader& fields, const MeshObject& object, int k, int64
 }
 
 // Fills the face just created in `slot`; false with the fault recorded.
-bool FillFaceEntry(Face& face, FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
+bool FillFaceEntry(Face& face, FieldReader& fields, FieldBatch& batch, MeshObject& object, int32_t slot, bool wide,
                    std::vector<PendingNeighbours>& pending, FaceMaterialCheck& materials,
                    HighestIndexSeen& highestGroup) {
-    const uint64_t start = fields.Position();
+    const uint64_t start = batch.Position();
     uint8_t entry[kWideFaceBytes];
     const uint64_t entryBytes = wide ? kWideFaceBytes : kNarrowFaceBytes;
-    if (!fields.ReadBytes(entry, entryBytes, wide ? "wide face" : "narrow face")) return false;
+    if (!batch.ReadBytes(entry, entryBytes, wide ? "wide face" : "narrow face")) return false;
 
     const int fieldBytes = wide ? 4 : 2;
     face.index = slot;
@@ -123,11 +126,11 @@ bool FillFaceEntry(Face& face, FieldReader& fields, MeshObject& object, int32_t 
 }
 
 // One face entry into `slot`; a refused entry leaves the slot empty.
-bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool wide,
+bool ReadFaceEntry(FieldReader& fields, FieldBatch& batch, MeshObject& object, int32_t slot, bool wide,
                    std::vector<PendingNeighbours>& pending, FaceMaterialCheck& materials,
                    HighestIndexSeen& highestGroup) {
     Face& face = object.faces.Create(static_cast<size_t>(slot));
-    if (FillFaceEntry(face, fields, object, slot, wide, pending, materials, highestGroup)) return true;
+    if (FillFaceEntry(face, fields, batch, object, slot, wide, pending, materials, highestGroup)) return true;
     object.faces.Remove(static_cast<size_t>(slot)); // not linked into any face list yet
     return false;
 }
@@ -135,12 +138,14 @@ bool ReadFaceEntry(FieldReader& fields, MeshObject& object, int32_t slot, bool w
 bool ReadFaceSlots(FieldReader& fields, MeshObject& object, int32_t faceSlots, std::vector<PendingNeighbours>& pending,
                    FaceMaterialCheck& materials, HighestIndexSeen& highestGroup) {
     object.faces.resize(static_cast<size_t>(faceSlots));
+    FieldBatch batch(fields);
     for (int32_t slot = 0; slot < faceSlots; ++slot) {
         fields.SetItem("face slot", slot);
         uint8_t tag = 0;
-        if (!fields.ReadU8(tag, "face tag")) return false;
+        if (!batch.ReadU8(tag, "face tag")) return false;
         if (tag != kFaceWide && tag != kFaceNarrow) continue; // an empty slot, nothing follows
-        if (!ReadFaceEntry(fields, object, slot, tag == kFaceWide, pending, materials, highestGroup)) return false;
+        if (!ReadFaceEntry(fields, batch, object, slot, tag == kFaceWide, pending, materials, highestGroup))
+            return false;
     }
     fields.ClearItem();
     return true;

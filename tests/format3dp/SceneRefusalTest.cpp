@@ -137,6 +137,16 @@ std::vector<RefusalCase> Cases() {
         // The objects chunk ends just after vertex 1's tag (vertex 0 is 21 bytes).
         {"VertexCutShortByTheChunk", Keep, Set32("chunk 5", 2, 6 + 4 + 7 + 4 + 4 + 4 + 21 + 1),
          At("object 0 vertex 1", 1), R"(object 0 "square", vertex slot 1)", "vertex position needs 4 bytes but its chunk has 0 left"},
+        // The objects chunk ends 5 bytes into face 1's entry, after a vertex table longer
+        // than one 64 KiB read (its empty slots also make the faces wide).
+        {"FaceCutShortByTheChunk",
+         [](File3dpScene& s) {
+             for (int extra = 0; extra < 70000; ++extra) s.objects[0].vertices.emplace_back();
+         },
+         [](Bytes& b, const File3dpLayout& l) {
+             PatchI32(b, l.at("chunk 5") + 2, static_cast<int32_t>(l.at("object 0 face 1") + 1 + 5 - l.at("chunk 5")));
+         },
+         At("object 0 face 1", 1), kFace1, "wide face needs 28 bytes but its chunk has 5 left"},
     };
 }
 
