@@ -90,6 +90,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         host.Finish(0);
         host.Pump();
         // The normals the splits left for the next frame, as the first paint would refresh them.
+        const auto refreshStart = Clock::now();
         RefreshStaleNormals(control.scene());
         const auto end = Clock::now();
         const double cpu = ThreadCpuSeconds() - cpuStart;
@@ -118,7 +119,8 @@ void BM_StreamToFullResolution(benchmark::State& state) {
                     "%.2f M splits/s overall, %.2f M splits/s while refining\n",
                     static_cast<long long>(applied), total, total - refining, splitsPerSecond / 1e6,
                     applied / refining / 1e6);
-        std::printf("  CPU time of the stream on its thread: %.3f s, %.2f M splits/s\n", cpu, applied / cpu / 1e6);
+        std::printf("  CPU time of the stream on its thread: %.3f s, %.2f M splits/s; normals refreshed at the end in %.3f s\n",
+                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end));
         if (assimp > 0)
             std::printf("assimp plain import of the final mesh from binary PLY: %.3f s; stream / assimp = %.2f\n", assimp,
                         total / assimp);
