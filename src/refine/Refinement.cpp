@@ -72,18 +72,18 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     const int c = r.leftCorner;
     const int d = r.rightCorner;
     left.vertices[c] = split;
-    left.vertices[(c + 1) % 3] = &added;
-    left.vertices[(c + 2) % 3] = leftVertex;
+    left.vertices[NextCorner(c)] = &added;
+    left.vertices[PreviousCorner(c)] = leftVertex;
     right.vertices[d] = &added;
-    right.vertices[(d + 1) % 3] = split;
-    right.vertices[(d + 2) % 3] = rightVertex;
+    right.vertices[NextCorner(d)] = split;
+    right.vertices[PreviousCorner(d)] = rightVertex;
 
     left.neighbours[c] = &right;
-    left.neighbours[(c + 1) % 3] = leftOuter0;
-    left.neighbours[(c + 2) % 3] = leftOuter1;
+    left.neighbours[NextCorner(c)] = leftOuter0;
+    left.neighbours[PreviousCorner(c)] = leftOuter1;
     right.neighbours[d] = &left;
-    right.neighbours[(d + 1) % 3] = rightOuter0;
-    right.neighbours[(d + 2) % 3] = rightOuter1;
+    right.neighbours[NextCorner(d)] = rightOuter0;
+    right.neighbours[PreviousCorner(d)] = rightOuter1;
 
     FaceSlotMark& leftMark = object.faces.mark(static_cast<size_t>(r.leftFace));
     FaceSlotMark& rightMark = object.faces.mark(static_cast<size_t>(r.rightFace));
@@ -100,11 +100,11 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     MoveFacesToNewVertex(object, r, *split, added);
 
     // Each new face's node for a corner joins the list of the vertex in that corner.
-    leftVertex->PushNode(left.cornerNodes[(c + 2) % 3]);
-    rightVertex->PushNode(right.cornerNodes[(d + 2) % 3]);
+    leftVertex->PushNode(left.cornerNodes[PreviousCorner(c)]);
+    rightVertex->PushNode(right.cornerNodes[PreviousCorner(d)]);
     split->PushNode(left.cornerNodes[c]);
-    added.PushNode(left.cornerNodes[(c + 1) % 3]);
-    split->PushNode(right.cornerNodes[(d + 1) % 3]);
+    added.PushNode(left.cornerNodes[NextCorner(c)]);
+    split->PushNode(right.cornerNodes[NextCorner(d)]);
     added.PushNode(right.cornerNodes[d]);
 
     MarkNormalsStale(object, *split);
@@ -134,12 +134,12 @@ void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& 
 
     const int c = r.leftCorner;
     const int d = r.rightCorner;
-    Face* const leftA = left->neighbours[(c + 1) % 3];
-    Face* const leftB = left->neighbours[(c + 2) % 3];
+    Face* const leftA = left->neighbours[NextCorner(c)];
+    Face* const leftB = left->neighbours[PreviousCorner(c)];
     Reconnect(*leftA, left, leftB);
     Reconnect(*leftB, left, leftA);
-    Face* const rightA = right->neighbours[(d + 1) % 3];
-    Face* const rightB = right->neighbours[(d + 2) % 3];
+    Face* const rightA = right->neighbours[NextCorner(d)];
+    Face* const rightB = right->neighbours[PreviousCorner(d)];
     Reconnect(*rightA, right, rightB);
     Reconnect(*rightB, right, rightA);
 

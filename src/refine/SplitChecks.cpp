@@ -94,7 +94,7 @@ bool OuterPairFits(const char* side, const int32_t slots[2], Face* const outer[2
                                        "Vertex " + Num(sideVertex->index) + " as corners");
         // Two distinct corners of a triangle always share an edge: the one that starts at
         // whichever comes first counter-clockwise.
-        edgeSlots[k] = static_cast<int8_t>((splitCorner + 1) % 3 == sideCorner ? splitCorner : sideCorner);
+        edgeSlots[k] = static_cast<int8_t>(NextCorner(splitCorner) == sideCorner ? splitCorner : sideCorner);
     }
     if (outer[0]->neighbours[edgeSlots[0]] != outer[1] || outer[1]->neighbours[edgeSlots[1]] != outer[0])
         return Refuse(refusal, std::string(side) + "Outer faces " + Num(slots[0]) + " and " + Num(slots[1]) +
@@ -141,8 +141,8 @@ bool MovedFacesFormFan(const VertexSplit& record, const MovedFaceSet& moved, con
         // The two edges at the split vertex's corner c: edge c runs c -> c+1, edge c+2
         // runs c+2 -> c. No face holds a vertex in two corners (the reader refuses such
         // faces and no split makes one), so these are all the edges that touch it.
-        for (const int k : {corner, (corner + 2) % 3}) {
-            const Vertex* other = face->vertices[k == corner ? (corner + 1) % 3 : k];
+        for (const int k : {corner, PreviousCorner(corner)}) {
+            const Vertex* other = face->vertices[k == corner ? NextCorner(corner) : k];
             const Face* across = face->neighbours[k];
             if (across == nullptr || moved.Contains(across)) continue;
             if (face == leftMoved && other == found.leftVertex && across == leftKept) continue;
@@ -266,15 +266,15 @@ int CountSlotsHolding(const Face& face, const Face* neighbour) {
 bool NewFaceFits(const char* side, int32_t slot, const Face& face, int corner, const Vertex* first,
                  const Vertex* second, const Face* otherNew, std::string* refusal) {
     const std::string name = std::string(side) + " face " + Num(slot);
-    if (face.vertices[corner] != first || face.vertices[(corner + 1) % 3] != second)
+    if (face.vertices[corner] != first || face.vertices[NextCorner(corner)] != second)
         return Refuse(refusal, name + " no longer has vertices " + Num(first->index) + " and " +
                                    Num(second->index) + " in corners " + Num(corner) + " and " +
-                                   Num((corner + 1) % 3));
+                                   Num(NextCorner(corner)));
     if (face.neighbours[corner] != otherNew)
         return Refuse(refusal, name + " no longer borders face " + Num(otherNew->index) + " across corner " +
                                    Num(corner));
-    const Face* outerA = face.neighbours[(corner + 1) % 3];
-    const Face* outerB = face.neighbours[(corner + 2) % 3];
+    const Face* outerA = face.neighbours[NextCorner(corner)];
+    const Face* outerB = face.neighbours[PreviousCorner(corner)];
     if (outerA == nullptr || outerB == nullptr) return Refuse(refusal, name + " has lost an outer neighbour");
     if (outerA == outerB || outerA == &face || outerB == &face || outerA == otherNew || outerB == otherNew)
         return Refuse(refusal, name + " has outer neighbours that are not two distinct other faces");

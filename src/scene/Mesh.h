@@ -86,6 +86,11 @@ struct alignas(64) Face {
     }
 };
 
+// The corner (0..2) after `corner` counter-clockwise, and the one before it: the edge
+// `corner` runs from `corner` to NextCorner(corner). Cheaper than `% 3` in hot loops.
+inline int NextCorner(int corner) { return corner == 2 ? 0 : corner + 1; }
+inline int PreviousCorner(int corner) { return corner == 0 ? 2 : corner - 1; }
+
 static_assert(sizeof(Face) == 64 && sizeof(Vertex) == 64, "whole cache lines, none shared");
 
 inline Face* FaceNode::face() const {

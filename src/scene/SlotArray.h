@@ -67,8 +67,8 @@ public:
     }
     ~SlotArray() { clear(); }
 
-    size_t size() const { return marks_.size(); }
-    bool empty() const { return marks_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // The element in `slot` (< size()), or null when the slot is empty.
     T* operator[](size_t slot) const { return marks_[slot].present != 0 ? ElementAt(slot) : nullptr; }
@@ -81,7 +81,7 @@ public:
     // element, present or not (a new element is written there). Nothing for a slot out
     // of range or in a block never used; reads no element.
     void Prefetch(int64_t slot) const {
-        if (static_cast<uint64_t>(slot) >= marks_.size()) return; // negative ones too
+        if (static_cast<uint64_t>(slot) >= size_) return; // negative ones too
         PrefetchLine(marks_.data() + slot);
         const T* block = blocks_[static_cast<size_t>(slot) >> blockShift_];
         if (block == nullptr) return;
@@ -104,8 +104,9 @@ public:
 
     // New slots are empty; shrinking empties the slots beyond `count` first.
     void resize(size_t count) {
-        for (size_t slot = count; slot < marks_.size(); ++slot) Remove(slot);
+        for (size_t slot = count; slot < size_; ++slot) Remove(slot);
         marks_.resize(count);
+        size_ = count;
         const size_t blockCount = (count + SlotMask()) >> blockShift_;
         for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
         blocks_.resize(blockCount, nullptr);
@@ -150,10 +151,11 @@ public:
     // Empties every slot and frees the storage.
     void clear() {
         if constexpr (!std::is_trivially_destructible_v<T>)
-            for (size_t slot = 0; slot < marks_.size(); ++slot) Remove(slot);
+            for (size_t slot = 0; slot < size_; ++slot) Remove(slot);
         for (T* block : blocks_) FreeBlock(block);
         marks_.clear();
         marks_.shrink_to_fit();
+        size_ = 0;
         blocks_.clear();
         blocks_.shrink_to_fit();
         blockShift_ = kSmallestShift;
@@ -191,12 +193,14 @@ private:
 
     void Take(SlotArray& other) {
         marks_ = std::move(other.marks_);
+        size_ = other.size_;
         blocks_ = std::move(other.blocks_);
         blockShift_ = other.blockShift_;
         blockSizeChosen_ = other.blockSizeChosen_;
         expectedSlots_ = other.expectedSlots_;
         hugePages_ = other.hugePages_;
         other.marks_.clear();
+        other.size_ = 0;
         other.blocks_.clear();
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
@@ -205,6 +209,7 @@ private:
     }
 
     std::vector<SlotMark<T>> marks_; // present = 1: the slot holds a constructed element
+    size_t size_ = 0;                // marks_.size(), kept apart: a mark of 6 bytes would make it a division
     std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve
