@@ -50,7 +50,7 @@ void SplitLookahead::RecordRead(const Scene& scene, uint64_t cursor, std::span<c
         ++ahead_;
     }
     const WholeRecord next = WholeRecordAt(scene, following);
-    if (next.object != nullptr) PrefetchFaceListHeads(*next.object, next.payload, next.object->usesWideIndices());
+    if (next.object != nullptr) PrefetchFaceListLinks(*next.object, next.payload, next.object->usesWideIndices());
 }
 
 } // namespace vistrel

@@ -26,7 +26,7 @@ public:
     // Called once a record has been read, before it is applied: `cursor` is the stream
     // position just after it and `following` the bytes received from there on. The
     // records already whole in `following` get their elements asked for up to three
-    // ahead, and the next one the heads of its vertices' face lists.
+    // ahead, and the next one the face-list links its split writes to.
     void RecordRead(const Scene& scene, uint64_t cursor, std::span<const uint8_t> following);
 
 private:

@@ -3,8 +3,8 @@
 // and writes a dozen vertices and faces scattered over a large mesh, all named by the
 // record's slot indices, and applying it mostly waits for them to arrive from memory;
 // asking for them a few records ahead lets those waits overlap. Nothing here changes
-// any state, only the face-list heads read a vertex, and every index is range-checked
-// before it is used.
+// any state, only the record after the current one has its vertices and moved faces
+// read (PrefetchFaceListLinks), and every index is range-checked before it is used.
 
 #include "scene/Mesh.h"
 
@@ -44,14 +44,28 @@ inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint
     for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(IndexAt(payload, k, wide));
 }
 
-// The record after that: the faces at the head of the split, left and right vertices'
-// face lists, which the split links new nodes in front of (reads those vertices, which
-// PrefetchSplitElements asked for a record earlier).
-inline void PrefetchFaceListHeads(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+// The record after that, for the list links a split writes to: the faces at the head of
+// the split, left and right vertices' face lists, which the split links new nodes in
+// front of, and the faces next to each moved face in the split vertex's list, which
+// unlinking it writes to. Reads those vertices and faces, which PrefetchSplitElements
+// asked for records earlier.
+inline void PrefetchFaceListLinks(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
     using namespace split_prefetch_detail;
     for (const int k : {0, 2, 3}) {
         const Vertex* vertex = object.vertexAt(IndexAt(payload, k, wide));
         if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
+    }
+    const Vertex* split = object.vertexAt(IndexAt(payload, 0, wide));
+    if (split == nullptr) return;
+    for (int k = kFixedIndices; k < kFixedIndices + kMovedFacesAhead; ++k) {
+        const int64_t slot = IndexAt(payload, k, wide);
+        if (slot < 0) break;
+        const Face* face = object.faceAt(slot);
+        const int corner = face != nullptr ? face->CornerOf(split) : -1;
+        if (corner < 0) continue;
+        const FaceNode& node = face->cornerNodes[corner];
+        if (node.next != nullptr) PrefetchLine(node.next);
+        if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
     }
 }
 
