@@ -1,6 +1,7 @@
 #include "download/ModelPathProperty.h"
 
 #include "download/DownloadOwner.h"
+#include "download/LittleEndian.h"
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
@@ -17,12 +18,6 @@ namespace {
 constexpr int kSignatureBytes = 6;   // outer type (2) + outer length (4)
 constexpr int kSceneHeaderEnd = 12;  // ... + scene type (2) + scene length H (4)
 constexpr int kSplitTotalBytes = 16; // after the scene chunk: type, length, totalSplits
-
-uint32_t ReadLittle32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-uint16_t ReadLittle16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 } // namespace
 

@@ -6,10 +6,6 @@
 namespace vistrel {
 namespace {
 
-uint32_t ReadLittle32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 // The object and payload of the record at the start of `bytes`, when the record is whole
 // there and names an existing object; the object is null otherwise.
 struct WholeRecord {
@@ -28,11 +24,6 @@ WholeRecord WholeRecordAt(const Scene& scene, std::span<const uint8_t> bytes) {
 }
 
 } // namespace
-
-SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
-    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
-            static_cast<uint16_t>(bytes[8] | bytes[9] << 8)};
-}
 
 void SplitLookahead::RecordRead(const Scene& scene, uint64_t cursor, std::span<const uint8_t> following) {
     // The record just read was the first of those asked for, unless none was.

@@ -3,6 +3,7 @@
 // ahead of the one being applied (refine/SplitPrefetch.h). Each record's head is
 // parsed once, as it comes into reach, not again for every record applied before it.
 
+#include "download/LittleEndian.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -18,8 +19,11 @@ struct SplitRecordHead {
     uint16_t movedFaceCount = 0;
 };
 
-// `bytes` holds at least kSplitHeadBytes.
-SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes);
+// `bytes` holds at least kSplitHeadBytes. Inline: it runs twice for every record.
+inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
+    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
+            static_cast<uint16_t>(bytes[8] | bytes[9] << 8)};
+}
 
 class SplitLookahead {
 public:
