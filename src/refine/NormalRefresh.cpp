@@ -9,6 +9,10 @@
 namespace vistrel {
 namespace {
 
+// True when `stale` marked vertices are enough that a pass over every face costs less
+// than refreshing around each of them.
+bool ManyStale(size_t stale, int32_t activeVertices) { return stale * 4 > static_cast<size_t>(std::max(activeVertices, 0)); }
+
 // Bits of Vertex::normalMarks.
 constexpr uint8_t kFacesStale = 1;     // listed in staleNormalVertices, not yet refreshed
 constexpr uint8_t kAverageQueued = 2;  // collected for re-averaging in this refresh
@@ -71,6 +75,13 @@ void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot) {
 void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
     if ((vertex.normalMarks & kFacesStale) != 0) return;
     vertex.normalMarks |= kFacesStale;
+    if (object.manyNormalsStale) return;
+    // Past a quarter of the vertices the refresh passes over every face anyway, which
+    // reads the marks, not the list: a long stream then keeps no list of a million slots.
+    if (ManyStale(object.staleNormalVertices.size() + 1, object.activeVertices)) {
+        object.manyNormalsStale = true;
+        return;
+    }
     object.staleNormalVertices.push_back(vertex.index);
 }
 
@@ -128,12 +139,13 @@ void RefreshEveryFace(MeshObject& object) {
 } // namespace
 
 void RefreshStaleNormals(MeshObject& object) {
-    if (object.staleNormalVertices.empty()) return;
-    if (object.staleNormalVertices.size() * 4 > static_cast<size_t>(object.activeVertices))
+    if (object.staleNormalVertices.empty() && !object.manyNormalsStale) return;
+    if (object.manyNormalsStale || ManyStale(object.staleNormalVertices.size(), object.activeVertices))
         RefreshEveryFace(object);
     else
         RefreshAroundMarkedVertices(object);
     object.staleNormalVertices.clear();
+    object.manyNormalsStale = false;
 }
 
 void RefreshStaleNormals(Scene& scene) {

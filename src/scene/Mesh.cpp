@@ -25,6 +25,7 @@ void ReleaseMesh(MeshObject& object) {
     object.groups.shrink_to_fit();
     object.staleNormalVertices.clear();
     object.staleNormalVertices.shrink_to_fit();
+    object.manyNormalsStale = false;
 }
 
 Vec3 FaceNormal(const Face& face) {

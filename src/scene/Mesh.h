@@ -140,6 +140,9 @@ struct MeshObject {
     // Slots of vertices whose faces' normals are out of date since a split or undo moved
     // them; refine/NormalRefresh.h brings them up to date before anything reads normals.
     std::vector<int32_t> staleNormalVertices;
+    // Set once more than a quarter of the vertices are marked stale: the list above then
+    // stops growing, and the refresh passes over every face instead.
+    bool manyNormalsStale = false;
 
     int32_t vertexSlots() const { return static_cast<int32_t>(vertices.size()); }
     int32_t faceSlots() const { return static_cast<int32_t>(faces.size()); }
