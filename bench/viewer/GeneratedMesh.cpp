@@ -62,9 +62,9 @@ void AddCheckerTexture(Scene& scene) {
 Vertex* NewVertex(MeshObject& object, Vec3 position, float u, float v) {
     Vertex& vertex = object.vertices.Append();
     vertex.position = position;
-    vertex.texCoord[0] = u;
-    vertex.texCoord[1] = v;
     vertex.index = object.vertexSlots() - 1;
+    object.vertexMark(vertex).texCoord[0] = u;
+    object.vertexMark(vertex).texCoord[1] = v;
     return &vertex;
 }
 

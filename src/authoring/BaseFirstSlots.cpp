@@ -69,8 +69,8 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
         copy.index = to.vertexSlot[old->index];
         copy.position = old->position;
         copy.normal = old->normal;
-        copy.texCoord[0] = old->texCoord[0];
-        copy.texCoord[1] = old->texCoord[1];
+        vertices.mark(static_cast<size_t>(copy.index)).texCoord[0] = object.vertexMark(*old).texCoord[0];
+        vertices.mark(static_cast<size_t>(copy.index)).texCoord[1] = object.vertexMark(*old).texCoord[1];
     }
     for (const Face* old : object.faces) {
         if (old == nullptr) continue;

@@ -13,7 +13,7 @@ namespace {
 // than refreshing around each of them.
 bool ManyStale(size_t stale, int32_t activeVertices) { return stale * 4 > static_cast<size_t>(std::max(activeVertices, 0)); }
 
-// Bits of Vertex::normalMarks.
+// Bits of VertexSlotMark::normalMarks.
 constexpr uint8_t kFacesStale = 1;     // listed in staleNormalVertices, not yet refreshed
 constexpr uint8_t kAverageQueued = 2;  // collected for re-averaging in this refresh
 
@@ -73,8 +73,9 @@ void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot) {
 }
 
 void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
-    if ((vertex.normalMarks & kFacesStale) != 0) return;
-    vertex.normalMarks |= kFacesStale;
+    uint8_t& marks = object.vertexMark(vertex).normalMarks;
+    if ((marks & kFacesStale) != 0) return;
+    marks |= kFacesStale;
     if (object.manyNormalsStale) return;
     // Past a quarter of the vertices the refresh passes over every face anyway, which
     // reads the marks, not the list: a long stream then keeps no list of a million slots.
@@ -97,21 +98,24 @@ void RefreshAroundMarkedVertices(MeshObject& object) {
 
     // First every face normal, so each average below reads final values.
     std::vector<Vertex*> toAverage;
-    auto queue = [&toAverage](Vertex& vertex) {
-        if ((vertex.normalMarks & kAverageQueued) != 0) return;
-        vertex.normalMarks |= kAverageQueued;
+    auto queue = [&object, &toAverage](Vertex& vertex) {
+        uint8_t& marks = object.vertexMark(vertex).normalMarks;
+        if ((marks & kAverageQueued) != 0) return;
+        marks |= kAverageQueued;
         toAverage.push_back(&vertex);
     };
     for (const int32_t slot : stale) {
         Vertex* const vertex = object.vertexAt(slot); // an undo may have removed it since
-        if (vertex == nullptr || (vertex->normalMarks & kFacesStale) == 0) continue;
-        vertex->normalMarks &= static_cast<uint8_t>(~kFacesStale);
+        if (vertex == nullptr) continue;
+        uint8_t& marks = object.vertexMark(*vertex).normalMarks;
+        if ((marks & kFacesStale) == 0) continue;
+        marks &= static_cast<uint8_t>(~kFacesStale);
         RecomputeFaceNormals(*vertex);
         queue(*vertex);
         ForEachCornerAround(*vertex, queue);
     }
     AverageStoredNormalsOf(toAverage);
-    for (Vertex* vertex : toAverage) vertex->normalMarks &= static_cast<uint8_t>(~kAverageQueued);
+    for (Vertex* vertex : toAverage) object.vertexMark(*vertex).normalMarks &= static_cast<uint8_t>(~kAverageQueued);
 }
 
 // For many marked vertices, in passes over the slots instead: every face gets its normal
@@ -123,15 +127,17 @@ void RefreshEveryFace(MeshObject& object) {
         if (face == nullptr) continue;
         face->normal = FaceNormal(*face);
         bool moved = false;
-        for (const Vertex* corner : face->vertices) moved |= (corner->normalMarks & kFacesStale) != 0;
+        for (const Vertex* corner : face->vertices) moved |= (object.vertexMark(*corner).normalMarks & kFacesStale) != 0;
         if (moved)
-            for (Vertex* corner : face->vertices) corner->normalMarks |= kAverageQueued;
+            for (const Vertex* corner : face->vertices) object.vertexMark(*corner).normalMarks |= kAverageQueued;
     }
     std::vector<Vertex*> toAverage;
-    for (Vertex* vertex : object.vertices) {
+    for (size_t slot = 0; slot < object.vertices.size(); ++slot) {
+        Vertex* const vertex = object.vertices[slot];
         if (vertex == nullptr) continue;
-        if (vertex->normalMarks != 0) toAverage.push_back(vertex); // a marked vertex itself too
-        vertex->normalMarks = 0;
+        uint8_t& marks = object.vertices.mark(slot).normalMarks;
+        if (marks != 0) toAverage.push_back(vertex); // a marked vertex itself too
+        marks = 0;
     }
     AverageStoredNormalsOf(toAverage);
 }

@@ -58,9 +58,11 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     added.position = split->position + r.delta;
     split->position -= r.delta;
     if (object.hasTexCoords != 0) {
+        float* const splitTexCoord = object.vertexMark(*split).texCoord;
+        float* const addedTexCoord = object.vertexMark(added).texCoord;
         for (int k = 0; k < 2; ++k) {
-            added.texCoord[k] = split->texCoord[k] + r.deltaTexCoord[k];
-            split->texCoord[k] -= r.deltaTexCoord[k];
+            addedTexCoord[k] = splitTexCoord[k] + r.deltaTexCoord[k];
+            splitTexCoord[k] -= r.deltaTexCoord[k];
         }
     }
 
@@ -129,8 +131,11 @@ void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& 
 
     // The midpoint, not split + delta: it is where the collapse put the vertex.
     split->position = (split->position + added->position) / 2.0f;
-    if (object.hasTexCoords != 0)
-        for (int k = 0; k < 2; ++k) split->texCoord[k] = (added->texCoord[k] + split->texCoord[k]) * 0.5f;
+    if (object.hasTexCoords != 0) {
+        float* const splitTexCoord = object.vertexMark(*split).texCoord;
+        const float* const addedTexCoord = object.vertexMark(*added).texCoord;
+        for (int k = 0; k < 2; ++k) splitTexCoord[k] = (addedTexCoord[k] + splitTexCoord[k]) * 0.5f;
+    }
 
     const int c = r.leftCorner;
     const int d = r.rightCorner;

@@ -37,13 +37,13 @@ struct FaceNode {
     Face* face() const; // the face that carries this node
 };
 
-// One cache line, so reading a vertex never waits for two.
-struct alignas(64) Vertex {
+// Half a cache line, aligned to its size, so reading a vertex never waits for two. Its
+// texture coordinate and refresh bookkeeping are kept beside its slot's presence mark
+// (VertexSlotMark): a split reads that mark anyway, and a large mesh fills less memory.
+struct alignas(32) Vertex {
     Vec3 position;
-    Vec3 normal;              // average of the unit normals of the faces around it
-    float texCoord[2] = {};   // meaningful only when the object has texture coordinates
-    int32_t index = 0;        // the vertex's slot
-    uint8_t normalMarks = 0;  // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
+    Vec3 normal;                     // average of the unit normals of the faces around it
+    int32_t index = 0;               // the vertex's slot
     ArenaPointer<FaceNode> faceList; // nodes of the faces that use this vertex
 
     Vertex() = default;
@@ -91,7 +91,7 @@ struct alignas(64) Face {
 inline int NextCorner(int corner) { return corner == 2 ? 0 : corner + 1; }
 inline int PreviousCorner(int corner) { return corner == 0 ? 2 : corner - 1; }
 
-static_assert(sizeof(Face) == 64 && sizeof(Vertex) == 64, "whole cache lines, none shared");
+static_assert(sizeof(Face) == 64 && sizeof(Vertex) == 32, "no element spans two cache lines");
 
 inline Face* FaceNode::face() const {
     static_assert(offsetof(Face, cornerNodes) == 0 && sizeof(Face) == alignof(Face));
@@ -126,6 +126,15 @@ struct SlotMark<Face> {
 };
 using FaceSlotMark = SlotMark<Face>;
 
+// What a vertex's slot holds beside the vertex.
+template <>
+struct SlotMark<Vertex> {
+    uint8_t present = 0;
+    uint8_t normalMarks = 0; // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
+    float texCoord[2] = {};  // meaningful only when the object has texture coordinates
+};
+using VertexSlotMark = SlotMark<Vertex>;
+
 struct MeshObject {
     std::string name;
     SlotArray<Vertex> vertices; // null = empty slot
@@ -151,6 +160,11 @@ struct MeshObject {
     // Slots above 65535 in either array switch faces and split records to 32-bit indices.
     bool usesWideIndices() const { return vertexSlots() > 65535 || faceSlots() > 65535; }
 
+    // A present vertex's texture coordinate and refresh bookkeeping (VertexSlotMark).
+    VertexSlotMark& vertexMark(const Vertex& vertex) { return vertices.mark(static_cast<size_t>(vertex.index)); }
+    const VertexSlotMark& vertexMark(const Vertex& vertex) const {
+        return vertices.mark(static_cast<size_t>(vertex.index));
+    }
     // A present face's material and group (FaceSlotMark).
     FaceSlotMark& faceMark(const Face& face) { return faces.mark(static_cast<size_t>(face.index)); }
     const FaceSlotMark& faceMark(const Face& face) const { return faces.mark(static_cast<size_t>(face.index)); }

@@ -48,9 +48,9 @@ public:
             if (!face) continue;
             SwitchMaterialFor(object.faceMark(*face).material);
             if (smooth_) {
-                EmitSmooth(*face);
+                EmitSmooth(object, *face);
             } else {
-                EmitFlat(*face);
+                EmitFlat(object, *face);
             }
         }
         gl.End();
@@ -69,8 +69,9 @@ private:
 
     // The texture coordinate of a corner through map slot 0 of the current material;
     // done whether or not the object carries coordinates (they are zero then).
-    void EmitTexCoord(const Vertex& corner) const {
-        float uv[2] = {corner.texCoord[0], corner.texCoord[1]};
+    void EmitTexCoord(const MeshObject& object, const Vertex& corner) const {
+        const float* const texCoord = object.vertexMark(corner).texCoord;
+        float uv[2] = {texCoord[0], texCoord[1]};
         if (currentMaterial_ >= 0) {
             TransformMapCoords(uv[0], uv[1],
                                scene_.materials[static_cast<size_t>(currentMaterial_)].maps[kMapTexture]);
@@ -78,18 +79,18 @@ private:
         texCoord_(uv);
     }
 
-    void EmitSmooth(const Face& face) const {
+    void EmitSmooth(const MeshObject& object, const Face& face) const {
         for (const Vertex* corner : face.vertices) {
-            if (textured_) EmitTexCoord(*corner);
+            if (textured_) EmitTexCoord(object, *corner);
             normal_(Coordinates(corner->normal));
             vertex_(Coordinates(corner->position));
         }
     }
 
-    void EmitFlat(const Face& face) const {
+    void EmitFlat(const MeshObject& object, const Face& face) const {
         normal_(Coordinates(face.normal));
         for (const Vertex* corner : face.vertices) {
-            if (textured_) EmitTexCoord(*corner);
+            if (textured_) EmitTexCoord(object, *corner);
             vertex_(Coordinates(corner->position));
         }
     }

@@ -60,12 +60,12 @@ TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
     vertices.resize(100000); // sized up front, as the reader does
     Vertex& first = vertices.Create(99999);
     first.index = 7;
-    first.normalMarks = 3;
+    vertices.mark(99999).normalMarks = 3;
     vertices.Remove(99999);
     EXPECT_EQ(vertices[99999], nullptr);
     Vertex& again = vertices.Create(99999);
     EXPECT_EQ(again.index, 0);
-    EXPECT_EQ(again.normalMarks, 0);
+    EXPECT_EQ(vertices.mark(99999).normalMarks, 0);
     EXPECT_EQ(again.faceList, nullptr);
 
     vertices.PreferHugePages(); // a hint for the memory; the elements stay as they are

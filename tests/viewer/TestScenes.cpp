@@ -16,9 +16,9 @@ Vertex& AddVertex(MeshObject& object, Vec3 position, Vec3 normal, float u, float
     Vertex& vertex = object.vertices.Append();
     vertex.position = position;
     vertex.normal = normal;
-    vertex.texCoord[0] = u;
-    vertex.texCoord[1] = v;
     vertex.index = object.vertexSlots() - 1;
+    object.vertexMark(vertex).texCoord[0] = u;
+    object.vertexMark(vertex).texCoord[1] = v;
     ++object.activeVertices;
     return vertex;
 }
