@@ -33,8 +33,8 @@ bool FieldBatch::ReadSlow(void* out, size_t count, const char* field) {
 }
 
 bool FieldBatch::Refill(size_t count) {
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(used_), buffer_.begin() + static_cast<std::ptrdiff_t>(buffered_),
-              buffer_.begin());
+    // The unread rest moves to the front; then the buffer is topped up from the chunk.
+    if (buffered_ > used_) std::memmove(buffer_.data(), buffer_.data() + used_, buffered_ - used_);
     buffered_ -= used_;
     used_ = 0;
     if (buffer_.size() < count) buffer_.resize(count);

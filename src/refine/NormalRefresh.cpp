@@ -11,10 +11,12 @@ namespace {
 
 // True when `stale` marked vertices are enough that a pass over every face costs less
 // than refreshing around each of them.
-bool ManyStale(size_t stale, int32_t activeVertices) { return stale * 4 > static_cast<size_t>(std::max(activeVertices, 0)); }
+bool ManyStale(size_t stale, int32_t activeVertices) {
+    return stale * 4 > static_cast<size_t>(std::max(activeVertices, 0));
+}
 
 // Bits of VertexSlotMark::normalMarks.
-constexpr uint8_t kFacesStale = 1;     // listed in staleNormalVertices, not yet refreshed
+constexpr uint8_t kFacesStale = 1;     // not yet refreshed; listed in staleNormalVertices unless manyNormalsStale
 constexpr uint8_t kAverageQueued = 2;  // collected for re-averaging in this refresh
 
 // Sets the unit normal of every face in the vertex's list.
@@ -115,7 +117,8 @@ void RefreshAroundMarkedVertices(MeshObject& object) {
         ForEachCornerAround(*vertex, queue);
     }
     AverageStoredNormalsOf(toAverage);
-    for (Vertex* vertex : toAverage) object.vertexMark(*vertex).normalMarks &= static_cast<uint8_t>(~kAverageQueued);
+    for (const Vertex* vertex : toAverage)
+        object.vertexMark(*vertex).normalMarks &= static_cast<uint8_t>(~kAverageQueued);
 }
 
 // For many marked vertices, in passes over the slots instead: every face gets its normal
@@ -127,7 +130,8 @@ void RefreshEveryFace(MeshObject& object) {
         if (face == nullptr) continue;
         face->normal = FaceNormal(*face);
         bool moved = false;
-        for (const Vertex* corner : face->vertices) moved |= (object.vertexMark(*corner).normalMarks & kFacesStale) != 0;
+        for (const Vertex* corner : face->vertices)
+            moved |= (object.vertexMark(*corner).normalMarks & kFacesStale) != 0;
         if (moved)
             for (const Vertex* corner : face->vertices) object.vertexMark(*corner).normalMarks |= kAverageQueued;
     }
