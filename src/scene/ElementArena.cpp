@@ -57,7 +57,12 @@ public:
         // Whole pages go back to the system; the range stays usable and reads as zero.
         if (bytes >= kPageBytes) madvise(block, bytes, MADV_DONTNEED);
         VISTREL_POISON(block, bytes);
-        freeBlocks_[std::countr_zero(bytes)].push_back(block);
+        // Freeing runs in destructors: when even the free list cannot grow, the block's
+        // address range is given up rather than the program ended.
+        try {
+            freeBlocks_[std::countr_zero(bytes)].push_back(block);
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     // Without the lock: debug builds ask this for every pointer they store.
