@@ -12,6 +12,8 @@
 #include "scene/MapNames.h"
 #include "viewer/RenderScene.h"
 
+#include <new>
+
 namespace vistrel {
 
 CVistrelCtrl::CVistrelCtrl(Host& host) : host_(host) { host_.attach(this); }
@@ -239,8 +241,13 @@ bool CVistrelCtrl::ReadScene(CChunkReader& reader) {
     Scene parsed;
     SceneFileFlags flags;
     FormatError error;
-    if (!ParseBaseScene(reader, parsed, flags, error)) {
-        ReportProblem({StreamProblem::MalformedScene, {error.ToString()}});
+    try {
+        if (!ParseBaseScene(reader, parsed, flags, error)) {
+            ReportProblem({StreamProblem::MalformedScene, {error.ToString()}});
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportProblem({StreamProblem::BaseSceneOutOfMemory, {}});
         return false;
     }
     CommitBaseScene(std::move(parsed));

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -139,8 +140,14 @@ bool CModelPathProperty::ReceiveOneRecord() {
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
     lookahead_.RecordRead(scene, bytes.GetPosition(), bytes.BytesFrom(bytes.GetPosition()));
     std::string refusal;
-    if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
-        report(StreamProblem::SplitRefused, {refusal});
+    try {
+        if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
+            report(StreamProblem::SplitRefused, {refusal});
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        // The scene is as it was before this record; what came before it stays applied.
+        report(StreamProblem::SplitOutOfMemory, {});
         return false;
     }
     ++recordsReceived_;

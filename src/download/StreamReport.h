@@ -25,6 +25,8 @@ enum class StreamProblem {
     TextureHeaderRefused,  // texture path, byte offset; then why, worded from wlmCause
     TextureLevelRefused,   // texture path, byte offset, level; then why, worded from wlmCause
     TextureDownloadFailed, // texture path, the transfer's own error text
+    BaseSceneOutOfMemory,  // (no details)
+    SplitOutOfMemory,      // byte offset, record number
 };
 
 struct StreamReport {

@@ -8,7 +8,10 @@
 #include "refine/SplitChecks.h"
 #include "refine/SplitWire.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -36,6 +39,23 @@ void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex
         face->vertices[corner] = &added;
         added.PushNode(node);
     }
+}
+
+// Room in the list of vertices with stale normals for `count` more, growing it as a
+// vector would, so that marking them allocates nothing.
+void ReserveStaleNormalRoom(MeshObject& object, size_t count) {
+    std::vector<int32_t>& stale = object.staleNormalVertices;
+    if (stale.capacity() - stale.size() < count) stale.reserve(std::max(2 * stale.capacity(), stale.size() + count));
+}
+
+// Allocates what applying the record will take: the storage of its new vertex and
+// faces, and room to mark two vertices' normals stale. Throws std::bad_alloc with the
+// mesh unchanged when memory runs out, so the apply itself never fails halfway.
+void ReserveForSplit(MeshObject& object, const VertexSplit& r) {
+    object.vertices.EnsureStorage(static_cast<size_t>(r.newVertex));
+    object.faces.EnsureStorage(static_cast<size_t>(r.leftFace));
+    object.faces.EnsureStorage(static_cast<size_t>(r.rightFace));
+    ReserveStaleNormalRoom(object, 2);
 }
 
 // Applies a record that SplitFitsMesh accepted, with the elements it found.
@@ -196,14 +216,20 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
                                    std::to_string(movedFaceCount) + " moved faces has " + std::to_string(expected));
 
     // Decoded where it will be kept, so a million records are not each copied once more;
-    // a refused one is taken off again.
+    // a refused one is taken off again, and so is one that memory runs out for.
     VertexSplit& record = group->records.AppendFresh();
-    DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), record);
     FittingSplit found;
-    if (!SplitMaterialsExist(record, scene.materialCount(), refusal) ||
-        !SplitFitsMesh(*object, record, refusal, &found)) {
+    try {
+        DecodeSplitPayload(payload, movedFaceCount, object->usesWideIndices(), record);
+        if (!SplitMaterialsExist(record, scene.materialCount(), refusal) ||
+            !SplitFitsMesh(*object, record, refusal, &found)) {
+            group->records.PopBack();
+            return false;
+        }
+        ReserveForSplit(*object, record);
+    } catch (const std::bad_alloc&) {
         group->records.PopBack();
-        return false;
+        throw;
     }
 
     // Link after the current record; while streaming that is the end of the chain.
@@ -225,6 +251,7 @@ bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refu
     if (next == nullptr) return false;
     FittingSplit found;
     if (!SplitFitsMesh(object, *next, refusal, &found)) return false;
+    ReserveForSplit(object, *next);
     ApplyFittingSplit(object, *group, *next, found);
     return true;
 }
@@ -233,6 +260,7 @@ bool TryUndoSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) 
     SplitGroup* const group = GroupAt(object, groupIndex);
     if (group == nullptr || group->currentSplit == nullptr) return false;
     if (!UndoFitsMesh(object, *group->currentSplit, refusal)) return false;
+    ReserveStaleNormalRoom(object, 1);
     UndoFittingSplit(object, *group, *group->currentSplit);
     return true;
 }

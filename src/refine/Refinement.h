@@ -24,12 +24,14 @@ int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount);
 // of scene.objects[objectIndex].groups[groupIndex] and applies it. Returns false, with
 // `refusal` saying why and the scene unchanged, for an object or group index out of
 // range, n above 32767, a short payload, a material out of range, or indices that break
-// the mesh invariants.
+// the mesh invariants. Throws std::bad_alloc, with the scene unchanged, when memory for
+// the record or the elements it adds runs out.
 bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_t movedFaceCount,
                   std::span<const uint8_t> payload, std::string* refusal = nullptr);
 
 // Applies the record after the group's current one; false (nothing changed) when there
-// is none or it does not fit the present mesh.
+// is none or it does not fit the present mesh. Running out of memory throws
+// std::bad_alloc with nothing changed.
 bool ApplyNextSplit(MeshObject& object, int32_t groupIndex);
 
 // Undoes the group's current record; false (nothing changed) when none is applied or

@@ -124,6 +124,11 @@ constexpr std::array kViewerStrings = {
                 "%1: textura %2 recusada no byte %3 (nível %4): %5; ela fica cinza e é desenhada sem textura"},
     StringEntry{kStringStreamProblemFirst + 13, "%1: texture %2: the download failed: %3; it is drawn untextured",
                 "%1: textura %2: o download falhou: %3; ela é desenhada sem textura"},
+    StringEntry{kStringStreamProblemFirst + 14, "%1: there is not enough memory for the base scene; nothing is shown",
+                "%1: não há memória suficiente para a cena base; nada é mostrado"},
+    StringEntry{kStringStreamProblemFirst + 15,
+                "%1: there is not enough memory for split record %3 at byte %2; the refinement ends here, the records before it are applied",
+                "%1: não há memória suficiente para o registro de divisão %3 no byte %2; o refinamento termina aqui, os registros anteriores foram aplicados"},
 
     StringEntry{kStringReportScene, "Scene %1", "Cena %1"},
     StringEntry{kStringReportBounds, "bounds: min %1, max %2; centre %3; size %4",

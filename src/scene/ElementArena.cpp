@@ -38,6 +38,7 @@ public:
         if (bytes < 64 || !std::has_single_bit(bytes)) throw std::bad_alloc();
         const std::lock_guard lock(mutex_);
         if (base == nullptr) Reserve();
+        if (inUse_ + bytes > limit_) throw std::bad_alloc();
         std::vector<char*>& spare = freeBlocks_[std::countr_zero(bytes)];
         char* block = nullptr;
         if (!spare.empty()) {
@@ -47,6 +48,7 @@ public:
             block = Carve(bytes);
         }
         VISTREL_UNPOISON(block, bytes);
+        inUse_ += bytes;
         return block;
     }
 
@@ -54,6 +56,7 @@ public:
         if (storage == nullptr) return;
         const std::lock_guard lock(mutex_);
         char* const block = static_cast<char*>(storage);
+        inUse_ -= bytes;
         // Whole pages go back to the system; the range stays usable and reads as zero.
         if (bytes >= kPageBytes) madvise(block, bytes, MADV_DONTNEED);
         VISTREL_POISON(block, bytes);
@@ -63,6 +66,16 @@ public:
             freeBlocks_[std::countr_zero(bytes)].push_back(block);
         } catch (const std::bad_alloc&) {
         }
+    }
+
+    void LimitTo(uint64_t bytes) {
+        const std::lock_guard lock(mutex_);
+        limit_ = bytes;
+    }
+
+    uint64_t BytesInUse() {
+        const std::lock_guard lock(mutex_);
+        return inUse_;
     }
 
     // Without the lock: debug builds ask this for every pointer they store.
@@ -108,6 +121,8 @@ private:
     std::atomic<size_t> used_ = 0; // bytes from base carved out so far
     size_t committed_ = 0; // bytes from base readable and writable
     std::vector<char*> freeBlocks_[64]; // by log2 of the size
+    uint64_t inUse_ = 0;
+    uint64_t limit_ = UINT64_MAX;
 };
 
 Arena& TheArena() {
@@ -122,6 +137,12 @@ void* Allocate(size_t bytes) { return TheArena().Allocate(bytes); }
 void Free(void* storage, size_t bytes) { TheArena().Free(storage, bytes); }
 
 bool Contains(const void* address) { return TheArena().Contains(address); }
+
+void LimitTo(uint64_t bytes) { TheArena().LimitTo(bytes); }
+
+void RemoveLimit() { TheArena().LimitTo(UINT64_MAX); }
+
+uint64_t BytesInUse() { return TheArena().BytesInUse(); }
 
 void FailEncoding(const void* pointer) {
     std::fprintf(stderr, "vistrel: %p is not an element of the element arena\n", pointer);

@@ -33,6 +33,14 @@ void Free(void* storage, size_t bytes);
 // True when `address` lies in storage handed out by Allocate (for checks in tests).
 bool Contains(const void* address);
 
+// From now on Allocate throws std::bad_alloc once the blocks handed out would come to
+// more than `bytes`; the reserved range is the limit otherwise. Lets a process bound
+// what its meshes take, and tests see what running out of memory does.
+void LimitTo(uint64_t bytes);
+void RemoveLimit();
+// The bytes of the blocks handed out and not freed.
+uint64_t BytesInUse();
+
 } // namespace element_arena
 
 // A pointer to an object in the element arena (or null), stored in 4 bytes. It converts

@@ -118,15 +118,22 @@ public:
         marks_.reserve(count);
     }
 
+    // Makes sure the storage of `slot` (< size()) exists, so that creating an element
+    // there allocates nothing. Throws std::bad_alloc, with the array unchanged, when
+    // memory runs out.
+    void EnsureStorage(size_t slot) {
+        if (!blockSizeChosen_) ChooseBlockSize();
+        T*& block = blocks_[slot >> blockShift_];
+        if (block != nullptr) return;
+        block = static_cast<T*>(slot_storage::Allocate(BlockBytes()));
+        if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
+    }
+
     // A fresh element in `slot` (< size()), replacing what was there.
     T& Create(size_t slot) {
         Remove(slot);
-        if (!blockSizeChosen_) ChooseBlockSize();
-        T*& block = blocks_[slot >> blockShift_];
-        if (block == nullptr) {
-            block = static_cast<T*>(slot_storage::Allocate(BlockBytes()));
-            if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
-        }
+        EnsureStorage(slot);
+        T* const block = blocks_[slot >> blockShift_];
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         marks_[slot] = SlotMark<T>{};
         marks_[slot].present = 1;
@@ -180,9 +187,10 @@ private:
         const size_t wanted = std::max(size(), expectedSlots_);
         size_t shift = kSmallestShift;
         while (shift < LargestShift() && (size_t{1} << shift) < wanted) ++shift;
+        std::vector<T*> blocks((size() + (size_t{1} << shift) - 1) >> shift, nullptr); // all null so far
+        blocks_ = std::move(blocks);
         blockShift_ = shift;
         blockSizeChosen_ = true;
-        blocks_.assign((size() + SlotMask()) >> blockShift_, nullptr);
     }
 
     void FreeBlock(T* block) const { slot_storage::Free(block, BlockBytes()); }

@@ -4,6 +4,7 @@
 #include "download/StreamFixture.h"
 
 #include "refine/Refinement.h"
+#include "scene/ElementArena.h"
 
 namespace vistrel::testing {
 namespace {
@@ -235,6 +236,52 @@ TEST_F(ModelDownload, MalformedRecordEndsTheRefinementAtThatRecord) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(badHost.CountEvents(ControlEvent::DownloadEnd), 1) << c.name;
     }
+}
+
+// Lets the element arena hand out nothing more than it has now, until the test ends.
+struct NoMoreMeshMemory {
+    NoMoreMeshMemory() { element_arena::LimitTo(element_arena::BytesInUse()); }
+    ~NoMoreMeshMemory() { element_arena::RemoveLimit(); }
+};
+
+TEST_F(ModelDownload, RunningOutOfMemoryForTheBaseSceneShowsNothingAndSaysSo) {
+    Open();
+    {
+        const NoMoreMeshMemory limit;
+        DeliverInPieces(file, {4096});
+        FinishAndPump();
+    }
+    EXPECT_EQ(control.scene().objectCount(), 0);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("not enough memory for the base scene"), std::string::npos) << host.errors[0];
+}
+
+// Split 0's new vertex lands in the second block of 65,536 vertex slots, which the base
+// scene did not need: with no memory for it, the refinement ends at that record, with
+// the base as it was.
+TEST_F(ModelDownload, RunningOutOfMemoryForARecordEndsTheRefinementThereWithTheMeshIntact) {
+    const KnownSplitMesh padded = PadSlots(KnownOctahedron(false), 70000, 200);
+    File3dpLayout padLayout;
+    const Bytes padFile = Build3dpFile(SceneOfKnownMesh(padded), &padLayout);
+    const uint64_t baseEnd = padLayout.sceneChunkLength + 16;
+    Open();
+    Deliver(std::span<const uint8_t>(padFile).first(baseEnd));
+    ASSERT_EQ(control.scene().objectCount(), 1);
+    {
+        const NoMoreMeshMemory limit;
+        Deliver(std::span<const uint8_t>(padFile).subspan(baseEnd));
+        FinishAndPump();
+    }
+    const MeshObject& mesh = object(0);
+    EXPECT_EQ(AppliedSplits(), 0);
+    EXPECT_EQ(DescribeDifference(mesh, padded.base, 0.0f), "");
+    EXPECT_EQ(CheckMeshInvariants(mesh), "");
+    EXPECT_EQ(mesh.groups[0].records.size(), 0u) << "the record memory ran out for is not kept";
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("not enough memory for split record 0 at byte " +
+                                  std::to_string(padLayout.at("split 0"))),
+              std::string::npos)
+        << host.errors[0];
 }
 
 } // namespace
