@@ -2,6 +2,8 @@
 
 #include "refine/NormalRefresh.h"
 
+#include <algorithm>
+
 #include <vector>
 
 namespace vistrel {
@@ -69,8 +71,8 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
         copy.index = to.vertexSlot[old->index];
         copy.position = old->position;
         copy.normal = old->normal;
-        vertices.mark(static_cast<size_t>(copy.index)).texCoord[0] = object.vertexMark(*old).texCoord[0];
-        vertices.mark(static_cast<size_t>(copy.index)).texCoord[1] = object.vertexMark(*old).texCoord[1];
+        const float* const texCoord = object.vertexMark(*old).texCoord;
+        std::copy(texCoord, texCoord + 2, vertices.mark(static_cast<size_t>(copy.index)).texCoord);
     }
     for (const Face* old : object.faces) {
         if (old == nullptr) continue;

@@ -22,7 +22,7 @@ struct SplitRecordHead {
 // `bytes` holds at least kSplitHeadBytes. Inline: it runs twice for every record.
 inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
     return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
-            static_cast<uint16_t>(bytes[8] | bytes[9] << 8)};
+            ReadLittle16(bytes + 8)};
 }
 
 class SplitLookahead {
