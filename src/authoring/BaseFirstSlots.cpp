@@ -3,7 +3,6 @@
 #include "refine/NormalRefresh.h"
 
 #include <algorithm>
-
 #include <vector>
 
 namespace vistrel {
