@@ -20,16 +20,6 @@ constexpr int kSignatureBytes = 6;   // outer type (2) + outer length (4)
 constexpr int kSceneHeaderEnd = 12;  // ... + scene type (2) + scene length H (4)
 constexpr int kSplitTotalBytes = 16; // after the scene chunk: type, length, totalSplits
 
-// Storage for the whole mesh now, backed ahead of the splits. Without memory for all of
-// it, the splits allocate as they go and the one that runs out says so.
-void PrepareToFill(MeshObject& object) {
-    try {
-        object.vertices.PrepareToFill();
-        object.faces.PrepareToFill();
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 } // namespace
 
 CModelPathProperty::CModelPathProperty(DownloadOwner& owner, uint64_t generation)
@@ -91,7 +81,10 @@ void CModelPathProperty::ReadBaseScene() {
     bytes.Read(splitHeader, sizeof splitHeader); // present: H + 16 bytes have arrived
     owner_.scene().totalSplits = static_cast<int32_t>(ReadLittle32(splitHeader + 6));
     // The splits fill the rest of every slot array, in scattered order.
-    for (const auto& object : owner_.scene().objects) PrepareToFill(*object);
+    for (const auto& object : owner_.scene().objects) {
+        object->vertices.PreferHugePages();
+        object->faces.PreferHugePages();
+    }
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
     RequestShowNow(); // the first picture should not wait for the splits already here

@@ -1,7 +1,5 @@
 #include "scene/ElementArena.h"
 
-#include "scene/MemoryPopulation.h"
-
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -60,8 +58,6 @@ public:
         char* const block = static_cast<char*>(storage);
         inUse_ -= bytes;
         // Whole pages go back to the system; the range stays usable and reads as zero.
-        // Populating them again behind the next owner's back would only waste memory.
-        memory_population::Withdraw(block, bytes);
         if (bytes >= kPageBytes) madvise(block, bytes, MADV_DONTNEED);
         VISTREL_POISON(block, bytes);
         // Freeing runs in destructors: when even the free list cannot grow, the block's

@@ -12,7 +12,6 @@
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
 
 #include "scene/ElementArena.h"
-#include "scene/MemoryPopulation.h"
 #include "scene/PositionIterator.h"
 #include "scene/PrefetchLine.h"
 
@@ -98,20 +97,6 @@ public:
         hugePages_ = true;
         for (T* block : blocks_)
             if (block != nullptr) slot_storage::PreferHugePages(block, BlockBytes());
-    }
-
-    // For an array that is about to be filled all over, as a stream's splits fill a
-    // mesh: allocates the storage of every slot now, asks for huge pages, and has the
-    // memory backed ahead of the writes on a background thread (MemoryPopulation.h).
-    // Throws std::bad_alloc when memory runs out, with the blocks allocated so far kept.
-    void PrepareToFill() {
-        if (size_ == 0) return;
-        if (!blockSizeChosen_) ChooseBlockSize();
-        PreferHugePages();
-        for (size_t block = 0; block < blocks_.size(); ++block) {
-            EnsureStorage(block << blockShift_);
-            memory_population::Request(reinterpret_cast<char*>(blocks_[block]), BlockBytes());
-        }
     }
 
     Iterator begin() const { return Iterator(this, 0); }

@@ -238,9 +238,9 @@ TEST_F(ModelDownload, MalformedRecordEndsTheRefinementAtThatRecord) {
     }
 }
 
-// Lets the element arena hand out `more` bytes beyond what it has now, until the test ends.
+// Lets the element arena hand out nothing more than it has now, until the test ends.
 struct NoMoreMeshMemory {
-    explicit NoMoreMeshMemory(uint64_t more = 0) { element_arena::LimitTo(element_arena::BytesInUse() + more); }
+    NoMoreMeshMemory() { element_arena::LimitTo(element_arena::BytesInUse()); }
     ~NoMoreMeshMemory() { element_arena::RemoveLimit(); }
 };
 
@@ -257,19 +257,18 @@ TEST_F(ModelDownload, RunningOutOfMemoryForTheBaseSceneShowsNothingAndSaysSo) {
 }
 
 // Split 0's new vertex lands in the second block of 65,536 vertex slots, which the base
-// scene did not need: with memory only for the first vertex and face blocks (2 MiB
-// each), the storage for the whole mesh cannot be had when the base is read, and the
-// refinement ends at that record, with the base as it was.
+// scene did not need: with no memory for it, the refinement ends at that record, with
+// the base as it was.
 TEST_F(ModelDownload, RunningOutOfMemoryForARecordEndsTheRefinementThereWithTheMeshIntact) {
     const KnownSplitMesh padded = PadSlots(KnownOctahedron(false), 70000, 200);
     File3dpLayout padLayout;
     const Bytes padFile = Build3dpFile(SceneOfKnownMesh(padded), &padLayout);
     const uint64_t baseEnd = padLayout.sceneChunkLength + 16;
     Open();
+    Deliver(std::span<const uint8_t>(padFile).first(baseEnd));
+    ASSERT_EQ(control.scene().objectCount(), 1);
     {
-        const NoMoreMeshMemory limit(uint64_t{4} << 20);
-        Deliver(std::span<const uint8_t>(padFile).first(baseEnd));
-        ASSERT_EQ(control.scene().objectCount(), 1);
+        const NoMoreMeshMemory limit;
         Deliver(std::span<const uint8_t>(padFile).subspan(baseEnd));
         FinishAndPump();
     }

@@ -84,21 +84,5 @@ TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
     EXPECT_TRUE(moved.empty());
 }
 
-// Prepared to be filled, an array has the storage of every slot: creating elements in
-// any slot afterwards takes nothing more from the arena, and the elements made before
-// keep what they hold.
-TEST(SlotArray, PrepareToFillAllocatesEverySlotsStorageUpFront) {
-    SlotArray<Vertex> vertices;
-    vertices.resize(300000); // several 2 MiB blocks
-    Vertex& early = vertices.Create(7);
-    early.position = {1, 2, 3};
-    vertices.PrepareToFill();
-    const uint64_t inUse = element_arena::BytesInUse();
-    for (size_t slot = 0; slot < vertices.size(); slot += 997) vertices.Create(slot).index = static_cast<int32_t>(slot);
-    vertices.Create(vertices.size() - 1);
-    EXPECT_EQ(element_arena::BytesInUse(), inUse);
-    EXPECT_EQ(vertices[7]->position.y, 2.0f);
-}
-
 } // namespace
 } // namespace vistrel
