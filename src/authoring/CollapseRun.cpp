@@ -37,11 +37,9 @@ std::vector<Quadric> FaceQuadrics(const CollapseMesh& mesh) {
 
 CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial)
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(FaceQuadrics(mesh)),
-      stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
-      depths_(faceMaterial != nullptr ? mesh.vertexCount() : 0, faceMaterial != nullptr ? mesh.faceCount() : 0) {
+      stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
     if (faceMaterial_ != nullptr) {
         history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
-        history_.depthsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
         runningMax_.assign(static_cast<size_t>(mesh.groupCount), 0.0);
     } else {
         mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
@@ -50,13 +48,12 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
 
 CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
     : mesh_(mesh), faceMaterial_(nullptr), quadrics_(from.quadrics_),
-      stamps_(static_cast<size_t>(mesh.vertexCount()), 0), depths_(0, 0),
+      stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
       mergedInto_(static_cast<size_t>(mesh.vertexCount()), -1) {}
 
 void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
     if (faceMaterial_ != nullptr) {
         const uint16_t group = mesh_.faceGroup[candidate.leftFace];
-        history_.depthsOfGroup[group].push_back(depths_.Record(mesh_, candidate));
         VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_);
         double& runningMax = runningMax_[group];
         runningMax = std::max(runningMax, cost);

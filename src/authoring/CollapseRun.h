@@ -8,7 +8,6 @@
 #include "authoring/CollapseLegality.h"
 #include "authoring/CollapseMesh.h"
 #include "authoring/Quadric.h"
-#include "authoring/StreamOrder.h"
 #include "scene/SplitRecords.h"
 
 #include <cstdint>
@@ -18,13 +17,10 @@ namespace vistrel {
 
 struct CollapseHistory {
     // Per group, the splits in the order their collapses were made; the chain applies
-    // them in reverse, up to the reordering of commuting splits (StreamOrder.h). Each
-    // carries its priority: the running maximum of the collapse costs of its group so
-    // far plus a small floor, so it is positive and never increases along the reversed
-    // order.
+    // them in reverse. Each carries its priority: the running maximum of the collapse
+    // costs of its group so far plus a small floor, so it is positive and never
+    // increases along the chain.
     std::vector<std::vector<VertexSplit>> splitsOfGroup;
-    // Per group, beside each split: its collapse's conflict depth (StreamOrder.h).
-    std::vector<std::vector<int32_t>> depthsOfGroup;
     int32_t collapseCount = 0;
 };
 
@@ -64,7 +60,6 @@ private:
     std::vector<uint32_t> stamps_;
     std::vector<double> runningMax_; // per group, recorded runs
     CollapseHistory history_;        // recorded runs
-    CollapseDepths depths_;          // recorded runs
     std::vector<int32_t> mergedInto_; // trial runs
     std::vector<int32_t> movedScratch_;
     int32_t collapseCount_ = 0;

@@ -1,6 +1,6 @@
 // The builder's outline: check the input, lay the full mesh out as a MeshObject, coarsen
 // the working copy (CollapseQueue), and link each group's splits into its chain in
-// stream order (levels of commuting splits, StreamOrder.h), marked as all applied. The full mesh is the state the chains
+// reverse collapse order, marked as all applied. The full mesh is the state the chains
 // reach when applied, so it is laid out directly rather than replayed split by split
 // from the base (which would cost as much again as the coarsening); the tests replay
 // them and compare.
@@ -9,7 +9,6 @@
 
 #include "authoring/CollapseMesh.h"
 #include "authoring/CollapseQueue.h"
-#include "authoring/StreamOrder.h"
 #include "format3dp/SceneParser.h"
 
 #include <algorithm>
@@ -86,15 +85,14 @@ void AnchorGroups(MeshObject& object, const CollapseMesh& base) {
     }
 }
 
-// Each group's chain: its splits in stream order (StreamOrder.h), owned by the group,
-// all of them applied (the mesh is the full one).
+// Each group's chain: its splits in reverse collapse order, owned by the group, all of
+// them applied (the mesh is the full one).
 void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
     int32_t total = 0;
     for (size_t g = 0; g < object.groups.size(); ++g) {
         SplitGroup& group = object.groups[g];
         std::vector<VertexSplit>& splits = history.splitsOfGroup[g];
-        for (const int32_t position : StreamOrder(splits, history.depthsOfGroup[g]))
-            group.records.Append(std::move(splits[static_cast<size_t>(position)]));
+        for (auto it = splits.rbegin(); it != splits.rend(); ++it) group.records.Append(std::move(*it));
         splits.clear();
         splits.shrink_to_fit();
         for (size_t i = 0; i < group.records.size(); ++i) {
