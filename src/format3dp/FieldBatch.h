@@ -10,6 +10,7 @@
 
 #include "format3dp/FieldReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,6 +38,24 @@ public:
         return ReadSlow(out, count, field);
     }
     bool ReadU8(uint8_t& out, const char* field) { return ReadBytes(&out, 1, field); }
+
+    // Passes over the zero bytes that come next, at most `limit` of them and only as far
+    // as the buffer holds; returns how many. A slot table is mostly empty slots, each a
+    // zero tag byte, and a run of them is passed in one step rather than read one by
+    // one; the caller reads the byte after the run as usual, which refills the buffer.
+    size_t SkipZeroBytes(size_t limit) {
+        const uint8_t* const next = buffer_.data() + used_;
+        const size_t available = std::min(limit, buffered_ - used_);
+        size_t skipped = 0;
+        for (uint64_t word = 0; skipped + 8 <= available; skipped += 8) {
+            std::memcpy(&word, next + skipped, 8);
+            if (word != 0) break;
+        }
+        while (skipped < available && next[skipped] == 0) ++skipped;
+        used_ += skipped;
+        consumed_ += skipped;
+        return skipped;
+    }
     bool ReadF32(float& out, const char* field);
     bool ReadVec3(Vec3& out, const char* field) {
         return ReadF32(out.x, field) && ReadF32(out.y, field) && ReadF32(out.z, field);

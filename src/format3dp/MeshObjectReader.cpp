@@ -43,6 +43,8 @@ bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlot
     object.vertices.resize(static_cast<size_t>(vertexSlots));
     FieldBatch batch(fields);
     for (int32_t slot = 0; slot < vertexSlots; ++slot) {
+        slot += static_cast<int32_t>(batch.SkipZeroBytes(static_cast<size_t>(vertexSlots - slot))); // empty slots
+        if (slot == vertexSlots) break;
         fields.SetItem("vertex slot", slot);
         uint8_t tag = 0;
         if (!batch.ReadU8(tag, "vertex tag")) return false;
@@ -141,6 +143,8 @@ bool ReadFaceSlots(FieldReader& fields, MeshObject& object, int32_t faceSlots, s
     object.faces.resize(static_cast<size_t>(faceSlots));
     FieldBatch batch(fields);
     for (int32_t slot = 0; slot < faceSlots; ++slot) {
+        slot += static_cast<int32_t>(batch.SkipZeroBytes(static_cast<size_t>(faceSlots - slot))); // empty slots
+        if (slot == faceSlots) break;
         fields.SetItem("face slot", slot);
         uint8_t tag = 0;
         if (!batch.ReadU8(tag, "face tag")) return false;

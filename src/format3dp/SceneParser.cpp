@@ -270,15 +270,14 @@ bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, F
 }
 
 void ComputeNormals(MeshObject& object) {
-    for (const auto& face : object.faces)
-        if (face) face->normal = FaceNormal(*face);
-
-    // Each vertex averages the unit normals of its faces, counted apart from `index`.
+    // Each vertex averages the unit normals of its faces, counted apart from `index`;
+    // one pass over the faces sets each face's normal and adds it to its corners.
     std::vector<int32_t> faceCounts(object.vertices.size(), 0);
     for (const auto& vertex : object.vertices)
         if (vertex) vertex->normal = Vec3();
     for (const auto& face : object.faces) {
         if (!face) continue;
+        face->normal = FaceNormal(*face);
         for (Vertex* corner : face->vertices) {
             const int32_t slot = corner->index;
             if (slot < 0 || slot >= object.vertexSlots() || object.vertices[static_cast<size_t>(slot)] != corner) {
