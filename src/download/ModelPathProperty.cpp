@@ -1,10 +1,10 @@
 #include "download/ModelPathProperty.h"
 
 #include "download/DownloadOwner.h"
-#include "download/LittleEndian.h"
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
+#include "scene/LittleEndian.h"
 
 #include <cstring>
 #include <initializer_list>

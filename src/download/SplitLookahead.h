@@ -3,7 +3,7 @@
 // ahead of the one being applied (refine/SplitPrefetch.h). Each record's head is
 // parsed once, as it comes into reach, not again for every record applied before it.
 
-#include "download/LittleEndian.h"
+#include "scene/LittleEndian.h"
 #include "scene/Scene.h"
 
 #include <cstdint>

@@ -1,15 +1,13 @@
 #include "format3dp/ChunkReader.h"
 
+#include "scene/LittleEndian.h"
+
 namespace vistrel {
 namespace {
 
-uint16_t DecodeU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+uint16_t DecodeU16(const uint8_t* bytes) { return ReadLittle16(bytes); }
 
-int32_t DecodeI32(const uint8_t* bytes) {
-    const uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    return static_cast<int32_t>(value);
-}
+int32_t DecodeI32(const uint8_t* bytes) { return static_cast<int32_t>(ReadLittle32(bytes)); }
 
 void EncodeI32(int32_t value, uint8_t* bytes) {
     const uint32_t bits = static_cast<uint32_t>(value);

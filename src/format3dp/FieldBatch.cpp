@@ -1,5 +1,7 @@
 #include "format3dp/FieldBatch.h"
 
+#include "scene/LittleEndian.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -14,9 +16,7 @@ FieldBatch::FieldBatch(FieldReader& fields)
 bool FieldBatch::ReadF32(float& out, const char* field) {
     uint8_t bytes[4];
     if (!ReadBytes(bytes, 4, field)) return false;
-    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                          (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    out = std::bit_cast<float>(bits);
+    out = std::bit_cast<float>(ReadLittle32(bytes));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "format3dp/FieldReader.h"
 
+#include "scene/LittleEndian.h"
+
 #include <bit>
 #include <cstring>
 
@@ -41,10 +43,8 @@ bool FieldReader::BeginChunk(const char* what) {
     if (got < sizeof header) {
         return FailAt(start, name + " header needs 6 bytes but only " + std::to_string(got) + " are there");
     }
-    const uint32_t bits = static_cast<uint32_t>(header[2]) | (static_cast<uint32_t>(header[3]) << 8) |
-                          (static_cast<uint32_t>(header[4]) << 16) | (static_cast<uint32_t>(header[5]) << 24);
-    const int32_t length = static_cast<int32_t>(bits);
-    const uint16_t type = static_cast<uint16_t>(header[0] | (header[1] << 8));
+    const int32_t length = static_cast<int32_t>(ReadLittle32(header + 2));
+    const uint16_t type = ReadLittle16(header);
     const std::string typed = name + " (type " + std::to_string(type) + ")";
     if (length < kChunkHeaderBytes) {
         return FailAt(start + 2, typed + " has length " + std::to_string(length) + ", below the 6 header bytes");
@@ -81,16 +81,14 @@ bool FieldReader::ReadI8(int8_t& out, const char* field) {
 bool FieldReader::ReadU16(uint16_t& out, const char* field) {
     uint8_t bytes[2];
     if (!ReadBytes(bytes, 2, field)) return false;
-    out = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    out = ReadLittle16(bytes);
     return true;
 }
 
 bool FieldReader::ReadI32(int32_t& out, const char* field) {
     uint8_t bytes[4];
     if (!ReadBytes(bytes, 4, field)) return false;
-    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                          (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    out = static_cast<int32_t>(bits);
+    out = static_cast<int32_t>(ReadLittle32(bytes));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "format3dp/MeshObjectReader.h"
 
 #include "format3dp/FieldBatch.h"
+#include "scene/LittleEndian.h"
 
 #include <limits>
 #include <vector>
@@ -23,11 +24,8 @@ struct PendingNeighbours {
     uint64_t referenceOffsets[3] = {};
 };
 
-uint32_t DecodeLE(const uint8_t* bytes, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
+// A 2- or 4-byte little-endian field.
+uint32_t DecodeLE(const uint8_t* bytes, int size) { return size == 4 ? ReadLittle32(bytes) : ReadLittle16(bytes); }
 
 std::string Range(int64_t count) { return count > 0 ? "0.." + std::to_string(count - 1) : "empty"; }
 

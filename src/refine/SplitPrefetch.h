@@ -6,6 +6,7 @@
 // any state, only the record after the current one has its vertices and moved faces
 // read (PrefetchFaceListLinks), and every index is range-checked before it is used.
 
+#include "scene/LittleEndian.h"
 #include "scene/Mesh.h"
 
 #include <algorithm>
@@ -28,8 +29,7 @@ inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
     const size_t at = kIndicesOffset + static_cast<size_t>(k) * width;
     if (at + width > payload.size()) return -1;
     const uint8_t* p = payload.data() + at;
-    return wide ? static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24)
-                : static_cast<int64_t>(uint16_t(p[0] | p[1] << 8));
+    return wide ? static_cast<int32_t>(ReadLittle32(p)) : static_cast<int64_t>(ReadLittle16(p));
 }
 
 } // namespace split_prefetch_detail

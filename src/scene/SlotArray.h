@@ -29,12 +29,7 @@ namespace slot_storage {
 
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 
-// Uninitialised storage of `bytes` (a power of two) in the element arena, aligned to its
-// size up to a huge page. Throws std::bad_alloc when memory runs out.
-inline void* Allocate(size_t bytes) { return element_arena::Allocate(bytes); }
-inline void Free(void* storage, size_t bytes) { element_arena::Free(storage, bytes); }
-
-// Asks for huge pages for storage from Allocate that is a whole number of them; only a
+// Asks for huge pages for arena storage that is a whole number of them; only a
 // hint, and nothing happens otherwise.
 void PreferHugePages(void* storage, size_t bytes);
 
@@ -125,7 +120,7 @@ public:
         if (!blockSizeChosen_) ChooseBlockSize();
         T*& block = blocks_[slot >> blockShift_];
         if (block != nullptr) return;
-        block = static_cast<T*>(slot_storage::Allocate(BlockBytes()));
+        block = static_cast<T*>(element_arena::Allocate(BlockBytes()));
         if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
     }
 
@@ -193,7 +188,7 @@ private:
         blockSizeChosen_ = true;
     }
 
-    void FreeBlock(T* block) const { slot_storage::Free(block, BlockBytes()); }
+    void FreeBlock(T* block) const { element_arena::Free(block, BlockBytes()); }
     size_t BlockBytes() const { return sizeof(T) << blockShift_; }
 
     size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }

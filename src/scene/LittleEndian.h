@@ -1,5 +1,5 @@
 #pragma once
-// Little-endian numbers in the bytes of a download.
+// Little-endian numbers in the bytes of a file or a download.
 
 #include <cstdint>
 
