@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <span>
+#include <sys/resource.h>
 
 namespace vistrel::bench {
 namespace {
@@ -36,6 +37,15 @@ constexpr size_t kPieceBytes = 64 * 1024;
 constexpr int kFrameWidth = 800, kFrameHeight = 600;
 
 double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// Minor page faults of the process so far: each one is a page touched for the first time.
+// Fresh memory is costly on a virtual machine whose host reclaims idle pages, so the
+// runs print how much each side touched.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // CPU time of this thread, less disturbed than wall time by other work on the machine.
 double ThreadCpuSeconds() {
@@ -60,14 +70,22 @@ void PrintScene(const StreamedScene& scene) {
                 static_cast<long long>(scene.splits), scene.file.size() / 1e6, scene.convertSeconds);
 }
 
-// Assimp's plain import (no post-processing) of a binary PLY; seconds, or < 0 on failure.
-double AssimpImportSeconds(const std::string& path, int64_t expectedFaces) {
+double FaultedMegabytes(long faults) { return static_cast<double>(faults) * 4096.0 / 1e6; }
+
+struct ImportRun {
+    double seconds = -1; // < 0: the import failed
+    double touchedMB = 0;
+};
+
+// Assimp's plain import (no post-processing) of a binary PLY.
+ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
     Assimp::Importer importer;
+    const long faults = MinorFaults();
     const auto start = Clock::now();
     const aiScene* imported = importer.ReadFile(path, 0);
-    const double seconds = Seconds(start, Clock::now());
-    if (imported == nullptr || imported->mNumMeshes != 1 || imported->mMeshes[0]->mNumFaces != expectedFaces) return -1;
-    return seconds;
+    ImportRun run{Seconds(start, Clock::now()), FaultedMegabytes(MinorFaults() - faults)};
+    if (imported == nullptr || imported->mNumMeshes != 1 || imported->mMeshes[0]->mNumFaces != expectedFaces) run.seconds = -1;
+    return run;
 }
 
 void BM_StreamToFullResolution(benchmark::State& state) {
@@ -80,6 +98,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         control.setFilename("million.3dp");
         host.Pump();
 
+        const long faultsStart = MinorFaults();
         const double cpuStart = ThreadCpuSeconds();
         const auto start = Clock::now();
         Clock::time_point baseRead{};
@@ -94,6 +113,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         RefreshStaleNormals(control.scene());
         const auto end = Clock::now();
         const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double touchedMB = FaultedMegabytes(MinorFaults() - faultsStart);
 
         const int64_t applied = AppliedSplits(control.scene());
         if (applied != file.splits || !host.errors.empty()) {
@@ -111,7 +131,8 @@ void BM_StreamToFullResolution(benchmark::State& state) {
             state.SkipWithError("cannot write the PLY");
             return;
         }
-        const double assimp = AssimpImportSeconds(ply, control.scene().objects.front()->activeFaces);
+        const ImportRun import = AssimpImport(ply, control.scene().objects.front()->activeFaces);
+        const double assimp = import.seconds;
         std::filesystem::remove(ply);
 
         const double splitsPerSecond = applied / total;
@@ -119,11 +140,13 @@ void BM_StreamToFullResolution(benchmark::State& state) {
                     "%.2f M splits/s overall, %.2f M splits/s while refining\n",
                     static_cast<long long>(applied), total, total - refining, splitsPerSecond / 1e6,
                     applied / refining / 1e6);
-        std::printf("  CPU time of the stream on its thread: %.3f s, %.2f M splits/s; normals refreshed at the end in %.3f s\n",
-                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end));
+        std::printf("  CPU time of the stream on its thread (not the normal refresh's helpers): %.3f s, %.2f M splits/s; "
+                    "normals refreshed at the end in %.3f s; %.0f MB of fresh memory touched\n",
+                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end), touchedMB);
         if (assimp > 0)
-            std::printf("assimp plain import of the final mesh from binary PLY: %.3f s; stream / assimp = %.2f\n", assimp,
-                        total / assimp);
+            std::printf("assimp plain import of the final mesh from binary PLY: %.3f s, %.0f MB of fresh memory touched; "
+                        "stream / assimp = %.2f\n",
+                        assimp, import.touchedMB, total / assimp);
         else
             std::printf("assimp: the import failed\n");
         state.counters["splits_per_s"] = splitsPerSecond;

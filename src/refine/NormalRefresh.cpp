@@ -1,8 +1,10 @@
 #include "refine/NormalRefresh.h"
 
+#include "refine/ParallelSlices.h"
 #include "refine/UniqueVertices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -121,22 +123,47 @@ void RefreshAroundMarkedVertices(MeshObject& object) {
         object.vertexMark(*vertex).normalMarks &= static_cast<uint8_t>(~kAverageQueued);
 }
 
-// For many marked vertices, in passes over the slots instead: every face gets its normal
-// (a face none of whose corners moved gets the one it has), the corners of every face
-// with a marked corner are averaged, in slot order. The same vertices are averaged over
-// the same lists as above, so the results are the same.
-void RefreshEveryFace(MeshObject& object) {
-    for (Face* face : object.faces) {
+// The normal-refresh bits of a vertex slot, read and set by several threads at once in
+// the face pass below. They only ever gain kAverageQueued there, so a relaxed load and
+// store suffice: any two threads write the same value.
+class SharedNormalMarks {
+public:
+    explicit SharedNormalMarks(uint8_t& marks) : marks_(marks) {}
+    bool Has(uint8_t bit) const { return (marks_.load(std::memory_order_relaxed) & bit) != 0; }
+    void Add(uint8_t bit) {
+        const uint8_t now = marks_.load(std::memory_order_relaxed);
+        if ((now & bit) == 0) marks_.store(static_cast<uint8_t>(now | bit), std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic_ref<uint8_t> marks_;
+};
+
+// Slices of the passes below: large enough that a thread's start-up is a small part.
+constexpr size_t kFacesPerSlice = 64 * 1024;
+constexpr size_t kVerticesPerSlice = 32 * 1024;
+
+// Every face in the slots [begin, end) gets its normal (a face none of whose corners moved
+// gets the one it has), and the corners of a face with a marked corner are queued.
+void RefreshFaceSlots(MeshObject& object, size_t begin, size_t end) {
+    for (size_t slot = begin; slot < end; ++slot) {
+        Face* const face = object.faces[slot];
         if (face == nullptr) continue;
         face->normal = FaceNormal(*face);
         bool moved = false;
         for (const Vertex* corner : face->vertices)
-            moved |= (object.vertexMark(*corner).normalMarks & kFacesStale) != 0;
+            moved |= SharedNormalMarks(object.vertexMark(*corner).normalMarks).Has(kFacesStale);
         if (moved)
-            for (const Vertex* corner : face->vertices) object.vertexMark(*corner).normalMarks |= kAverageQueued;
+            for (const Vertex* corner : face->vertices)
+                SharedNormalMarks(object.vertexMark(*corner).normalMarks).Add(kAverageQueued);
     }
+}
+
+// Every queued or marked vertex in the slots [begin, end) is averaged, and its marks
+// cleared; the face normals are final by then.
+void AverageVertexSlots(MeshObject& object, size_t begin, size_t end) {
     std::vector<Vertex*> toAverage;
-    for (size_t slot = 0; slot < object.vertices.size(); ++slot) {
+    for (size_t slot = begin; slot < end; ++slot) {
         Vertex* const vertex = object.vertices[slot];
         if (vertex == nullptr) continue;
         uint8_t& marks = object.vertices.mark(slot).normalMarks;
@@ -144,6 +171,17 @@ void RefreshEveryFace(MeshObject& object) {
         marks = 0;
     }
     AverageStoredNormalsOf(toAverage);
+}
+
+// For many marked vertices, in passes over the slots instead, split between threads: first
+// every face, then the vertices to average. The same vertices are averaged over the same
+// lists as above, each by one thread in list order, so the results are the same.
+void RefreshEveryFace(MeshObject& object) {
+    const unsigned threads = RefreshThreads();
+    ForEachSlice(object.faces.size(), kFacesPerSlice, threads,
+                 [&object](size_t begin, size_t end) { RefreshFaceSlots(object, begin, end); });
+    ForEachSlice(object.vertices.size(), kVerticesPerSlice, threads,
+                 [&object](size_t begin, size_t end) { AverageVertexSlots(object, begin, end); });
 }
 
 } // namespace

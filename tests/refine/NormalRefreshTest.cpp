@@ -1,0 +1,88 @@
+// The deferred normal refresh of a mesh large enough that its passes are split between
+// threads, and the slicing those passes use.
+
+#include "refine/NormalRefresh.h"
+#include "refine/ParallelSlices.h"
+#include "support/SplitFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace vistrel::testing {
+namespace {
+
+TEST(ParallelSlices, EverySlotIsVisitedOnceWhateverTheSlicing) {
+    struct Case {
+        size_t count, minSlice;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {0, 16, 4},     // nothing to do
+        {1, 16, 4},     // less than one slice
+        {100, 16, 4},   // more work than threads
+        {100, 16, 64},  // more threads than slices
+        {101, 10, 3},   // uneven last slice
+        {64, 16, 1},    // one thread
+        {64, 0, 4},     // no minimum
+    };
+    for (const Case& c : cases) {
+        std::vector<std::atomic<int>> visits(c.count);
+        ForEachSlice(c.count, c.minSlice, c.threads, [&visits](size_t begin, size_t end) {
+            for (size_t slot = begin; slot < end; ++slot) visits[slot].fetch_add(1);
+        });
+        for (size_t slot = 0; slot < c.count; ++slot)
+            ASSERT_EQ(visits[slot].load(), 1) << "slot " << slot << " of " << c.count << ", " << c.threads << " threads";
+    }
+}
+
+// A wavy open grid of n x n quads, two faces each: 2n^2 faces, (n+1)^2 vertices.
+FixtureMesh WavyGrid(int n) {
+    FixtureMesh grid;
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            grid.vertices.push_back(FixtureVertex{{float(i), float(j), std::sin(0.3f * float(i)) * std::cos(0.2f * float(j))}});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            grid.faces.push_back(FixtureFace{{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
+            grid.faces.push_back(FixtureFace{{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+        }
+    FixtureGroup group;
+    group.faceCount = grid.activeFaces();
+    group.vertexCount = grid.activeVertices();
+    grid.groups.push_back(group);
+    return grid;
+}
+
+// Moving a third of a large grid's vertices and refreshing the marks leaves every normal
+// bit for bit as refreshing around each moved vertex at once does, while the passes over
+// the faces and the vertices run on several threads.
+TEST(ParallelNormalRefresh, GivesWhatRefreshingAroundEachMovedVertexGives) {
+    const FixtureMesh grid = WavyGrid(300); // 180,000 faces, 90,601 vertices: several slices each
+    const std::unique_ptr<MeshObject> deferred = BuildMeshObject(grid);
+    const std::unique_ptr<MeshObject> eager = BuildMeshObject(grid);
+    std::vector<int32_t> moved;
+    for (int32_t slot = 0; slot < static_cast<int32_t>(grid.vertices.size()); slot += 3) moved.push_back(slot);
+    for (MeshObject* object : {deferred.get(), eager.get()})
+        for (const int32_t slot : moved) object->vertexAt(slot)->position.z += 0.25f;
+
+    for (const int32_t slot : moved) MarkNormalsStale(*deferred, *deferred->vertexAt(slot));
+    ASSERT_TRUE(deferred->manyNormalsStale) << "a third of the vertices takes the pass over every face";
+    RefreshStaleNormals(*deferred);
+    for (const int32_t slot : moved) RefreshNormalsAround(*eager, slot);
+
+    EXPECT_FALSE(deferred->manyNormalsStale);
+    for (size_t slot = 0; slot < deferred->faces.size(); ++slot)
+        ASSERT_EQ(deferred->faces[slot]->normal, eager->faces[slot]->normal) << "face " << slot;
+    for (size_t slot = 0; slot < deferred->vertices.size(); ++slot) {
+        ASSERT_EQ(deferred->vertices[slot]->normal, eager->vertices[slot]->normal) << "vertex " << slot;
+        ASSERT_EQ(deferred->vertices.mark(slot).normalMarks, 0) << "vertex " << slot << " kept a mark";
+    }
+}
+
+} // namespace
+} // namespace vistrel::testing
