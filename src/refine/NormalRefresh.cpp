@@ -4,6 +4,7 @@
 #include "refine/UniqueVertices.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <span>
 #include <vector>
@@ -160,17 +161,23 @@ void RefreshFaceSlots(MeshObject& object, size_t begin, size_t end) {
 }
 
 // Every queued or marked vertex in the slots [begin, end) is averaged, and its marks
-// cleared; the face normals are final by then.
+// cleared; the face normals are final by then. Collected a batch at a time on the stack:
+// a helper thread has nowhere to report an allocation that fails.
 void AverageVertexSlots(MeshObject& object, size_t begin, size_t end) {
-    std::vector<Vertex*> toAverage;
+    std::array<Vertex*, 256> batch;
+    size_t batched = 0;
     for (size_t slot = begin; slot < end; ++slot) {
         Vertex* const vertex = object.vertices[slot];
         if (vertex == nullptr) continue;
         uint8_t& marks = object.vertices.mark(slot).normalMarks;
-        if (marks != 0) toAverage.push_back(vertex); // a marked vertex itself too
+        if (marks != 0) batch[batched++] = vertex; // a marked vertex itself too
         marks = 0;
+        if (batched == batch.size()) {
+            AverageStoredNormalsOf(batch);
+            batched = 0;
+        }
     }
-    AverageStoredNormalsOf(toAverage);
+    AverageStoredNormalsOf(std::span<Vertex* const>(batch.data(), batched));
 }
 
 // For many marked vertices, in passes over the slots instead, split between threads: first

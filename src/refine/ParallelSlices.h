@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -27,8 +27,8 @@ void ForEachSlice(size_t count, size_t minSlice, unsigned maxThreads, Visit&& vi
         const size_t end = std::min(count, begin + sliceLength);
         try {
             helpers.emplace_back([&visit, begin, end] { visit(begin, end); });
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the caller does the rest
+        } catch (const std::exception&) {
+            break; // no thread (or no memory for one) to be had: the caller does the rest
         }
     }
     visit(0, std::min(count, sliceLength));
