@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,12 @@ void ForEachSlice(size_t count, size_t minSlice, unsigned maxThreads, Visit&& vi
     const size_t slices = std::min<size_t>(byWork, std::max(maxThreads, 1u));
     const size_t sliceLength = (count + slices - 1) / std::max<size_t>(slices, 1);
     std::vector<std::thread> helpers;
-    helpers.reserve(slices);
+    try {
+        helpers.reserve(slices);
+    } catch (const std::bad_alloc&) {
+        visit(0, count); // no room even to keep threads: all on the caller
+        return;
+    }
     size_t begin = sliceLength;
     for (; begin < count; begin += sliceLength) {
         const size_t end = std::min(count, begin + sliceLength);
