@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <tuple>
 
 namespace vistrel {
 namespace {
@@ -52,7 +53,7 @@ void RankFirstMerges(std::span<const ClusterVertex> vertices, const Quadric& err
             if (start[i].adjacent >> j & 1)
                 ranked.push_back({LeastFinalError(Merged(start, count, i, j), count, all & ~(1u << j), error), i, j});
     std::sort(ranked.begin(), ranked.end(), [](const FirstMerge& x, const FirstMerge& y) {
-        return x.finalError < y.finalError || (x.finalError == y.finalError && (x.first < y.first || (x.first == y.first && x.second < y.second)));
+        return std::tie(x.finalError, x.first, x.second) < std::tie(y.finalError, y.first, y.second);
     });
 }
 
