@@ -5,10 +5,6 @@
 namespace vistrel {
 namespace {
 
-uint16_t DecodeU16(const uint8_t* bytes) { return ReadLittle16(bytes); }
-
-int32_t DecodeI32(const uint8_t* bytes) { return static_cast<int32_t>(ReadLittle32(bytes)); }
-
 void EncodeI32(int32_t value, uint8_t* bytes) {
     const uint32_t bits = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
@@ -27,7 +23,7 @@ bool CChunkReader::BeginChunk() {
     bool valid = got == sizeof header;
     int32_t length = 0;
     if (valid) {
-        length = DecodeI32(header + 2);
+        length = static_cast<int32_t>(ReadLittle32(header + 2));
         valid = length >= kChunkHeaderBytes;
     }
     if (valid && depth >= 0) {
@@ -41,7 +37,7 @@ bool CChunkReader::BeginChunk() {
         return false;
     }
     ++depth;
-    chunkType = DecodeU16(header);
+    chunkType = ReadLittle16(header);
     chunkLengths[depth] = length;
     chunkPositions[depth] = static_cast<int64_t>(headerStart) + kChunkHeaderBytes;
     return true;
