@@ -92,6 +92,7 @@ void CModelPathProperty::ReadBaseScene() {
 }
 
 void CModelPathProperty::ReceiveRecords() {
+    ReceiveRecordsTogether();
     while (ReceiveOneRecord()) {
     }
     // The records read are applied and kept with their groups; their bytes are not needed.
@@ -99,6 +100,35 @@ void CModelPathProperty::ReceiveRecords() {
     // One redraw per notification, after every record complete in it has been applied.
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
+}
+
+// The whole records at the cursor go to the parallel receiver, a run at a time, until it
+// leaves one to the one-at-a-time path below (which then applies or refuses it) or
+// none is left. Framing stops where ReceiveOneRecord would report a problem.
+void CModelPathProperty::ReceiveRecordsTogether() {
+    ByteCache& bytes = cache();
+    Scene& scene = owner_.scene();
+    for (;;) {
+        framed_.clear();
+        framedEnds_.clear();
+        uint64_t at = bytes.GetPosition();
+        while (framed_.size() < ParallelSplitReceiver::kMaxRun && bytes.GetLength() - at >= kSplitHeadBytes) {
+            const SplitRecordHead head = ReadSplitRecordHead(bytes.BytesFrom(at).data());
+            const MeshObject* object = scene.objectAt(head.objectIndex);
+            if (object == nullptr || head.movedFaceCount > kMaxMovedFaces) break;
+            const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, head.movedFaceCount));
+            if (bytes.GetLength() - at - kSplitHeadBytes < payloadSize) break;
+            framed_.push_back({head.objectIndex, head.groupIndex, head.movedFaceCount,
+                               bytes.BytesFrom(at + kSplitHeadBytes).first(payloadSize)});
+            at += kSplitHeadBytes + payloadSize;
+            framedEnds_.push_back(at);
+        }
+        const size_t received = splitReceiver_.Receive(scene, framed_);
+        if (received == 0) return;
+        bytes.Seek(static_cast<int64_t>(framedEnds_[received - 1]), SeekOrigin::Begin);
+        recordsReceived_ += static_cast<int64_t>(received);
+        if (received < framed_.size()) return;
+    }
 }
 
 bool CModelPathProperty::ReceiveOneRecord() {

@@ -9,6 +9,7 @@
 #include "download/StreamReport.h"
 #include "format3dp/ChunkReader.h"
 #include "host/DownloadSink.h"
+#include "refine/ParallelSplits.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,7 @@ private:
     void CheckSignature();
     void ReadBaseScene();
     void ReceiveRecords();
+    void ReceiveRecordsTogether();
     bool ReceiveOneRecord(); // false: wait for more data, or the stream has ended
     void EndStream(const StreamReport& report);
     void ReportCutShort() const;
@@ -54,6 +56,9 @@ private:
     CacheStream cacheStream_;
     std::unique_ptr<CChunkReader> chunkReader;
     SplitLookahead lookahead_;
+    ParallelSplitReceiver splitReceiver_;
+    std::vector<FramedSplit> framed_; // the whole records at the cursor, for splitReceiver_
+    std::vector<uint64_t> framedEnds_; // the stream position after each of them
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;

@@ -77,10 +77,14 @@ void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot) {
     AverageStoredNormalsOf(corners.Vertices());
 }
 
-void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
+bool SetNormalsStaleMark(MeshObject& object, const Vertex& vertex) {
     uint8_t& marks = object.vertexMark(vertex).normalMarks;
-    if ((marks & kFacesStale) != 0) return;
+    if ((marks & kFacesStale) != 0) return false;
     marks |= kFacesStale;
+    return true;
+}
+
+void ListStaleNormals(MeshObject& object, int32_t vertexSlot) {
     if (object.manyNormalsStale) return;
     // Past a quarter of the vertices the refresh passes over every face anyway, which
     // reads the marks, not the list: a long stream then keeps no list of a million slots.
@@ -88,7 +92,11 @@ void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
         object.manyNormalsStale = true;
         return;
     }
-    object.staleNormalVertices.push_back(vertex.index);
+    object.staleNormalVertices.push_back(vertexSlot);
+}
+
+void MarkNormalsStale(MeshObject& object, Vertex& vertex) {
+    if (SetNormalsStaleMark(object, vertex)) ListStaleNormals(object, vertex.index);
 }
 
 namespace {

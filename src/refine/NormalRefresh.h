@@ -27,6 +27,12 @@ void RefreshNormalsAround(MeshObject& object, int32_t vertexSlot);
 // Notes that the faces around `vertex` (a vertex of `object`) need new normals.
 void MarkNormalsStale(MeshObject& object, Vertex& vertex);
 
+// The two halves of MarkNormalsStale, for marking on several threads: setting the
+// vertex's own mark, which touches nothing else (true when it was not set yet), and then,
+// on one thread, listing a vertex whose mark was newly set.
+bool SetNormalsStaleMark(MeshObject& object, const Vertex& vertex);
+void ListStaleNormals(MeshObject& object, int32_t vertexSlot);
+
 // Brings the normals the marks name up to date and clears the marks. Cost: O(sum of the
 // valences of the marked vertices' neighbours), each vertex counted once. When so many
 // are marked that it passes over every face of a large mesh, it does so on several

@@ -5,6 +5,7 @@
 
 #include "refine/NormalRefresh.h"
 #include "refine/RefinementSteps.h"
+#include "refine/SplitApplication.h"
 #include "refine/SplitChecks.h"
 #include "refine/SplitWire.h"
 
@@ -41,6 +42,36 @@ void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex
     }
 }
 
+// The outer neighbour that held `removed` now holds `other` instead (UndoFitsMesh
+// checked that it holds `removed` in exactly one slot).
+void Reconnect(Face& face, const Face* removed, Face* other) { face.neighbours[face.NeighbourSlotOf(removed)] = other; }
+
+// The anchor of the left face's group must stay on a present face.
+void KeepAnchorOnPresentFace(MeshObject& object, const VertexSplit& r) {
+    const uint16_t leftGroup = object.faceMark(*object.faceAt(r.leftFace)).group;
+    if (leftGroup < object.groups.size()) {
+        SplitGroup& owner = object.groups[leftGroup];
+        if (owner.anchorFace == r.leftFace || owner.anchorFace == r.rightFace) owner.anchorFace = r.leftOuter[0];
+    }
+}
+
+// Undoes a record that UndoFitsMesh accepted.
+void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& r) {
+    KeepAnchorOnPresentFace(object, r);
+    UndoSplitOnElements(object, r);
+    MarkNormalsStale(object, *object.vertexAt(r.splitVertex));
+
+    object.activeFaces -= 2;
+    object.activeVertices -= 1;
+    group.faceCount -= 2;
+    group.vertexCount -= 1;
+    group.currentSplit = r.prev;
+    group.appliedIndex -= 1;
+    object.appliedSplits -= 1;
+}
+
+} // namespace
+
 // Room in the list of vertices with stale normals for `count` more, growing it as a
 // vector would, so that marking them allocates nothing.
 void ReserveStaleNormalRoom(MeshObject& object, size_t count) {
@@ -48,18 +79,18 @@ void ReserveStaleNormalRoom(MeshObject& object, size_t count) {
     if (stale.capacity() - stale.size() < count) stale.reserve(std::max(2 * stale.capacity(), stale.size() + count));
 }
 
-// Allocates what applying the record will take: the storage of its new vertex and
-// faces, and room to mark two vertices' normals stale. Throws std::bad_alloc with the
-// mesh unchanged when memory runs out, so the apply itself never fails halfway.
-void ReserveForSplit(MeshObject& object, const VertexSplit& r) {
+void ReserveSplitElements(MeshObject& object, const VertexSplit& r) {
     object.vertices.EnsureStorage(static_cast<size_t>(r.newVertex));
     object.faces.EnsureStorage(static_cast<size_t>(r.leftFace));
     object.faces.EnsureStorage(static_cast<size_t>(r.rightFace));
+}
+
+void ReserveForSplit(MeshObject& object, const VertexSplit& r) {
+    ReserveSplitElements(object, r);
     ReserveStaleNormalRoom(object, 2);
 }
 
-// Applies a record that SplitFitsMesh accepted, with the elements it found.
-void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, const FittingSplit& found) {
+void ApplySplitToElements(MeshObject& object, const VertexSplit& r, const FittingSplit& found) {
     Vertex* const split = found.split;
     Vertex* const leftVertex = found.leftVertex;
     Vertex* const rightVertex = found.rightVertex;
@@ -67,10 +98,6 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     Face* const leftOuter1 = found.outer[1];
     Face* const rightOuter0 = found.outer[2];
     Face* const rightOuter1 = found.outer[3];
-
-    group.currentSplit = &r;
-    group.appliedIndex += 1;
-    object.appliedSplits += 1;
 
     // The new vertex and the split vertex move apart by delta each.
     Vertex& added = object.vertices.Create(static_cast<size_t>(r.newVertex));
@@ -128,22 +155,27 @@ void ApplyFittingSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, co
     added.PushNode(left.cornerNodes[NextCorner(c)]);
     split->PushNode(right.cornerNodes[NextCorner(d)]);
     added.PushNode(right.cornerNodes[d]);
+}
 
-    MarkNormalsStale(object, *split);
-    MarkNormalsStale(object, added);
+uint8_t MarkSplitVerticesStale(MeshObject& object, const VertexSplit& r) {
+    const bool split = SetNormalsStaleMark(object, *object.vertexAt(r.splitVertex));
+    const bool added = SetNormalsStaleMark(object, *object.vertexAt(r.newVertex));
+    return static_cast<uint8_t>((split ? 1 : 0) | (added ? 2 : 0));
+}
 
+void CountAppliedSplit(MeshObject& object, SplitGroup& group, VertexSplit& r, uint8_t newlyStale) {
+    group.currentSplit = &r;
+    group.appliedIndex += 1;
+    object.appliedSplits += 1;
+    if ((newlyStale & 1) != 0) ListStaleNormals(object, r.splitVertex);
+    if ((newlyStale & 2) != 0) ListStaleNormals(object, r.newVertex);
     object.activeFaces += 2;
     object.activeVertices += 1;
     group.faceCount += 2;
     group.vertexCount += 1;
 }
 
-// The outer neighbour that held `removed` now holds `other` instead (UndoFitsMesh
-// checked that it holds `removed` in exactly one slot).
-void Reconnect(Face& face, const Face* removed, Face* other) { face.neighbours[face.NeighbourSlotOf(removed)] = other; }
-
-// Undoes a record that UndoFitsMesh accepted.
-void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& r) {
+void UndoSplitOnElements(MeshObject& object, const VertexSplit& r) {
     Vertex* const split = object.vertexAt(r.splitVertex);
     const Vertex* const added = object.vertexAt(r.newVertex);
     Face* const left = object.faceAt(r.leftFace);
@@ -168,28 +200,21 @@ void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& 
     Reconnect(*rightA, right, rightB);
     Reconnect(*rightB, right, rightA);
 
-    // The anchor of the left face's group must stay on a present face.
-    const uint16_t leftGroup = object.faceMark(*left).group;
-    if (leftGroup < object.groups.size()) {
-        SplitGroup& owner = object.groups[leftGroup];
-        if (owner.anchorFace == r.leftFace || owner.anchorFace == r.rightFace) owner.anchorFace = r.leftOuter[0];
-    }
-
     RemoveFace(object, r.leftFace);
     RemoveFace(object, r.rightFace);
     MergeVertex(object, r.splitVertex, r.newVertex);
-    MarkNormalsStale(object, *split);
-
-    object.activeFaces -= 2;
-    object.activeVertices -= 1;
-    group.faceCount -= 2;
-    group.vertexCount -= 1;
-    group.currentSplit = r.prev;
-    group.appliedIndex -= 1;
-    object.appliedSplits -= 1;
 }
 
-} // namespace
+void LinkReceivedSplit(SplitGroup& group, VertexSplit& record) {
+    // Link after the current record; while streaming that is the end of the chain.
+    record.prev = group.currentSplit;
+    record.next = nullptr;
+    if (group.currentSplit != nullptr)
+        group.currentSplit->next = &record;
+    else
+        group.firstSplit = &record;
+    group.splitCount += 1;
+}
 
 int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount) {
     return SplitPayloadBytes(movedFaceCount, object.usesWideIndices());
@@ -232,15 +257,9 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
         throw;
     }
 
-    // Link after the current record; while streaming that is the end of the chain.
-    record.prev = group->currentSplit;
-    record.next = nullptr;
-    if (group->currentSplit != nullptr)
-        group->currentSplit->next = &record;
-    else
-        group->firstSplit = &record;
-    group->splitCount += 1;
-    ApplyFittingSplit(*object, *group, record, found); // checked above; it is the group's next record
+    LinkReceivedSplit(*group, record);
+    ApplySplitToElements(*object, record, found); // checked above; it is the group's next record
+    CountAppliedSplit(*object, *group, record, MarkSplitVerticesStale(*object, record));
     return true;
 }
 
@@ -252,7 +271,8 @@ bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refu
     FittingSplit found;
     if (!SplitFitsMesh(object, *next, refusal, &found)) return false;
     ReserveForSplit(object, *next);
-    ApplyFittingSplit(object, *group, *next, found);
+    ApplySplitToElements(object, *next, found);
+    CountAppliedSplit(object, *group, *next, MarkSplitVerticesStale(object, *next));
     return true;
 }
 

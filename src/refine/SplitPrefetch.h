@@ -44,6 +44,18 @@ inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint
     for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(IndexAt(payload, k, wide));
 }
 
+// The same for a record already decoded.
+inline void PrefetchSplitElements(const MeshObject& object, const VertexSplit& record) {
+    using namespace split_prefetch_detail;
+    for (const int32_t slot : {record.splitVertex, record.newVertex, record.leftVertex, record.rightVertex})
+        object.vertices.Prefetch(slot);
+    for (const int32_t slot : {record.leftFace, record.rightFace, record.leftOuter[0], record.leftOuter[1],
+                               record.rightOuter[0], record.rightOuter[1]})
+        object.faces.Prefetch(slot);
+    const size_t moved = std::min<size_t>(record.movedFaces.size(), kMovedFacesAhead);
+    for (size_t k = 0; k < moved; ++k) object.faces.Prefetch(record.movedFaces[k]);
+}
+
 // The record after that, for the list links a split writes to: the faces at the head of
 // the split, left and right vertices' face lists, which the split links new nodes in
 // front of, and the faces next to each moved face in the split vertex's list, which

@@ -1,0 +1,320 @@
+#include "refine/ParallelSplits.h"
+
+#include "refine/NormalRefresh.h"
+#include "refine/ParallelSlices.h"
+#include "refine/Refinement.h"
+#include "refine/SplitApplication.h"
+#include "refine/SplitChecks.h"
+#include "refine/SplitPrefetch.h"
+#include "refine/SplitWire.h"
+#include "scene/PrefetchLine.h"
+
+#include <algorithm>
+#include <new>
+
+#ifdef VISTREL_TIME_SPLIT_RUNS
+#include <chrono>
+#include <cstdio>
+#endif
+
+namespace vistrel {
+namespace {
+
+std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads()
+
+// Levels with fewer records than this run on the caller: waking the workers would cost
+// more than the records.
+constexpr size_t kMinSharedLevel = 8;
+
+// Records a few places ahead have their stamps asked for while a record is levelled.
+constexpr size_t kStampsAhead = 4;
+
+// Bits of the outcome of a record: applied, and which vertices it newly marked stale
+// (MarkSplitVerticesStale's result, shifted).
+constexpr uint8_t kApplied = 1;
+constexpr int kNewlyStaleShift = 1;
+
+bool SlotsForNewElementsInRange(const MeshObject& object, const VertexSplit& r) {
+    return r.newVertex >= 0 && r.newVertex < object.vertexSlots() && r.leftFace >= 0 &&
+           r.leftFace < object.faceSlots() && r.rightFace >= 0 && r.rightFace < object.faceSlots();
+}
+
+#ifdef VISTREL_TIME_SPLIT_RUNS
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+#endif
+
+} // namespace
+
+unsigned DefaultSplitThreads() {
+    const unsigned set = defaultSplitThreads.load(std::memory_order_relaxed);
+    return set != 0 ? set : RefreshThreads();
+}
+
+void SetDefaultSplitThreads(unsigned threads) { defaultSplitThreads.store(threads, std::memory_order_relaxed); }
+
+ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun)
+    : pool_(threads), minRun_(std::max<size_t>(minRun, 1)) {}
+
+size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit> records) {
+    if (pool_.threads() < 2 || records.size() < minRun_) return 0;
+    pool_.Prepare(); // the workers wake while the records are decoded and levelled
+    refused_.store(false, std::memory_order_relaxed);
+#ifdef VISTREL_TIME_SPLIT_RUNS
+    static double timeTake = 0, timeLevel = 0, timeApply = 0, timeCount = 0;
+    static int runs = 0;
+    const double start = Now();
+#endif
+    try {
+        TakeRecords(scene, records);
+#ifdef VISTREL_TIME_SPLIT_RUNS
+        timeTake += Now() - start;
+#endif
+        if (taken_.size() >= minRun_) AssignLevels();
+    } catch (const std::bad_alloc&) {
+        PutBackTaken(0);
+        return 0;
+    }
+    if (taken_.size() < minRun_) {
+        PutBackTaken(0);
+        return 0;
+    }
+#ifdef VISTREL_TIME_SPLIT_RUNS
+    const double levelled = Now();
+    timeLevel += levelled - start;
+#endif
+    if (!ApplyLevels()) return 0;
+#ifdef VISTREL_TIME_SPLIT_RUNS
+    const double applied = Now();
+    timeApply += applied - levelled;
+#endif
+    CountApplied();
+    const size_t count = taken_.size();
+    taken_.clear();
+#ifdef VISTREL_TIME_SPLIT_RUNS
+    timeCount += Now() - applied;
+    if (++runs % 100 == 0)
+        std::fprintf(stderr, "split runs: take %.3f s, level %.3f s, apply %.3f s, count %.3f s\n", timeTake,
+                     timeLevel - timeTake, timeApply, timeCount);
+#endif
+    return count;
+}
+
+// Decodes records into their groups' storage and links them into the chains, with the
+// checks that need no mesh, and allocates what applying them takes; stops before the
+// first one that fails a check. Linking now, before the workers read the records, spares
+// writing to them afterwards, when their cache lines sit with other cores.
+void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSplit> records) {
+    taken_.clear();
+    const size_t limit = std::min(records.size(), kMaxRun);
+    taken_.reserve(limit);
+    for (size_t i = 0; i < limit; ++i) {
+        const FramedSplit& framed = records[i];
+        MeshObject* const object = scene.objectAt(framed.objectIndex);
+        if (object == nullptr || framed.groupIndex < 0 || framed.groupIndex >= object->groupCount() ||
+            framed.movedFaceCount > kMaxMovedFaces ||
+            static_cast<int64_t>(framed.payload.size()) != SplitPayloadSize(*object, framed.movedFaceCount))
+            break;
+        SplitGroup& group = object->groups[static_cast<size_t>(framed.groupIndex)];
+        VertexSplit& record = group.records.AppendFresh();
+        taken_.push_back({object, &group, &record, framed.objectIndex, 0});
+        if (!DecodeSplitPayload(framed.payload, framed.movedFaceCount, object->usesWideIndices(), record) ||
+            !SplitMaterialsExist(record, scene.materialCount(), nullptr) ||
+            !SlotsForNewElementsInRange(*object, record)) {
+            group.records.PopBack();
+            taken_.pop_back();
+            break;
+        }
+        ReserveSplitElements(*object, record);
+        // The chain's tail runs ahead of the applied records until CountApplied.
+        LinkReceivedSplit(group, record);
+        group.currentSplit = &record;
+    }
+    // Room for the two stale vertices of every record, object by object.
+    for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
+}
+
+// Undoes TakeRecords for the records from `keep` on: out of the chains (the tail goes
+// back with them) and off the groups' storage, latest first.
+void ParallelSplitReceiver::PutBackTaken(size_t keep) {
+    while (taken_.size() > keep) {
+        const Taken& t = taken_.back();
+        SplitGroup& group = *t.group;
+        group.currentSplit = t.record->prev;
+        if (t.record->prev != nullptr)
+            t.record->prev->next = nullptr;
+        else
+            group.firstSplit = nullptr;
+        group.splitCount -= 1;
+        group.records.PopBack();
+        taken_.pop_back();
+    }
+}
+
+// The stamps of the elements a record names; indices outside the slot arrays have none
+// (such a record is refused before it reads anything through them).
+template <class Visit>
+void ParallelSplitReceiver::ForEachElementStamp(ObjectStamps& stamps, const VertexSplit& r, Visit&& visit) {
+    auto vertex = [&](int32_t slot) {
+        if (static_cast<uint32_t>(slot) < stamps.vertices.size()) visit(stamps.vertices[static_cast<size_t>(slot)]);
+    };
+    auto face = [&](int32_t slot) {
+        if (static_cast<uint32_t>(slot) < stamps.faces.size()) visit(stamps.faces[static_cast<size_t>(slot)]);
+    };
+    vertex(r.splitVertex);
+    vertex(r.newVertex);
+    vertex(r.leftVertex);
+    vertex(r.rightVertex);
+    face(r.leftFace);
+    face(r.rightFace);
+    for (const int32_t slot : r.leftOuter) face(slot);
+    for (const int32_t slot : r.rightOuter) face(slot);
+    for (const int32_t slot : r.movedFaces) face(slot);
+}
+
+void ParallelSplitReceiver::PrefetchStamps(const Taken& t) {
+    ObjectStamps& stamps = stamps_[static_cast<size_t>(t.objectIndex)];
+    ForEachElementStamp(stamps, *t.record, [](uint32_t& stamp) { PrefetchLine(&stamp); });
+}
+
+ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshObject& object, int32_t objectIndex) {
+    if (stamps_.size() <= static_cast<size_t>(objectIndex)) stamps_.resize(static_cast<size_t>(objectIndex) + 1);
+    ObjectStamps& stamps = stamps_[static_cast<size_t>(objectIndex)];
+    stamps.vertices.resize(object.vertices.size(), 0u);
+    stamps.faces.resize(object.faces.size(), 0u);
+    return stamps;
+}
+
+// The level of every taken record, from the stamps of the elements it names, and the
+// records sorted by level; records from the first one that would need more than
+// kMaxLevel levels are put back.
+void ParallelSplitReceiver::AssignLevels() {
+    if (++run_ > kMaxRunNumber) { // the run numbers wrapped: forget every stamp
+        for (ObjectStamps& stamps : stamps_) {
+            std::fill(stamps.vertices.begin(), stamps.vertices.end(), 0u);
+            std::fill(stamps.faces.begin(), stamps.faces.end(), 0u);
+        }
+        run_ = 1;
+    }
+    for (const Taken& t : taken_) StampsOf(*t.object, t.objectIndex); // allocates before anything changes
+
+    const uint32_t runBase = run_ << kLevelBits;
+    uint32_t levels = 0;
+    size_t kept = 0;
+    for (; kept < taken_.size(); ++kept) {
+        if (kept + kStampsAhead < taken_.size()) PrefetchStamps(taken_[kept + kStampsAhead]);
+        Taken& t = taken_[kept];
+        ObjectStamps& stamps = stamps_[static_cast<size_t>(t.objectIndex)];
+        uint32_t level = 0;
+        ForEachElementStamp(stamps, *t.record, [&](const uint32_t& stamp) {
+            if (stamp > runBase) level = std::max(level, stamp - runBase);
+        });
+        if (level >= kMaxLevel) break;
+        t.level = level + 1;
+        levels = std::max(levels, t.level);
+        ForEachElementStamp(stamps, *t.record, [&](uint32_t& stamp) { stamp = runBase + t.level; });
+    }
+    PutBackTaken(kept);
+
+    // Counting sort by level, stream order kept within a level.
+    levelEnds_.assign(levels + 1, 0);
+    for (const Taken& t : taken_) ++levelEnds_[t.level];
+    for (uint32_t level = 1; level <= levels; ++level) levelEnds_[level] += levelEnds_[level - 1];
+    byLevel_.resize(taken_.size());
+    levelStarts_.assign(levelEnds_.begin(), levelEnds_.end() - 1);
+    for (size_t i = 0; i < taken_.size(); ++i) byLevel_[levelStarts_[taken_[i].level - 1]++] = static_cast<uint32_t>(i);
+    levelEnds_.erase(levelEnds_.begin());
+    outcomes_.assign(taken_.size(), 0);
+    saved_.resize(taken_.size());
+}
+
+// Checks and applies the records level by level; false, with every record put back,
+// when one does not fit.
+bool ParallelSplitReceiver::ApplyLevels() {
+    size_t begin = 0;
+    for (const uint32_t end : levelEnds_) {
+        const size_t count = end - begin;
+        if (count < kMinSharedLevel) {
+            ApplyRange(begin, end);
+        } else {
+            pool_.Run(count, [this, begin](size_t from, size_t to) { ApplyRange(begin + from, begin + to); });
+        }
+        if (refused_.load(std::memory_order_relaxed)) {
+            PutBack(end);
+            return false;
+        }
+        begin = end;
+    }
+    return true;
+}
+
+// Runs on any thread; touches only what the records name (refine/SplitApplication.h),
+// and writes beside them only its own outcome and saved vertex. Their elements are asked
+// for first, so their reads from memory overlap.
+void ParallelSplitReceiver::ApplyRange(size_t begin, size_t end) {
+    for (size_t position = begin; position < end; ++position) {
+        const Taken& t = taken_[byLevel_[position]];
+        PrefetchSplitElements(*t.object, *t.record);
+    }
+    for (size_t position = begin; position < end; ++position) ApplyOne(position);
+}
+
+void ParallelSplitReceiver::ApplyOne(size_t position) {
+    const Taken& t = taken_[byLevel_[position]];
+    FittingSplit found;
+    bool fits = false;
+    try {
+        fits = SplitFitsMesh(*t.object, *t.record, nullptr, &found);
+    } catch (const std::bad_alloc&) {
+        // A long moved-face list found no memory for its lookup: put everything back and
+        // let the one-at-a-time path meet the shortage.
+    }
+    if (!fits) {
+        refused_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    SavedSplitVertex& saved = saved_[position];
+    saved.position = found.split->position;
+    if (t.object->hasTexCoords != 0) {
+        const float* texCoord = t.object->vertexMark(*found.split).texCoord;
+        saved.texCoord[0] = texCoord[0];
+        saved.texCoord[1] = texCoord[1];
+    }
+    ApplySplitToElements(*t.object, *t.record, found);
+    outcomes_[position] =
+        static_cast<uint8_t>(kApplied | (MarkSplitVerticesStale(*t.object, *t.record) << kNewlyStaleShift));
+}
+
+// Undoes the applied records among the first `appliedEnd` by level, latest level first,
+// restoring each split vertex exactly, and puts every taken record back.
+void ParallelSplitReceiver::PutBack(size_t appliedEnd) {
+    for (size_t position = appliedEnd; position-- > 0;) {
+        if ((outcomes_[position] & kApplied) == 0) continue;
+        const Taken& t = taken_[byLevel_[position]];
+        UndoSplitOnElements(*t.object, *t.record);
+        Vertex* const split = t.object->vertexAt(t.record->splitVertex);
+        // Its stale mark stays set, so it must be listed; the refresh then finds its
+        // normals as they were.
+        if (((outcomes_[position] >> kNewlyStaleShift) & 1) != 0) ListStaleNormals(*t.object, split->index);
+        const SavedSplitVertex& saved = saved_[position];
+        split->position = saved.position;
+        if (t.object->hasTexCoords != 0) {
+            float* texCoord = t.object->vertexMark(*split).texCoord;
+            texCoord[0] = saved.texCoord[0];
+            texCoord[1] = saved.texCoord[1];
+        }
+    }
+    PutBackTaken(0);
+}
+
+// The bookkeeping of every applied record, in stream order, as ReceiveSplit does it.
+void ParallelSplitReceiver::CountApplied() {
+    outcomesByRecord_.resize(taken_.size());
+    for (size_t position = 0; position < byLevel_.size(); ++position)
+        outcomesByRecord_[byLevel_[position]] = outcomes_[position];
+    for (size_t i = 0; i < taken_.size(); ++i) {
+        const Taken& t = taken_[i];
+        CountAppliedSplit(*t.object, *t.group, *t.record, static_cast<uint8_t>(outcomesByRecord_[i] >> kNewlyStaleShift));
+    }
+}
+
+} // namespace vistrel

@@ -1,0 +1,109 @@
+#pragma once
+// Receiving a run of split records on several threads. Records that name none of the
+// same vertices or faces change disjoint parts of the mesh (refine/SplitApplication.h),
+// so they can be checked and applied at once. The run is cut into levels: a record's
+// level is one more than the highest level of an earlier record it shares an element
+// with, so every record comes after all the earlier ones it depends on, and the records
+// of one level are independent of each other. Each level runs on the worker threads;
+// the bookkeeping every split shares (chains, counts, stale normals) follows, on the
+// caller, in stream order. The mesh ends exactly as receiving the records one after
+// another leaves it, face lists included.
+//
+// A stream of a million records has runs of only about 50 independent records in a row,
+// but a 64 KiB piece of it (some 600 records) has only ten or so levels.
+
+#include "refine/WorkerPool.h"
+#include "scene/Scene.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vistrel {
+
+// One whole record of the stream, as the download frames it: its head and payload.
+struct FramedSplit {
+    int32_t objectIndex = 0;
+    int32_t groupIndex = 0;
+    uint16_t movedFaceCount = 0;
+    std::span<const uint8_t> payload;
+};
+
+// The threads a receiver uses unless told otherwise: RefreshThreads(), or what
+// SetDefaultSplitThreads set last (benchmarks measure one thread with it).
+unsigned DefaultSplitThreads();
+void SetDefaultSplitThreads(unsigned threads);
+
+class ParallelSplitReceiver {
+public:
+    // Runs shorter than `minRun` records are left to the one-at-a-time path, which
+    // costs less for them.
+    explicit ParallelSplitReceiver(unsigned threads = DefaultSplitThreads(), size_t minRun = kMinRun);
+
+    // Receives the records as ReceiveSplit would, one after another, and returns how many
+    // of them, from the first, it received. When that is fewer than all, the caller goes
+    // on with ReceiveSplit from the first one left: it is one this receiver does not
+    // take (a record ReceiveSplit refuses, for one, or the rest of a short run), and
+    // ReceiveSplit applies or refuses it in stream order. A refused record among those
+    // taken puts back every record of the run, so nothing is received; so does running
+    // out of memory.
+    size_t Receive(Scene& scene, std::span<const FramedSplit> records);
+
+    static constexpr size_t kMinRun = 64;
+    static constexpr size_t kMaxRun = size_t{1} << 16; // records taken in one call at most
+
+private:
+    struct Taken {
+        MeshObject* object = nullptr;
+        SplitGroup* group = nullptr;
+        VertexSplit* record = nullptr; // decoded into the group's storage and linked
+        int32_t objectIndex = 0;
+        uint32_t level = 0;
+    };
+    // The split vertex before its record was applied, so putting the record back restores
+    // it exactly (an undo puts it at the midpoint, which can differ in the last bit).
+    struct SavedSplitVertex {
+        Vec3 position;
+        float texCoord[2] = {};
+    };
+    // For each slot of each object: the run that last named the element there and the
+    // level it gave it, as (run << kLevelBits) + level, so nothing is cleared between runs.
+    struct ObjectStamps {
+        std::vector<uint32_t> vertices;
+        std::vector<uint32_t> faces;
+    };
+    static constexpr int kLevelBits = 12;
+    static constexpr uint32_t kMaxLevel = (uint32_t{1} << kLevelBits) - 1;
+    static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kLevelBits)) - 1;
+
+    void TakeRecords(Scene& scene, std::span<const FramedSplit> records);
+    void PutBackTaken(size_t keep);
+    void AssignLevels();
+    bool ApplyLevels();
+    void ApplyRange(size_t begin, size_t end);
+    void ApplyOne(size_t position);
+    void PutBack(size_t appliedEnd);
+    void CountApplied();
+
+    ObjectStamps& StampsOf(const MeshObject& object, int32_t objectIndex);
+    template <class Visit>
+    static void ForEachElementStamp(ObjectStamps& stamps, const VertexSplit& record, Visit&& visit);
+    void PrefetchStamps(const Taken& t);
+
+    WorkerPool pool_;
+    size_t minRun_;
+    std::vector<Taken> taken_;            // in stream order
+    std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
+    std::vector<uint32_t> levelStarts_;   // scratch of the sort
+    std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_
+    // What the workers write, by position in byLevel_: nothing else they touch is read
+    // on the caller afterwards.
+    std::vector<uint8_t> outcomes_;       // kApplied and the newly stale vertices
+    std::vector<SavedSplitVertex> saved_;
+    std::vector<uint8_t> outcomesByRecord_; // outcomes_ in stream order, for CountApplied
+    std::atomic<bool> refused_{false};
+    std::vector<ObjectStamps> stamps_;    // by object index
+    uint32_t run_ = 0;
+};
+
+} // namespace vistrel

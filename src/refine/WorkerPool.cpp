@@ -1,0 +1,113 @@
+#include "refine/WorkerPool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <new>
+
+namespace vistrel {
+namespace {
+
+constexpr int kIndexBits = 20;
+constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+// Helpers poll this long for the next round before they sleep: a stream's rounds come
+// within tens of microseconds of each other, and waking a sleeping thread costs about that.
+constexpr auto kPollBeforeSleep = std::chrono::microseconds(300);
+
+uint64_t WorkWord(uint64_t round, uint64_t count, uint64_t next) {
+    return (round << (2 * kIndexBits)) | (count << kIndexBits) | next;
+}
+uint64_t RoundOf(uint64_t word) { return word >> (2 * kIndexBits); }
+uint64_t CountOf(uint64_t word) { return (word >> kIndexBits) & kIndexMask; }
+uint64_t NextOf(uint64_t word) { return word & kIndexMask; }
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+} // namespace
+
+WorkerPool::WorkerPool(unsigned threads) : threads_(std::max(threads, 1u)) {}
+
+WorkerPool::~WorkerPool() {
+    stopping_.store(true, std::memory_order_release);
+    round_.fetch_add(1, std::memory_order_release);
+    round_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+}
+
+void WorkerPool::StartHelpers() {
+    helpersStarted_ = true;
+    try {
+        helpers_.reserve(threads_ - 1);
+        for (unsigned k = 1; k < threads_; ++k) helpers_.emplace_back([this] { HelperLoop(); });
+    } catch (const std::exception&) {
+        // No thread (or no memory for one) to be had: the rounds run on those there are.
+    }
+}
+
+void WorkerPool::Prepare() {
+    if (!helpersStarted_ && threads_ > 1) StartHelpers();
+    if (helpers_.empty()) return;
+    round_.fetch_add(1, std::memory_order_release); // no work word yet: they find nothing and poll
+    round_.notify_all();
+}
+
+void WorkerPool::Start(size_t count, void* context, Trampoline trampoline) {
+    if (count == 0) return;
+    if (!helpersStarted_ && threads_ > 1) StartHelpers();
+    const uint64_t round = (RoundOf(work_.load(std::memory_order_relaxed)) + 1) & ((uint64_t{1} << 24) - 1);
+    context_.store(context, std::memory_order_relaxed);
+    trampoline_.store(trampoline, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    work_.store(WorkWord(round, count, 0), std::memory_order_release);
+    if (!helpers_.empty()) {
+        round_.fetch_add(1, std::memory_order_release);
+        round_.notify_all();
+    }
+    WorkOn(round);
+    while (finished_.load(std::memory_order_acquire) < count) Relax();
+}
+
+void WorkerPool::WorkOn(uint64_t round) {
+    uint64_t word = work_.load(std::memory_order_acquire);
+    while (RoundOf(word) == round && NextOf(word) < CountOf(word)) {
+        const uint64_t begin = NextOf(word);
+        const uint64_t end = std::min<uint64_t>(begin + kChunk, CountOf(word));
+        if (!work_.compare_exchange_weak(word, WorkWord(round, CountOf(word), end), std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+            continue; // `word` now holds the current value
+        // The round cannot end before these indices are done, so its task stays put.
+        void* const context = context_.load(std::memory_order_relaxed);
+        const Trampoline trampoline = trampoline_.load(std::memory_order_relaxed);
+        trampoline(context, static_cast<size_t>(begin), static_cast<size_t>(end));
+        finished_.fetch_add(static_cast<size_t>(end - begin), std::memory_order_release);
+        word = work_.load(std::memory_order_acquire);
+    }
+}
+
+void WorkerPool::HelperLoop() {
+    uint32_t seen = round_.load(std::memory_order_acquire);
+    for (;;) {
+        const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
+        uint32_t now = round_.load(std::memory_order_acquire);
+        for (int spins = 1; now == seen; ++spins) {
+            Relax();
+            now = round_.load(std::memory_order_acquire);
+            if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) break;
+        }
+        if (now == seen) {
+            round_.wait(seen, std::memory_order_acquire);
+            now = round_.load(std::memory_order_acquire);
+        }
+        seen = now;
+        if (stopping_.load(std::memory_order_acquire)) return;
+        WorkOn(RoundOf(work_.load(std::memory_order_acquire)));
+    }
+}
+
+} // namespace vistrel

@@ -1,0 +1,68 @@
+#pragma once
+// A few threads kept ready for short rounds of work. The parallel split receiver hands
+// them one round for every level of independent records, hundreds of times a second
+// while a stream comes in; starting threads for each round would cost more than the
+// round's work. Between rounds the threads spin a little, then sleep until the next.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace vistrel {
+
+class WorkerPool {
+public:
+    // At most `threads` threads work on a round, the caller of Run among them; the others
+    // start with the first round that needs them.
+    explicit WorkerPool(unsigned threads);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    unsigned threads() const { return threads_; }
+
+    // Wakes the threads for a round that is about to come, so that they are polling by
+    // the time it does instead of waking up then.
+    void Prepare();
+
+    // Calls `task(begin, end)` on consecutive chunks of up to kChunk indices that together
+    // cover [0, count) (count below 2^20), on the pool's threads and the caller, and
+    // returns when every call has returned. `task` must not throw. Without threads to be
+    // had, the caller does it all.
+    template <class Task>
+    void Run(size_t count, Task&& task) {
+        using Decayed = std::remove_reference_t<Task>;
+        Start(count, const_cast<void*>(static_cast<const void*>(&task)),
+              [](void* context, size_t begin, size_t end) { (*static_cast<Decayed*>(context))(begin, end); });
+    }
+
+    static constexpr size_t kChunk = 8; // one index costs about a microsecond
+
+private:
+    using Trampoline = void (*)(void* context, size_t begin, size_t end);
+
+    void Start(size_t count, void* context, Trampoline trampoline);
+    void StartHelpers();
+    void HelperLoop();
+    // Takes chunks of the round numbered `round` and runs them until every index is
+    // taken or another round has begun.
+    void WorkOn(uint64_t round);
+
+    unsigned threads_;
+    std::vector<std::thread> helpers_;
+    bool helpersStarted_ = false;
+
+    // The round's work word: round number (24 bits), index count (20 bits) and next
+    // index to take (20 bits), so taking a chunk checks all three in one exchange.
+    std::atomic<uint64_t> work_{0};
+    std::atomic<uint32_t> round_{0};     // what helpers wait on; changes with each round
+    std::atomic<size_t> finished_{0};    // indices done in the current round
+    std::atomic<void*> context_{nullptr};
+    std::atomic<Trampoline> trampoline_{nullptr};
+    std::atomic<bool> stopping_{false};
+};
+
+} // namespace vistrel
