@@ -91,8 +91,11 @@ void WorkerPool::WorkOn(uint64_t round) {
 }
 
 void WorkerPool::HelperLoop() {
+    // `seen` is read before `stopping_` is looked at, so a pool destroyed before this
+    // thread got going is noticed here rather than waited out.
     uint32_t seen = round_.load(std::memory_order_acquire);
     for (;;) {
+        if (stopping_.load(std::memory_order_acquire)) return;
         const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
         uint32_t now = round_.load(std::memory_order_acquire);
         for (int spins = 1; now == seen; ++spins) {
