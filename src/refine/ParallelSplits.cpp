@@ -26,8 +26,10 @@ std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads()
 // more than the records.
 constexpr size_t kMinSharedLevel = 8;
 
-// Records a few places ahead have their stamps asked for while a record is levelled.
+// Records a few places ahead have their stamps asked for while a record is levelled,
+// and their elements while a record is applied.
 constexpr size_t kStampsAhead = 4;
+constexpr size_t kElementsAhead = 3;
 
 // Bits of the outcome of a record: applied, and which vertices it newly marked stale
 // (MarkSplitVerticesStale's result, shifted).
@@ -248,14 +250,19 @@ bool ParallelSplitReceiver::ApplyLevels() {
 }
 
 // Runs on any thread; touches only what the records name (refine/SplitApplication.h),
-// and writes beside them only its own outcome and saved vertex. Their elements are asked
-// for first, so their reads from memory overlap.
+// and writes beside them only its own outcome and saved vertex. As the serial path does,
+// it asks for the elements of the records a few places ahead, and for the face-list
+// links of the next one, whose elements have arrived by then.
 void ParallelSplitReceiver::ApplyRange(size_t begin, size_t end) {
+    auto taken = [&](size_t position) -> const Taken& { return taken_[byLevel_[position]]; };
+    for (size_t position = begin; position < std::min(end, begin + kElementsAhead); ++position)
+        PrefetchSplitElements(*taken(position).object, *taken(position).record);
     for (size_t position = begin; position < end; ++position) {
-        const Taken& t = taken_[byLevel_[position]];
-        PrefetchSplitElements(*t.object, *t.record);
+        if (position + kElementsAhead < end)
+            PrefetchSplitElements(*taken(position + kElementsAhead).object, *taken(position + kElementsAhead).record);
+        if (position + 1 < end) PrefetchFaceListLinks(*taken(position + 1).object, *taken(position + 1).record);
+        ApplyOne(position);
     }
-    for (size_t position = begin; position < end; ++position) ApplyOne(position);
 }
 
 void ParallelSplitReceiver::ApplyOne(size_t position) {

@@ -81,4 +81,24 @@ inline void PrefetchFaceListLinks(const MeshObject& object, std::span<const uint
     }
 }
 
+// The same for a record already decoded.
+inline void PrefetchFaceListLinks(const MeshObject& object, const VertexSplit& record) {
+    using namespace split_prefetch_detail;
+    for (const int32_t slot : {record.splitVertex, record.leftVertex, record.rightVertex}) {
+        const Vertex* vertex = object.vertexAt(slot);
+        if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
+    }
+    const Vertex* split = object.vertexAt(record.splitVertex);
+    if (split == nullptr) return;
+    const size_t moved = std::min<size_t>(record.movedFaces.size(), kMovedFacesAhead);
+    for (size_t k = 0; k < moved; ++k) {
+        const Face* face = object.faceAt(record.movedFaces[k]);
+        const int corner = face != nullptr ? face->CornerOf(split) : -1;
+        if (corner < 0) continue;
+        const FaceNode& node = face->cornerNodes[corner];
+        if (node.next != nullptr) PrefetchLine(node.next);
+        if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
+    }
+}
+
 } // namespace vistrel

@@ -77,7 +77,10 @@ void WorkerPool::WorkOn(uint64_t round) {
     uint64_t word = work_.load(std::memory_order_acquire);
     while (RoundOf(word) == round && NextOf(word) < CountOf(word)) {
         const uint64_t begin = NextOf(word);
-        const uint64_t end = std::min<uint64_t>(begin + kChunk, CountOf(word));
+        // Chunks shrink as the round runs out, so the threads finish close together.
+        const uint64_t left = CountOf(word) - begin;
+        const uint64_t chunk = std::clamp<uint64_t>(left / (2 * threads_), 1, kChunk);
+        const uint64_t end = begin + chunk;
         if (!work_.compare_exchange_weak(word, WorkWord(round, CountOf(word), end), std::memory_order_acq_rel,
                                          std::memory_order_acquire))
             continue; // `word` now holds the current value

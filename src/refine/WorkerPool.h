@@ -28,7 +28,7 @@ public:
     // the time it does instead of waking up then.
     void Prepare();
 
-    // Calls `task(begin, end)` on consecutive chunks of up to kChunk indices that together
+    // Calls `task(begin, end)` on consecutive chunks of 1 to kChunk indices that together
     // cover [0, count) (count below 2^20), on the pool's threads and the caller, and
     // returns when every call has returned. `task` must not throw. Without threads to be
     // had, the caller does it all.
@@ -39,7 +39,7 @@ public:
               [](void* context, size_t begin, size_t end) { (*static_cast<Decayed*>(context))(begin, end); });
     }
 
-    static constexpr size_t kChunk = 8; // one index costs about a microsecond
+    static constexpr size_t kChunk = 16; // one index costs about half a microsecond
 
 private:
     using Trampoline = void (*)(void* context, size_t begin, size_t end);

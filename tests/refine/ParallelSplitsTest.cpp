@@ -1,0 +1,240 @@
+// The parallel receiver against receiving the same records one after another: the same
+// mesh to the last bit and the same chains, for runs of any length and thread count;
+// and a refused record, anywhere in a run, refused in the same place with the same
+// reason, with everything before it applied.
+
+#include "authoring/SceneAssembly.h"
+#include "format3dp/MemoryStream.h"
+#include "format3dp/SceneParser.h"
+#include "format3dp/SceneWriter.h"
+#include "refine/NormalRefresh.h"
+#include "refine/ParallelSplits.h"
+#include "refine/Refinement.h"
+#include "scene/LittleEndian.h"
+#include "support/MeshChecks.h"
+
+#include "ProceduralMeshes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+namespace vistrel {
+namespace {
+
+using testing::DumpMeshState;
+
+// A scene converted and written as a file, with its split records framed.
+struct ConvertedFile {
+    std::vector<uint8_t> bytes;
+    size_t baseEnd = 0; // the split-stream chunk starts here
+    std::vector<FramedSplit> records;
+};
+
+std::unique_ptr<Scene> ReadBase(const ConvertedFile& file) {
+    MemoryStream stream{std::span<const uint8_t>(file.bytes)};
+    stream.Seek(6, StreamOrigin::Begin);
+    CChunkReader reader(stream);
+    auto scene = std::make_unique<Scene>();
+    SceneFileFlags flags;
+    FormatError error;
+    EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
+    return scene;
+}
+
+// Frames the records from the bytes as they are, so a test may change them first.
+void FrameRecords(ConvertedFile& file) {
+    const std::unique_ptr<Scene> base = ReadBase(file);
+    file.records.clear();
+    size_t at = file.baseEnd + 10; // chunk type, length, announced total
+    while (at + kSplitHeadBytes <= file.bytes.size()) {
+        const uint8_t* head = file.bytes.data() + at;
+        FramedSplit record{static_cast<int32_t>(ReadLittle32(head)), static_cast<int32_t>(ReadLittle32(head + 4)),
+                           ReadLittle16(head + 8), {}};
+        const size_t size = static_cast<size_t>(SplitPayloadSize(*base->objects.at(record.objectIndex), record.movedFaceCount));
+        record.payload = std::span<const uint8_t>(file.bytes).subspan(at + kSplitHeadBytes, size);
+        file.records.push_back(record);
+        at += kSplitHeadBytes + size;
+    }
+}
+
+ConvertedFile Convert(std::vector<ImportedMesh> meshes) {
+    ImportedScene imported;
+    imported.meshes = std::move(meshes);
+    imported.materials.resize(1);
+    Scene scene;
+    AssemblyReport report;
+    AuthoringReport problem;
+    EXPECT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, problem));
+    MemoryStream out;
+    std::string error;
+    EXPECT_TRUE(WriteScene3dp(scene, SceneFileFlags{}, out, error)) << error;
+    ConvertedFile file;
+    file.bytes = out.bytes();
+    MemoryStream stream{std::span<const uint8_t>(file.bytes)};
+    stream.Seek(6, StreamOrigin::Begin);
+    CChunkReader reader(stream);
+    Scene base;
+    SceneFileFlags flags;
+    FormatError parseError;
+    EXPECT_TRUE(ParseBaseScene(reader, base, flags, parseError));
+    file.baseEnd = static_cast<size_t>(stream.GetPosition());
+    FrameRecords(file);
+    return file;
+}
+
+// Receives records one after another with ReceiveSplit; the first refusal, or "".
+std::string ReceiveOneByOne(Scene& scene, std::span<const FramedSplit> records, size_t* received = nullptr) {
+    size_t count = 0;
+    for (const FramedSplit& r : records) {
+        std::string refusal;
+        if (!ReceiveSplit(scene, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal)) {
+            if (received != nullptr) *received = count;
+            return refusal.empty() ? "refused" : refusal;
+        }
+        ++count;
+    }
+    if (received != nullptr) *received = count;
+    return "";
+}
+
+std::string DumpScene(const Scene& scene) {
+    std::string dump;
+    for (const auto& object : scene.objects) dump += DumpMeshState(*object);
+    return dump;
+}
+
+// The dump with every vertex's face list in slot order instead of list order.
+std::string WithSortedFaceLists(const std::string& dump) {
+    std::istringstream in(dump);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" faces");
+        if (line.rfind('v', 0) == 0 && at != std::string::npos) {
+            std::istringstream faces(line.substr(at + 6));
+            std::vector<std::string> slots{std::istream_iterator<std::string>(faces), {}};
+            std::sort(slots.begin(), slots.end());
+            line.resize(at + 6);
+            for (const std::string& slot : slots) line += " " + slot;
+        }
+        out << line << "\n";
+    }
+    return out.str();
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<ImportedMesh> meshes;
+    size_t runLength;
+    unsigned threads;
+};
+
+TEST(ParallelSplits, RunsGiveTheMeshOfOneRecordAfterAnother) {
+    using namespace testing;
+    const RunCase cases[] = {
+        {"torus with texture seams, one run", {TorusMesh(40, 30, true)}, ParallelSplitReceiver::kMaxRun, 4},
+        {"six components, short runs", {SpheresMesh(6, 10, 12)}, 64, 8},
+        {"open grid and a sphere, two objects", {GridMesh(40, true), SphereMesh(16, 20, false)}, 333, 3},
+        {"wide slots, many threads", {SphereMesh(182, 182, false)}, 700, 8},
+        {"runs of one record", {TorusMesh(20, 14, false)}, 1, 2},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConvertedFile file = Convert(c.meshes);
+        ASSERT_GT(file.records.size(), 200u);
+        const std::unique_ptr<Scene> serial = ReadBase(file);
+        ASSERT_EQ(ReceiveOneByOne(*serial, file.records), "");
+
+        const std::unique_ptr<Scene> parallel = ReadBase(file);
+        ParallelSplitReceiver receiver(c.threads, 1);
+        const std::span<const FramedSplit> records(file.records);
+        for (size_t done = 0; done < records.size();) {
+            const auto run = records.subspan(done, std::min(c.runLength, records.size() - done));
+            ASSERT_EQ(receiver.Receive(*parallel, run), run.size()) << "run at record " << done;
+            done += run.size();
+        }
+        EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
+        RefreshStaleNormals(*serial);
+        RefreshStaleNormals(*parallel);
+        EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial)) << "after the normal refresh";
+    }
+}
+
+// The payload offset of a record's first moved face and of its left face.
+size_t MovedFaceOffset(bool wide) { return 30 + 10 * (wide ? 4 : 2); }
+size_t LeftFaceOffset(bool wide) { return 30 + 4 * (wide ? 4 : 2); }
+
+TEST(ParallelSplits, ARefusedRecordPutsTheRunBackAndIsRefusedInItsPlace) {
+    ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
+    const size_t runStart = 300, runLength = 400;
+    ASSERT_GT(file.records.size(), runStart + runLength);
+    // Record `bad` names its own new left face, an empty slot, as its first moved face.
+    for (const size_t bad : {runStart, runStart + 199, runStart + runLength - 1}) {
+        SCOPED_TRACE("refused record " + std::to_string(bad));
+        ConvertedFile changed = file;
+        const size_t payloadAt = static_cast<size_t>(file.records[bad].payload.data() - file.bytes.data());
+        ASSERT_GT(file.records[bad].movedFaceCount, 0);
+        for (size_t k = 0; k < 2; ++k)
+            changed.bytes[payloadAt + MovedFaceOffset(false) + k] = changed.bytes[payloadAt + LeftFaceOffset(false) + k];
+        FrameRecords(changed);
+        const std::span<const FramedSplit> records(changed.records);
+
+        const std::unique_ptr<Scene> serial = ReadBase(changed);
+        size_t serialReceived = 0;
+        const std::string serialRefusal = ReceiveOneByOne(*serial, records, &serialReceived);
+        ASSERT_EQ(serialReceived, bad);
+        ASSERT_NE(serialRefusal, "");
+
+        const std::unique_ptr<Scene> parallel = ReadBase(changed);
+        ParallelSplitReceiver receiver(4, 1);
+        ASSERT_EQ(receiver.Receive(*parallel, records.first(runStart)), runStart);
+        const std::string before = DumpScene(*parallel);
+        EXPECT_EQ(receiver.Receive(*parallel, records.subspan(runStart, runLength)), 0u);
+        // Everything is as it was, but the split vertices of the records put back may
+        // hold their faces in another order.
+        EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), WithSortedFaceLists(before));
+        EXPECT_EQ(testing::CheckMeshInvariants(*parallel->objects[0]), "");
+
+        // The caller goes on one record at a time and meets the same refusal.
+        size_t received = 0;
+        EXPECT_EQ(ReceiveOneByOne(*parallel, records.subspan(runStart), &received), serialRefusal);
+        EXPECT_EQ(runStart + received, bad);
+        EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), WithSortedFaceLists(DumpScene(*serial)));
+    }
+}
+
+TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
+    ConvertedFile file = Convert({testing::TorusMesh(40, 30, false)});
+    const size_t bad = 250;
+    // A left material beyond the scene's one material.
+    const size_t payloadAt = static_cast<size_t>(file.records[bad].payload.data() - file.bytes.data());
+    file.bytes[payloadAt] = 7;
+    FrameRecords(file);
+    const std::span<const FramedSplit> records(file.records);
+
+    const std::unique_ptr<Scene> serial = ReadBase(file);
+    ASSERT_EQ(ReceiveOneByOne(*serial, records.first(bad)), "");
+    const std::unique_ptr<Scene> parallel = ReadBase(file);
+    ParallelSplitReceiver receiver(4, 1);
+    EXPECT_EQ(receiver.Receive(*parallel, records), bad);
+    EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
+    std::string refusal;
+    const FramedSplit& r = records[bad];
+    EXPECT_FALSE(ReceiveSplit(*parallel, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal));
+    EXPECT_NE(refusal.find("material"), std::string::npos) << refusal;
+}
+
+TEST(ParallelSplits, ShortRunsAndOneThreadAreLeftToTheCaller) {
+    ConvertedFile file = Convert({testing::TorusMesh(12, 10, false)});
+    const std::unique_ptr<Scene> scene = ReadBase(file);
+    const std::string before = DumpScene(*scene);
+    const std::span<const FramedSplit> records(file.records);
+    EXPECT_EQ(ParallelSplitReceiver(4).Receive(*scene, records.first(ParallelSplitReceiver::kMinRun - 1)), 0u);
+    EXPECT_EQ(ParallelSplitReceiver(1, 1).Receive(*scene, records), 0u);
+    EXPECT_EQ(DumpScene(*scene), before);
+}
+
+} // namespace
+} // namespace vistrel
