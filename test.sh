@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the
 # Qt-free, GL-free code with the address and undefined-behaviour sanitizers and runs its
-# tests again (label `core`).
+# tests again (label `core`), and the tests of the code that runs on several threads
+# once more under the thread sanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,3 +18,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" --timeout 600
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_THREAD_SANITIZE=ON
+cmake --build build-tsan -j "$jobs" --target refine_tests download_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+  -R '^(ParallelSplits|ParallelStream|WorkerPool|ParallelSlices|ParallelNormalRefresh)\.'
