@@ -12,6 +12,7 @@
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
 #include "refine/NormalRefresh.h"
+#include "refine/ParallelSplits.h"
 #include "support/ScriptedHost.h"
 
 #include <assimp/Importer.hpp>
@@ -88,10 +89,13 @@ ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
     return run;
 }
 
+// Argument: the threads the splits are applied on, 0 for as many as the viewer takes.
 void BM_StreamToFullResolution(benchmark::State& state) {
     const StreamedScene& file = MillionFaceScene();
     PrintScene(file);
     const std::span<const uint8_t> bytes(file.file);
+    SetDefaultSplitThreads(static_cast<unsigned>(state.range(0)));
+    const unsigned threads = DefaultSplitThreads();
     for (auto _ : state) {
         testing::ScriptedHost host;
         CVistrelCtrl control(host);
@@ -136,11 +140,11 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         std::filesystem::remove(ply);
 
         const double splitsPerSecond = applied / total;
-        std::printf("stream in 64 KiB pieces: %lld splits in %.3f s total (base scene read after %.3f s): "
-                    "%.2f M splits/s overall, %.2f M splits/s while refining\n",
-                    static_cast<long long>(applied), total, total - refining, splitsPerSecond / 1e6,
-                    applied / refining / 1e6);
-        std::printf("  CPU time of the stream on its thread (not the normal refresh's helpers): %.3f s, %.2f M splits/s; "
+        std::printf("stream in 64 KiB pieces, splits on %u thread%s: %lld splits in %.3f s total (base scene read "
+                    "after %.3f s): %.2f M splits/s overall, %.2f M splits/s while refining\n",
+                    threads, threads == 1 ? "" : "s", static_cast<long long>(applied), total, total - refining,
+                    splitsPerSecond / 1e6, applied / refining / 1e6);
+        std::printf("  CPU time of the stream on its own thread (not its helpers'): %.3f s, %.2f M splits/s; "
                     "normals refreshed at the end in %.3f s; %.0f MB of fresh memory touched\n",
                     cpu, applied / cpu / 1e6, Seconds(refreshStart, end), touchedMB);
         if (assimp > 0)
@@ -154,8 +158,9 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         state.counters["assimp_s"] = assimp;
         state.counters["vs_assimp"] = assimp > 0 ? total / assimp : 0;
     }
+    SetDefaultSplitThreads(0);
 }
-BENCHMARK(BM_StreamToFullResolution)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paints once per event-loop turn after an invalidation, as a widget's update() does, and
 // notes when the base scene and the fully refined scene were first on screen.
