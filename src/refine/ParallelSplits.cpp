@@ -26,6 +26,9 @@ std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads()
 // more than the records.
 constexpr size_t kMinSharedLevel = 8;
 
+// Blocks of records made on the workers in one run at most.
+constexpr size_t kMaxSpareBlocks = 16;
+
 // Records a few places ahead have their stamps asked for while a record is levelled,
 // and their elements while a record is applied.
 constexpr size_t kStampsAhead = 4;
@@ -229,23 +232,67 @@ void ParallelSplitReceiver::AssignLevels() {
     saved_.resize(taken_.size());
 }
 
+// Which groups get a block of records made on the workers: as many as the records this
+// run gave each group would need beyond its spare room, since the next run most likely
+// feeds the same groups as much. The first touch of fresh memory costs about as much as
+// applying the records that fill it, and the workers can take it off the caller.
+void ParallelSplitReceiver::PlanSpareBlocks() {
+    spareFor_.clear();
+    spareBlocks_.clear();
+    for (const Taken& t : taken_) {
+        if (std::find(spareFor_.begin(), spareFor_.end(), t.group) != spareFor_.end()) continue;
+        const auto fed = std::count_if(taken_.begin(), taken_.end(), [&](const Taken& other) { return other.group == t.group; });
+        const size_t spare = t.group->records.spareCapacity();
+        const size_t wanted = static_cast<size_t>(fed) > spare ? static_cast<size_t>(fed) - spare : 0;
+        const size_t blocks = (wanted + SplitRecordList::kBlock - 1) / SplitRecordList::kBlock;
+        spareFor_.insert(spareFor_.end(), blocks, t.group);
+        if (spareFor_.size() >= kMaxSpareBlocks) break;
+    }
+    spareBlocks_.resize(spareFor_.size());
+}
+
+void ParallelSplitReceiver::MakeSpareBlock(size_t index) {
+    try {
+        spareBlocks_[index] = SplitRecordList::MakeBlock();
+    } catch (const std::bad_alloc&) {
+        // Then appending allocates the block, and meets the shortage itself.
+    }
+}
+
+void ParallelSplitReceiver::AddSpareBlocks() {
+    for (size_t k = 0; k < spareBlocks_.size(); ++k)
+        if (spareBlocks_[k] != nullptr) spareFor_[k]->records.AddBlock(std::move(spareBlocks_[k]));
+    spareFor_.clear();
+    spareBlocks_.clear();
+}
+
 // Checks and applies the records level by level; false, with every record put back,
-// when one does not fit.
+// when one does not fit. The first level shared with the workers also makes the spare
+// blocks (PlanSpareBlocks).
 bool ParallelSplitReceiver::ApplyLevels() {
+    PlanSpareBlocks();
     size_t begin = 0;
+    bool blocksMade = spareBlocks_.empty();
     for (const uint32_t end : levelEnds_) {
         const size_t count = end - begin;
         if (count < kMinSharedLevel) {
             ApplyRange(begin, end);
         } else {
-            pool_.Run(count, [this, begin](size_t from, size_t to) { ApplyRange(begin + from, begin + to); });
+            const size_t blocks = blocksMade ? 0 : spareBlocks_.size();
+            pool_.Run(blocks + count, [this, begin, blocks](size_t from, size_t to) {
+                for (; from < std::min(to, blocks); ++from) MakeSpareBlock(from);
+                if (from < to) ApplyRange(begin + from - blocks, begin + to - blocks);
+            });
+            blocksMade = true;
         }
         if (refused_.load(std::memory_order_relaxed)) {
+            AddSpareBlocks();
             PutBack(end);
             return false;
         }
         begin = end;
     }
+    AddSpareBlocks();
     return true;
 }
 

@@ -83,6 +83,9 @@ private:
     void ApplyRange(size_t begin, size_t end);
     void ApplyOne(size_t position);
     void PutBack(size_t appliedEnd);
+    void PlanSpareBlocks();
+    void MakeSpareBlock(size_t index);
+    void AddSpareBlocks();
     void CountApplied();
 
     ObjectStamps& StampsOf(const MeshObject& object, int32_t objectIndex);
@@ -102,6 +105,8 @@ private:
     std::vector<SavedSplitVertex> saved_;
     std::vector<uint8_t> outcomesByRecord_; // outcomes_ in stream order, for CountApplied
     std::atomic<bool> refused_{false};
+    std::vector<SplitGroup*> spareFor_;                // the group of each spare block
+    std::vector<SplitRecordList::Block> spareBlocks_;  // made by the workers
     std::vector<ObjectStamps> stamps_;    // by object index
     uint32_t run_ = 0;
 };

@@ -60,9 +60,19 @@ public:
 
     // A default record at the end of the list, to be filled in place.
     VertexSplit& AppendFresh() {
-        if (size_ / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<VertexSplit[]>(kBlock));
+        if (size_ / kBlock == blocks_.size()) blocks_.push_back(MakeBlock());
         return *(*this)[size_++];
     }
+
+    // Room for records beyond size() without an allocation.
+    size_t spareCapacity() const { return capacity() - size_; }
+
+    // A block of kBlock default records made elsewhere (MakeBlock), to hold the next
+    // records appended: a thread other than the appending one can then take the time
+    // the fresh memory costs.
+    using Block = std::unique_ptr<VertexSplit[]>;
+    static Block MakeBlock() { return std::make_unique<VertexSplit[]>(kBlock); }
+    void AddBlock(Block block) { blocks_.push_back(std::move(block)); }
 
     // Takes the last record off again, as AppendFresh found it; the list keeps its block.
     void PopBack() { *(*this)[--size_] = VertexSplit{}; }
@@ -73,9 +83,10 @@ public:
         size_ = 0;
     }
 
+    static constexpr size_t kBlock = 512; // records a block holds
+
 private:
-    static constexpr size_t kBlock = 512;
-    std::vector<std::unique_ptr<VertexSplit[]>> blocks_;
+    std::vector<Block> blocks_;
     size_t size_ = 0;
 };
 
