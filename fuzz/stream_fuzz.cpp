@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the model download in random piece sizes, as a network would,
 // and checks after the stream that every mesh still satisfies its invariants.
 //
-// The first byte seeds the piece sizes; the rest is the stream.
+// The first byte seeds the piece sizes, and its lowest bit chooses between pieces of up
+// to 300 bytes and pieces of up to 64 KiB (which bring runs of records large enough to
+// be applied on several threads); the rest is the stream.
 
 #include "control/VistrelCtrl.h"
 #include "refine/NormalRefresh.h"
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     control.setFilename("fuzz.3dp");
     size_t offset = 0;
     while (offset < stream.size() && host.download(0).sink != nullptr && !host.download(0).stopped) {
-        const size_t piece = std::min<size_t>(1 + random() % 300, stream.size() - offset);
+        const size_t largest = (data[0] & 1) != 0 ? 65536 : 300;
+        const size_t piece = std::min<size_t>(1 + random() % largest, stream.size() - offset);
         host.Deliver(0, stream.subspan(offset, piece));
         offset += piece;
     }

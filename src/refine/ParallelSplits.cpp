@@ -12,10 +12,6 @@
 #include <algorithm>
 #include <new>
 
-#ifdef VISTREL_TIME_SPLIT_RUNS
-#include <chrono>
-#include <cstdio>
-#endif
 
 namespace vistrel {
 namespace {
@@ -44,10 +40,6 @@ bool SlotsForNewElementsInRange(const MeshObject& object, const VertexSplit& r) 
            r.leftFace < object.faceSlots() && r.rightFace >= 0 && r.rightFace < object.faceSlots();
 }
 
-#ifdef VISTREL_TIME_SPLIT_RUNS
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-#endif
-
 } // namespace
 
 unsigned DefaultSplitThreads() {
@@ -64,16 +56,8 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
     if (pool_.threads() < 2 || records.size() < minRun_) return 0;
     pool_.Prepare(); // the workers wake while the records are decoded and levelled
     refused_.store(false, std::memory_order_relaxed);
-#ifdef VISTREL_TIME_SPLIT_RUNS
-    static double timeTake = 0, timeLevel = 0, timeApply = 0, timeCount = 0;
-    static int runs = 0;
-    const double start = Now();
-#endif
     try {
         TakeRecords(scene, records);
-#ifdef VISTREL_TIME_SPLIT_RUNS
-        timeTake += Now() - start;
-#endif
         if (taken_.size() >= minRun_) AssignLevels();
     } catch (const std::bad_alloc&) {
         PutBackTaken(0);
@@ -83,24 +67,10 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
         PutBackTaken(0);
         return 0;
     }
-#ifdef VISTREL_TIME_SPLIT_RUNS
-    const double levelled = Now();
-    timeLevel += levelled - start;
-#endif
     if (!ApplyLevels()) return 0;
-#ifdef VISTREL_TIME_SPLIT_RUNS
-    const double applied = Now();
-    timeApply += applied - levelled;
-#endif
     CountApplied();
     const size_t count = taken_.size();
     taken_.clear();
-#ifdef VISTREL_TIME_SPLIT_RUNS
-    timeCount += Now() - applied;
-    if (++runs % 100 == 0)
-        std::fprintf(stderr, "split runs: take %.3f s, level %.3f s, apply %.3f s, count %.3f s\n", timeTake,
-                     timeLevel - timeTake, timeApply, timeCount);
-#endif
     return count;
 }
 
@@ -122,17 +92,18 @@ void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSpli
         SplitGroup& group = object->groups[static_cast<size_t>(framed.groupIndex)];
         VertexSplit& record = group.records.AppendFresh();
         taken_.push_back({object, &group, &record, framed.objectIndex, 0});
+        // Linked at once, so that PutBackTaken finds every taken record in its chain. The
+        // group's current record is the chain's tail, ahead of the applied records until
+        // CountApplied.
+        LinkReceivedSplit(group, record);
+        group.currentSplit = &record;
         if (!DecodeSplitPayload(framed.payload, framed.movedFaceCount, object->usesWideIndices(), record) ||
             !SplitMaterialsExist(record, scene.materialCount(), nullptr) ||
             !SlotsForNewElementsInRange(*object, record)) {
-            group.records.PopBack();
-            taken_.pop_back();
+            PutBackTaken(taken_.size() - 1);
             break;
         }
         ReserveSplitElements(*object, record);
-        // The chain's tail runs ahead of the applied records until CountApplied.
-        LinkReceivedSplit(group, record);
-        group.currentSplit = &record;
     }
     // Room for the two stale vertices of every record, object by object.
     for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
@@ -239,14 +210,20 @@ void ParallelSplitReceiver::AssignLevels() {
 void ParallelSplitReceiver::PlanSpareBlocks() {
     spareFor_.clear();
     spareBlocks_.clear();
+    fedGroups_.clear();
     for (const Taken& t : taken_) {
-        if (std::find(spareFor_.begin(), spareFor_.end(), t.group) != spareFor_.end()) continue;
-        const auto fed = std::count_if(taken_.begin(), taken_.end(), [&](const Taken& other) { return other.group == t.group; });
-        const size_t spare = t.group->records.spareCapacity();
-        const size_t wanted = static_cast<size_t>(fed) > spare ? static_cast<size_t>(fed) - spare : 0;
+        auto fed = std::find_if(fedGroups_.begin(), fedGroups_.end(), [&](const auto& g) { return g.first == t.group; });
+        if (fed != fedGroups_.end()) {
+            ++fed->second;
+        } else if (fedGroups_.size() < kMaxSpareBlocks) {
+            fedGroups_.emplace_back(t.group, 1);
+        }
+    }
+    for (const auto& [group, fed] : fedGroups_) {
+        const size_t spare = group->records.spareCapacity();
+        const size_t wanted = fed > spare ? fed - spare : 0;
         const size_t blocks = (wanted + SplitRecordList::kBlock - 1) / SplitRecordList::kBlock;
-        spareFor_.insert(spareFor_.end(), blocks, t.group);
-        if (spareFor_.size() >= kMaxSpareBlocks) break;
+        spareFor_.insert(spareFor_.end(), std::min(blocks, kMaxSpareBlocks - spareFor_.size()), group);
     }
     spareBlocks_.resize(spareFor_.size());
 }

@@ -9,14 +9,16 @@
 // caller, in stream order. The mesh ends exactly as receiving the records one after
 // another leaves it, face lists included.
 //
-// A stream of a million records has runs of only about 50 independent records in a row,
-// but a 64 KiB piece of it (some 600 records) has only ten or so levels.
+// A stream of a million records has only about 50 independent records in a row, but the
+// 700 or so records of a 64 KiB piece of it fall into two or three levels, the first
+// holding most of them.
 
 #include "refine/WorkerPool.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -105,6 +107,7 @@ private:
     std::vector<SavedSplitVertex> saved_;
     std::vector<uint8_t> outcomesByRecord_; // outcomes_ in stream order, for CountApplied
     std::atomic<bool> refused_{false};
+    std::vector<std::pair<SplitGroup*, size_t>> fedGroups_; // records of the run by group
     std::vector<SplitGroup*> spareFor_;                // the group of each spare block
     std::vector<SplitRecordList::Block> spareBlocks_;  // made by the workers
     std::vector<ObjectStamps> stamps_;    // by object index

@@ -10,6 +10,7 @@
 #include "refine/NormalRefresh.h"
 #include "refine/ParallelSplits.h"
 #include "refine/Refinement.h"
+#include "scene/ElementArena.h"
 #include "scene/LittleEndian.h"
 #include "support/MeshChecks.h"
 
@@ -224,6 +225,48 @@ TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
     const FramedSplit& r = records[bad];
     EXPECT_FALSE(ReceiveSplit(*parallel, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal));
     EXPECT_NE(refusal.find("material"), std::string::npos) << refusal;
+}
+
+// Lets the element arena hand out nothing more than it has now, until the scope ends.
+struct NoMoreMeshMemory {
+    NoMoreMeshMemory() { element_arena::LimitTo(element_arena::BytesInUse()); }
+    ~NoMoreMeshMemory() { element_arena::RemoveLimit(); }
+};
+
+// Receives records with ReceiveSplit until one throws std::bad_alloc; how many it took.
+size_t ReceiveUntilMemoryRunsOut(Scene& scene, std::span<const FramedSplit> records) {
+    size_t received = 0;
+    try {
+        for (; received < records.size(); ++received) {
+            const FramedSplit& r = records[received];
+            if (!ReceiveSplit(scene, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload)) break;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return received;
+}
+
+TEST(ParallelSplits, RunningOutOfMeshMemoryPutsTheRunBackWithTheChainsIntact) {
+    // Slots above the first 2 MiB block of faces need a block the arena will not give.
+    const ConvertedFile file = Convert({testing::SphereMesh(182, 182, false)});
+    const std::span<const FramedSplit> records(file.records);
+    const std::unique_ptr<Scene> serial = ReadBase(file);
+    const std::unique_ptr<Scene> parallel = ReadBase(file);
+    size_t serialReceived = 0, parallelReceived = 0;
+    {
+        const NoMoreMeshMemory limit;
+        serialReceived = ReceiveUntilMemoryRunsOut(*serial, records);
+        ParallelSplitReceiver receiver(4, 1);
+        for (size_t run = 0; parallelReceived < records.size(); ++run) {
+            const size_t got = receiver.Receive(*parallel, records.subspan(parallelReceived, std::min<size_t>(500, records.size() - parallelReceived)));
+            parallelReceived += got;
+            if (got == 0) break;
+        }
+        parallelReceived += ReceiveUntilMemoryRunsOut(*parallel, records.subspan(parallelReceived));
+    }
+    ASSERT_LT(serialReceived, records.size());
+    EXPECT_EQ(parallelReceived, serialReceived);
+    EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
 }
 
 TEST(ParallelSplits, ShortRunsAndOneThreadAreLeftToTheCaller) {
