@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace vistrel {
@@ -29,17 +29,21 @@ public:
     void Prepare();
 
     // Calls `task(begin, end)` on consecutive chunks of 1 to kChunk indices that together
-    // cover [0, count) (count below 2^20), on the pool's threads and the caller, and
-    // returns when every call has returned. `task` must not throw. Without threads to be
-    // had, the caller does it all.
+    // cover [0, count), on the pool's threads and the caller, and returns when every call
+    // has returned. `task` must not throw. Without threads to be had, the caller does it
+    // all. More than kMaxRound indices take several rounds.
     template <class Task>
     void Run(size_t count, Task&& task) {
-        using Decayed = std::remove_reference_t<Task>;
-        Start(count, const_cast<void*>(static_cast<const void*>(&task)),
-              [](void* context, size_t begin, size_t end) { (*static_cast<Decayed*>(context))(begin, end); });
+        for (size_t offset = 0; offset < count; offset += kMaxRound) {
+            auto shifted = [&task, offset](size_t begin, size_t end) { task(offset + begin, offset + end); };
+            Start(std::min(count - offset, kMaxRound), &shifted, [](void* context, size_t begin, size_t end) {
+                (*static_cast<decltype(shifted)*>(context))(begin, end);
+            });
+        }
     }
 
     static constexpr size_t kChunk = 16; // one index costs about half a microsecond
+    static constexpr size_t kMaxRound = (size_t{1} << 20) - 1; // indices one round can hold
 
 private:
     using Trampoline = void (*)(void* context, size_t begin, size_t end);

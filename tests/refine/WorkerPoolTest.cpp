@@ -14,7 +14,8 @@ namespace {
 TEST(WorkerPool, EveryIndexOfEveryRoundRunsOnce) {
     WorkerPool pool(4);
     // Empty, below one chunk, fewer than the threads, uneven, and large rounds.
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, WorkerPool::kChunk + 1, size_t{1000}, size_t{65535}}) {
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, WorkerPool::kChunk + 1, size_t{1000}, size_t{65535},
+                               WorkerPool::kMaxRound + 5}) {
         std::vector<std::atomic<int>> runs(count);
         for (int round = 0; round < 3; ++round) {
             if (round == 1) pool.Prepare();
