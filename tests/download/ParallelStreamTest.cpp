@@ -13,7 +13,6 @@
 #include "ProceduralMeshes.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace vistrel::testing {
 namespace {
@@ -42,23 +41,6 @@ struct Streamed {
     std::vector<std::string> errors;
 };
 
-std::string SortFaceLists(const std::string& dump) {
-    std::istringstream in(dump);
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(" faces");
-        if (line.rfind('v', 0) == 0 && at != std::string::npos) {
-            std::istringstream faces(line.substr(at + 6));
-            std::vector<std::string> slots{std::istream_iterator<std::string>(faces), {}};
-            std::sort(slots.begin(), slots.end());
-            line.resize(at + 6);
-            for (const std::string& slot : slots) line += " " + slot;
-        }
-        out << line << "\n";
-    }
-    return out.str();
-}
-
 Streamed Stream(const Bytes& file, size_t pieceSize, unsigned threads, bool sortLists) {
     SetDefaultSplitThreads(threads);
     ScriptedHost host;
@@ -71,7 +53,7 @@ Streamed Stream(const Bytes& file, size_t pieceSize, unsigned threads, bool sort
     Streamed result;
     const MeshObject& mesh = *control.scene().objects.at(0);
     EXPECT_EQ(CheckMeshInvariants(mesh), "");
-    result.mesh = sortLists ? SortFaceLists(DumpMeshState(mesh)) : DumpMeshState(mesh);
+    result.mesh = sortLists ? WithSortedFaceLists(DumpMeshState(mesh)) : DumpMeshState(mesh);
     for (const SplitGroup& group : mesh.groups) result.applied += group.appliedIndex + 1;
     result.errors = host.errors;
     return result;

@@ -20,12 +20,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 
 namespace vistrel {
 namespace {
 
 using testing::DumpMeshState;
+using testing::WithSortedFaceLists;
 
 // A scene converted and written as a file, with its split records framed.
 struct ConvertedFile {
@@ -105,24 +105,6 @@ std::string DumpScene(const Scene& scene) {
     std::string dump;
     for (const auto& object : scene.objects) dump += DumpMeshState(*object);
     return dump;
-}
-
-// The dump with every vertex's face list in slot order instead of list order.
-std::string WithSortedFaceLists(const std::string& dump) {
-    std::istringstream in(dump);
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(" faces");
-        if (line.rfind('v', 0) == 0 && at != std::string::npos) {
-            std::istringstream faces(line.substr(at + 6));
-            std::vector<std::string> slots{std::istream_iterator<std::string>(faces), {}};
-            std::sort(slots.begin(), slots.end());
-            line.resize(at + 6);
-            for (const std::string& slot : slots) line += " " + slot;
-        }
-        out << line << "\n";
-    }
-    return out.str();
 }
 
 struct RunCase {

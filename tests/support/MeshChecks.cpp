@@ -1,7 +1,9 @@
 #include "support/MeshChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -328,6 +330,23 @@ std::string DumpMeshState(const MeshObject& object) {
             for (const int32_t m : s.movedFaces) out << " " << m;
             out << " next " << index.Record(s.next) << " prev " << index.Record(s.prev) << "\n";
         }
+    }
+    return out.str();
+}
+
+std::string WithSortedFaceLists(const std::string& dump) {
+    std::istringstream in(dump);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" faces");
+        if (line.rfind('v', 0) == 0 && at != std::string::npos) {
+            std::istringstream faces(line.substr(at + 6));
+            std::vector<std::string> slots{std::istream_iterator<std::string>(faces), {}};
+            std::sort(slots.begin(), slots.end());
+            line.resize(at + 6);
+            for (const std::string& slot : slots) line += " " + slot;
+        }
+        out << line << "\n";
     }
     return out.str();
 }

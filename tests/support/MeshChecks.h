@@ -38,4 +38,8 @@ std::string DescribeCounters(const MeshObject& object);
 // "nothing changed" is a string comparison.
 std::string DumpMeshState(const MeshObject& object);
 
+// A DumpMeshState text with every vertex's face list in slot order instead of list
+// order: for states that hold the same faces around each vertex in another order.
+std::string WithSortedFaceLists(const std::string& dump);
+
 } // namespace vistrel::testing
