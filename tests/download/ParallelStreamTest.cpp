@@ -12,7 +12,6 @@
 
 #include "ProceduralMeshes.h"
 
-#include <algorithm>
 
 namespace vistrel::testing {
 namespace {
