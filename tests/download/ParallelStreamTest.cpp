@@ -3,13 +3,11 @@
 
 #include "download/StreamFixture.h"
 
-#include "authoring/SceneAssembly.h"
-#include "format3dp/MemoryStream.h"
-#include "format3dp/SceneWriter.h"
 #include "refine/ParallelSplits.h"
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
 
+#include "ConvertToFile.h"
 #include "ProceduralMeshes.h"
 
 
@@ -18,19 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ConvertedTorus() {
-    ImportedScene imported;
-    imported.meshes = {TorusMesh(60, 40, true)};
-    imported.materials.resize(1);
-    Scene scene;
-    AssemblyReport report;
-    AuthoringReport problem;
-    EXPECT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, problem));
-    MemoryStream out;
-    std::string error;
-    EXPECT_TRUE(WriteScene3dp(scene, SceneFileFlags{}, out, error)) << error;
-    return out.bytes();
-}
+Bytes ConvertedTorus() { return ConvertToFile({TorusMesh(60, 40, true)}); }
 
 // What streaming `file` in pieces of `pieceSize` leaves: the mesh dump (face lists in slot
 // order when `sortLists`), the splits applied and the errors reported.

@@ -3,10 +3,8 @@
 // and a refused record, anywhere in a run, refused in the same place with the same
 // reason, with everything before it applied.
 
-#include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
-#include "format3dp/SceneWriter.h"
 #include "refine/NormalRefresh.h"
 #include "refine/ParallelSplits.h"
 #include "refine/Refinement.h"
@@ -14,6 +12,7 @@
 #include "scene/LittleEndian.h"
 #include "support/MeshChecks.h"
 
+#include "ConvertToFile.h"
 #include "ProceduralMeshes.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,8 @@ struct ConvertedFile {
     std::vector<FramedSplit> records;
 };
 
-std::unique_ptr<Scene> ReadBase(const ConvertedFile& file) {
+// The base scene of the file; `end` receives where the split stream starts.
+std::unique_ptr<Scene> ReadBase(const ConvertedFile& file, size_t* end = nullptr) {
     MemoryStream stream{std::span<const uint8_t>(file.bytes)};
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
@@ -42,6 +42,7 @@ std::unique_ptr<Scene> ReadBase(const ConvertedFile& file) {
     SceneFileFlags flags;
     FormatError error;
     EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
+    if (end != nullptr) *end = static_cast<size_t>(stream.GetPosition());
     return scene;
 }
 
@@ -62,26 +63,9 @@ void FrameRecords(ConvertedFile& file) {
 }
 
 ConvertedFile Convert(std::vector<ImportedMesh> meshes) {
-    ImportedScene imported;
-    imported.meshes = std::move(meshes);
-    imported.materials.resize(1);
-    Scene scene;
-    AssemblyReport report;
-    AuthoringReport problem;
-    EXPECT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, problem));
-    MemoryStream out;
-    std::string error;
-    EXPECT_TRUE(WriteScene3dp(scene, SceneFileFlags{}, out, error)) << error;
     ConvertedFile file;
-    file.bytes = out.bytes();
-    MemoryStream stream{std::span<const uint8_t>(file.bytes)};
-    stream.Seek(6, StreamOrigin::Begin);
-    CChunkReader reader(stream);
-    Scene base;
-    SceneFileFlags flags;
-    FormatError parseError;
-    EXPECT_TRUE(ParseBaseScene(reader, base, flags, parseError));
-    file.baseEnd = static_cast<size_t>(stream.GetPosition());
+    file.bytes = testing::ConvertToFile(std::move(meshes));
+    ReadBase(file, &file.baseEnd);
     FrameRecords(file);
     return file;
 }
