@@ -85,10 +85,17 @@ void ReserveSplitElements(MeshObject& object, const VertexSplit& r) {
     object.faces.EnsureStorage(static_cast<size_t>(r.rightFace));
 }
 
+namespace {
+
+// Allocates what applying the record will take: the storage of its new vertex and
+// faces, and room to mark two vertices' normals stale. Throws std::bad_alloc with the
+// mesh unchanged when memory runs out, so the apply itself never fails halfway.
 void ReserveForSplit(MeshObject& object, const VertexSplit& r) {
     ReserveSplitElements(object, r);
     ReserveStaleNormalRoom(object, 2);
 }
+
+} // namespace
 
 void ApplySplitToElements(MeshObject& object, const VertexSplit& r, const FittingSplit& found) {
     Vertex* const split = found.split;

@@ -25,9 +25,6 @@ void ReserveSplitElements(MeshObject& object, const VertexSplit& record);
 // them allocates nothing. Throws std::bad_alloc with the list unchanged.
 void ReserveStaleNormalRoom(MeshObject& object, size_t count);
 
-// Both of the above, with room for the two vertices a split marks.
-void ReserveForSplit(MeshObject& object, const VertexSplit& record);
-
 // The change to the elements of a record that SplitFitsMesh accepted, with what it
 // found; ReserveSplitElements ran for it. Allocates nothing.
 void ApplySplitToElements(MeshObject& object, const VertexSplit& record, const FittingSplit& found);
