@@ -110,22 +110,20 @@ void CModelPathProperty::ReceiveRecordsTogether() {
     Scene& scene = owner_.scene();
     for (;;) {
         framed_.clear();
-        framedEnds_.clear();
-        uint64_t at = bytes.GetPosition();
-        while (framed_.size() < ParallelSplitReceiver::kMaxRun && bytes.GetLength() - at >= kSplitHeadBytes) {
-            const SplitRecordHead head = ReadSplitRecordHead(bytes.BytesFrom(at).data());
-            const MeshObject* object = scene.objectAt(head.objectIndex);
-            if (object == nullptr || head.movedFaceCount > kMaxMovedFaces) break;
-            const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, head.movedFaceCount));
-            if (bytes.GetLength() - at - kSplitHeadBytes < payloadSize) break;
-            framed_.push_back({head.objectIndex, head.groupIndex, head.movedFaceCount,
-                               bytes.BytesFrom(at + kSplitHeadBytes).first(payloadSize)});
-            at += kSplitHeadBytes + payloadSize;
-            framedEnds_.push_back(at);
+        const std::span<const uint8_t> following = bytes.BytesFrom(bytes.GetPosition());
+        size_t at = 0;
+        while (framed_.size() < ParallelSplitReceiver::kMaxRun) {
+            const WholeRecord record = WholeRecordAt(scene, following.subspan(at));
+            if (record.object == nullptr) break;
+            framed_.push_back({record.head.objectIndex, record.head.groupIndex, record.head.movedFaceCount,
+                               record.payload});
+            at += kSplitHeadBytes + record.payload.size();
         }
         const size_t received = splitReceiver_.Receive(scene, framed_);
         if (received == 0) return;
-        bytes.Seek(static_cast<int64_t>(framedEnds_[received - 1]), SeekOrigin::Begin);
+        // The cursor goes to the end of the last record received, which lies in `following`.
+        const std::span<const uint8_t> last = framed_[received - 1].payload;
+        bytes.Seek(static_cast<int64_t>(last.data() + last.size() - following.data()), SeekOrigin::Current);
         recordsReceived_ += static_cast<int64_t>(received);
         if (received < framed_.size()) return;
     }

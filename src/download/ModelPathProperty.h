@@ -58,7 +58,6 @@ private:
     SplitLookahead lookahead_;
     ParallelSplitReceiver splitReceiver_;
     std::vector<FramedSplit> framed_; // the whole records at the cursor, for splitReceiver_
-    std::vector<uint64_t> framedEnds_; // the stream position after each of them
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;

@@ -3,27 +3,13 @@
 // ahead of the one being applied (refine/SplitPrefetch.h). Each record's head is
 // parsed once, as it comes into reach, not again for every record applied before it.
 
-#include "scene/LittleEndian.h"
+#include "download/SplitRecordFrame.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
 #include <span>
 
 namespace vistrel {
-
-// The fixed head of a split record: which object and group it refines, and how many
-// faces it moves (the payload's size follows from that and the object).
-struct SplitRecordHead {
-    int32_t objectIndex = 0;
-    int32_t groupIndex = 0;
-    uint16_t movedFaceCount = 0;
-};
-
-// `bytes` holds at least kSplitHeadBytes. Inline: it runs twice for every record.
-inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
-    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
-            ReadLittle16(bytes + 8)};
-}
 
 class SplitLookahead {
 public:

@@ -32,28 +32,69 @@ inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
     return wide ? static_cast<int32_t>(ReadLittle32(p)) : static_cast<int64_t>(ReadLittle16(p));
 }
 
-} // namespace split_prefetch_detail
-
-// The vertices and faces the record names, present or not (new ones are written).
-inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
-    using namespace split_prefetch_detail;
+inline int IndexCount(std::span<const uint8_t> payload, bool wide) {
     const size_t width = wide ? 4 : 2;
-    const int indices = payload.size() < kIndicesOffset ? 0 : static_cast<int>((payload.size() - kIndicesOffset) / width);
-    const int prefetched = std::min(indices, kFixedIndices + kMovedFacesAhead);
-    for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) object.vertices.Prefetch(IndexAt(payload, k, wide));
-    for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(IndexAt(payload, k, wide));
+    return payload.size() < kIndicesOffset ? 0 : static_cast<int>((payload.size() - kIndicesOffset) / width);
 }
 
-// The same for a record already decoded.
+// Slot k of a decoded record, in the payload's order.
+inline int64_t SlotAt(const VertexSplit& r, int k) {
+    switch (k) {
+    case 0: return r.splitVertex;
+    case 1: return r.newVertex;
+    case 2: return r.leftVertex;
+    case 3: return r.rightVertex;
+    case 4: return r.leftFace;
+    case 5: return r.rightFace;
+    case 6: return r.leftOuter[0];
+    case 7: return r.leftOuter[1];
+    case 8: return r.rightOuter[0];
+    case 9: return r.rightOuter[1];
+    default: return r.movedFaces[static_cast<size_t>(k - kFixedIndices)];
+    }
+}
+
+inline int IndexCount(const VertexSplit& r) { return kFixedIndices + static_cast<int>(r.movedFaces.size()); }
+
+// The two hints below for a record of `indices` slot indices, slot(k) giving the k-th.
+template <class Slot>
+void PrefetchElementsOf(const MeshObject& object, int indices, Slot slot) {
+    const int prefetched = std::min(indices, kFixedIndices + kMovedFacesAhead);
+    for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) object.vertices.Prefetch(slot(k));
+    for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(slot(k));
+}
+
+template <class Slot>
+void PrefetchLinksOf(const MeshObject& object, int indices, Slot slot) {
+    if (indices < kFixedIndices) return;
+    for (const int k : {0, 2, 3}) {
+        const Vertex* vertex = object.vertexAt(slot(k));
+        if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
+    }
+    const Vertex* split = object.vertexAt(slot(0));
+    if (split == nullptr) return;
+    for (int k = kFixedIndices; k < std::min(indices, kFixedIndices + kMovedFacesAhead); ++k) {
+        const Face* face = object.faceAt(slot(k));
+        const int corner = face != nullptr ? face->CornerOf(split) : -1;
+        if (corner < 0) continue;
+        const FaceNode& node = face->cornerNodes[corner];
+        if (node.next != nullptr) PrefetchLine(node.next);
+        if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
+    }
+}
+
+} // namespace split_prefetch_detail
+
+// The vertices and faces the record names, present or not (new ones are written), from
+// its payload or from the record decoded.
+inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+    using namespace split_prefetch_detail;
+    PrefetchElementsOf(object, IndexCount(payload, wide), [&](int k) { return IndexAt(payload, k, wide); });
+}
+
 inline void PrefetchSplitElements(const MeshObject& object, const VertexSplit& record) {
     using namespace split_prefetch_detail;
-    for (const int32_t slot : {record.splitVertex, record.newVertex, record.leftVertex, record.rightVertex})
-        object.vertices.Prefetch(slot);
-    for (const int32_t slot : {record.leftFace, record.rightFace, record.leftOuter[0], record.leftOuter[1],
-                               record.rightOuter[0], record.rightOuter[1]})
-        object.faces.Prefetch(slot);
-    const size_t moved = std::min<size_t>(record.movedFaces.size(), kMovedFacesAhead);
-    for (size_t k = 0; k < moved; ++k) object.faces.Prefetch(record.movedFaces[k]);
+    PrefetchElementsOf(object, IndexCount(record), [&](int k) { return SlotAt(record, k); });
 }
 
 // The record after that, for the list links a split writes to: the faces at the head of
@@ -63,42 +104,12 @@ inline void PrefetchSplitElements(const MeshObject& object, const VertexSplit& r
 // asked for records earlier.
 inline void PrefetchFaceListLinks(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
     using namespace split_prefetch_detail;
-    for (const int k : {0, 2, 3}) {
-        const Vertex* vertex = object.vertexAt(IndexAt(payload, k, wide));
-        if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
-    }
-    const Vertex* split = object.vertexAt(IndexAt(payload, 0, wide));
-    if (split == nullptr) return;
-    for (int k = kFixedIndices; k < kFixedIndices + kMovedFacesAhead; ++k) {
-        const int64_t slot = IndexAt(payload, k, wide);
-        if (slot < 0) break;
-        const Face* face = object.faceAt(slot);
-        const int corner = face != nullptr ? face->CornerOf(split) : -1;
-        if (corner < 0) continue;
-        const FaceNode& node = face->cornerNodes[corner];
-        if (node.next != nullptr) PrefetchLine(node.next);
-        if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
-    }
+    PrefetchLinksOf(object, IndexCount(payload, wide), [&](int k) { return IndexAt(payload, k, wide); });
 }
 
-// The same for a record already decoded.
 inline void PrefetchFaceListLinks(const MeshObject& object, const VertexSplit& record) {
     using namespace split_prefetch_detail;
-    for (const int32_t slot : {record.splitVertex, record.leftVertex, record.rightVertex}) {
-        const Vertex* vertex = object.vertexAt(slot);
-        if (vertex != nullptr && vertex->faceList != nullptr) PrefetchLine(vertex->faceList);
-    }
-    const Vertex* split = object.vertexAt(record.splitVertex);
-    if (split == nullptr) return;
-    const size_t moved = std::min<size_t>(record.movedFaces.size(), kMovedFacesAhead);
-    for (size_t k = 0; k < moved; ++k) {
-        const Face* face = object.faceAt(record.movedFaces[k]);
-        const int corner = face != nullptr ? face->CornerOf(split) : -1;
-        if (corner < 0) continue;
-        const FaceNode& node = face->cornerNodes[corner];
-        if (node.next != nullptr) PrefetchLine(node.next);
-        if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
-    }
+    PrefetchLinksOf(object, IndexCount(record), [&](int k) { return SlotAt(record, k); });
 }
 
 } // namespace vistrel

@@ -4,10 +4,10 @@
 // while a stream comes in; starting threads for each round would cost more than the
 // round's work. Between rounds the threads spin a little, then sleep until the next.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <thread>
 #include <vector>
 
