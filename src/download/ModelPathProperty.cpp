@@ -108,6 +108,7 @@ void CModelPathProperty::ReceiveRecords() {
 void CModelPathProperty::ReceiveRecordsTogether() {
     ByteCache& bytes = cache();
     Scene& scene = owner_.scene();
+    framed_.Allocate();
     for (;;) {
         framed_.clear();
         const std::span<const uint8_t> following = bytes.BytesFrom(bytes.GetPosition());
@@ -119,7 +120,7 @@ void CModelPathProperty::ReceiveRecordsTogether() {
                                record.payload});
             at += kSplitHeadBytes + record.payload.size();
         }
-        const size_t received = splitReceiver_.Receive(scene, framed_);
+        const size_t received = splitReceiver_.Receive(scene, framed_.span());
         if (received == 0) return;
         // The cursor goes to the end of the last record received, which lies in `following`.
         const std::span<const uint8_t> last = framed_[received - 1].payload;

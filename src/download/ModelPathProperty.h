@@ -57,7 +57,7 @@ private:
     std::unique_ptr<CChunkReader> chunkReader;
     SplitLookahead lookahead_;
     ParallelSplitReceiver splitReceiver_;
-    std::vector<FramedSplit> framed_; // the whole records at the cursor, for splitReceiver_
+    RotatingList<FramedSplit> framed_{ParallelSplitReceiver::kMaxRun}; // the whole records at the cursor, for splitReceiver_
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;

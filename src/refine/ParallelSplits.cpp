@@ -54,11 +54,10 @@ ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun)
 
 size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit> records) {
     if (pool_.threads() < 2 || records.size() < minRun_) return 0;
-    pool_.Prepare(); // the workers wake while the records are decoded and levelled
+    pool_.Prepare(); // the workers wake while the records are taken
     refused_.store(false, std::memory_order_relaxed);
     try {
         TakeRecords(scene, records);
-        if (taken_.size() >= minRun_) AssignLevels();
     } catch (const std::bad_alloc&) {
         PutBackTaken(0);
         return 0;
@@ -74,14 +73,36 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
     return count;
 }
 
-// Decodes records into their groups' storage and links them into the chains, with the
-// checks that need no mesh, and allocates what applying them takes; stops before the
-// first one that fails a check. Linking now, before the workers read the records, spares
-// writing to them afterwards, when their cache lines sit with other cores.
+// Takes the records up to the first one that fails a check needing no mesh: appends
+// them to their groups on the caller, then decodes and links them on the workers while
+// the caller levels them from their payloads (which its cache holds, since it copied
+// them in), and allocates what applying them takes. Throws std::bad_alloc when memory
+// runs out, with the records taken so far in their chains.
 void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSplit> records) {
-    taken_.clear();
+    AppendRecords(scene, records);
+    if (taken_.size() < minRun_) return;
+    PrepareStamps();
+    materialCount_ = scene.materialCount();
+    firstUndecodable_.store(taken_.size(), std::memory_order_relaxed);
+    outOfMemory_.store(false, std::memory_order_relaxed);
+    needsStorage_.assign(taken_.size(), 0);
+    size_t levelled = 0;
+    pool_.RunBeside(
+        taken_.size(), [this, records](size_t begin, size_t end) { DecodeRange(records, begin, end); },
+        [&] { levelled = AssignLevels(records); });
+    if (outOfMemory_.load(std::memory_order_relaxed)) throw std::bad_alloc();
+    PutBackTaken(std::min(levelled, firstUndecodable_.load(std::memory_order_relaxed)));
+    if (taken_.size() < minRun_) return;
+    ReserveForTaken();
+    SortByLevel();
+}
+
+// The records whose heads fit the scene, each given the next record of its group's
+// storage and made its group's current record; the records themselves are not touched
+// here, so their cache lines go straight to the workers that decode them.
+void ParallelSplitReceiver::AppendRecords(Scene& scene, std::span<const FramedSplit> records) {
+    taken_.Allocate();
     const size_t limit = std::min(records.size(), kMaxRun);
-    taken_.reserve(limit);
     for (size_t i = 0; i < limit; ++i) {
         const FramedSplit& framed = records[i];
         MeshObject* const object = scene.objectAt(framed.objectIndex);
@@ -91,33 +112,62 @@ void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSpli
             break;
         SplitGroup& group = object->groups[static_cast<size_t>(framed.groupIndex)];
         VertexSplit& record = group.records.AppendFresh();
-        taken_.push_back({object, &group, &record, framed.objectIndex, 0});
-        // Linked at once, so that PutBackTaken finds every taken record in its chain. The
-        // group's current record is the chain's tail, ahead of the applied records until
-        // CountApplied.
-        LinkReceivedSplit(group, record);
-        group.currentSplit = &record;
-        if (!DecodeSplitPayload(framed.payload, framed.movedFaceCount, object->usesWideIndices(), record) ||
-            !SplitMaterialsExist(record, scene.materialCount(), nullptr) ||
-            !SlotsForNewElementsInRange(*object, record)) {
-            PutBackTaken(taken_.size() - 1);
-            break;
-        }
-        ReserveSplitElements(*object, record);
+        taken_.push_back({object, &group, &record, group.currentSplit, framed.objectIndex});
+        // The group's side of the chain now, so that PutBackTaken finds every taken
+        // record there; the records' links follow on the workers. The current record is
+        // the chain's tail, ahead of the applied records until CountApplied.
+        LinkSplitIntoGroup(group, record);
     }
-    // Room for the two stale vertices of every record, object by object.
+}
+
+// Runs on any thread: decodes and links the records [begin, end), which only it
+// touches, apart from the link it writes into the previous record of each.
+void ParallelSplitReceiver::DecodeRange(std::span<const FramedSplit> records, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) DecodeOne(records[i], i);
+}
+
+void ParallelSplitReceiver::DecodeOne(const FramedSplit& framed, size_t index) {
+    const Taken& t = taken_[index];
+    LinkSplitToPrevious(*t.record, t.previous);
+    bool fits = false;
+    try {
+        fits = DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) &&
+               SplitMaterialsExist(*t.record, materialCount_, nullptr) && SlotsForNewElementsInRange(*t.object, *t.record);
+    } catch (const std::bad_alloc&) {
+        // A long moved-face list found no memory.
+        outOfMemory_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (!fits) {
+        size_t first = firstUndecodable_.load(std::memory_order_relaxed);
+        while (index < first && !firstUndecodable_.compare_exchange_weak(first, index, std::memory_order_relaxed)) {
+        }
+        return;
+    }
+    const VertexSplit& r = *t.record;
+    needsStorage_[index] = !t.object->vertices.HasStorage(static_cast<size_t>(r.newVertex)) ||
+                           !t.object->faces.HasStorage(static_cast<size_t>(r.leftFace)) ||
+                           !t.object->faces.HasStorage(static_cast<size_t>(r.rightFace));
+}
+
+// Allocates, on the caller, the storage the decoded records' new elements need, and room
+// for the two stale vertices of every record, object by object.
+void ParallelSplitReceiver::ReserveForTaken() {
+    for (size_t i = 0; i < taken_.size(); ++i)
+        if (needsStorage_[i] != 0) ReserveSplitElements(*taken_[i].object, *taken_[i].record);
     for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
 }
 
-// Undoes TakeRecords for the records from `keep` on: out of the chains (the tail goes
-// back with them) and off the groups' storage, latest first.
+// Undoes taking the records from `keep` on: out of the chains (the tail goes back with
+// them) and off the groups' storage, latest first. Works from what the caller kept, so
+// records the workers never linked go back as well.
 void ParallelSplitReceiver::PutBackTaken(size_t keep) {
     while (taken_.size() > keep) {
         const Taken& t = taken_.back();
         SplitGroup& group = *t.group;
-        group.currentSplit = t.record->prev;
-        if (t.record->prev != nullptr)
-            t.record->prev->next = nullptr;
+        group.currentSplit = t.previous;
+        if (t.previous != nullptr)
+            t.previous->next = nullptr;
         else
             group.firstSplit = nullptr;
         group.splitCount -= 1;
@@ -126,30 +176,19 @@ void ParallelSplitReceiver::PutBackTaken(size_t keep) {
     }
 }
 
-// The stamps of the elements a record names; indices outside the slot arrays have none
-// (such a record is refused before it reads anything through them).
+// The stamps of the elements a record names, by the slots in its payload; indices
+// outside the slot arrays have none (such a record is refused before it reads anything
+// through them).
 template <class Visit>
-void ParallelSplitReceiver::ForEachElementStamp(ObjectStamps& stamps, const VertexSplit& r, Visit&& visit) {
-    auto vertex = [&](int32_t slot) {
-        if (static_cast<uint32_t>(slot) < stamps.vertices.size()) visit(stamps.vertices[static_cast<size_t>(slot)]);
-    };
-    auto face = [&](int32_t slot) {
-        if (static_cast<uint32_t>(slot) < stamps.faces.size()) visit(stamps.faces[static_cast<size_t>(slot)]);
-    };
-    vertex(r.splitVertex);
-    vertex(r.newVertex);
-    vertex(r.leftVertex);
-    vertex(r.rightVertex);
-    face(r.leftFace);
-    face(r.rightFace);
-    for (const int32_t slot : r.leftOuter) face(slot);
-    for (const int32_t slot : r.rightOuter) face(slot);
-    for (const int32_t slot : r.movedFaces) face(slot);
-}
-
-void ParallelSplitReceiver::PrefetchStamps(const Taken& t) {
+void ParallelSplitReceiver::ForEachElementStamp(const Taken& t, const FramedSplit& framed, Visit&& visit) {
     ObjectStamps& stamps = stamps_[static_cast<size_t>(t.objectIndex)];
-    ForEachElementStamp(stamps, *t.record, [](uint32_t& stamp) { PrefetchLine(&stamp); });
+    const bool wide = t.object->usesWideIndices();
+    const size_t slots = kSplitFixedIndices + framed.movedFaceCount;
+    for (size_t position = 0; position < slots; ++position) {
+        const uint32_t slot = static_cast<uint32_t>(PayloadSlotIndex(framed.payload, position, wide));
+        std::vector<uint32_t>& ofKind = position < kSplitVertexIndices ? stamps.vertices : stamps.faces;
+        if (slot < ofKind.size()) visit(ofKind[slot]);
+    }
 }
 
 ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshObject& object, int32_t objectIndex) {
@@ -160,10 +199,9 @@ ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshO
     return stamps;
 }
 
-// The level of every taken record, from the stamps of the elements it names, and the
-// records sorted by level; records from the first one that would need more than
-// kMaxLevel levels are put back.
-void ParallelSplitReceiver::AssignLevels() {
+// A new run number, and stamps for every object the run names, allocated before
+// anything changes.
+void ParallelSplitReceiver::PrepareStamps() {
     if (++run_ > kMaxRunNumber) { // the run numbers wrapped: forget every stamp
         for (ObjectStamps& stamps : stamps_) {
             std::fill(stamps.vertices.begin(), stamps.vertices.end(), 0u);
@@ -171,33 +209,40 @@ void ParallelSplitReceiver::AssignLevels() {
         }
         run_ = 1;
     }
-    for (const Taken& t : taken_) StampsOf(*t.object, t.objectIndex); // allocates before anything changes
+    for (const Taken& t : taken_) StampsOf(*t.object, t.objectIndex);
+    levels_.assign(taken_.size(), 0);
+}
 
+// The level of every taken record, from the stamps of the elements it names; returns
+// how many records, from the first, got one: the rest would need more than kMaxLevel
+// levels. Runs on the caller while the workers decode, and reads only payloads, stamps
+// and the caller's own lists.
+size_t ParallelSplitReceiver::AssignLevels(std::span<const FramedSplit> records) {
     const uint32_t runBase = run_ << kLevelBits;
-    uint32_t levels = 0;
-    size_t kept = 0;
-    for (; kept < taken_.size(); ++kept) {
-        if (kept + kStampsAhead < taken_.size()) PrefetchStamps(taken_[kept + kStampsAhead]);
-        Taken& t = taken_[kept];
-        ObjectStamps& stamps = stamps_[static_cast<size_t>(t.objectIndex)];
+    for (size_t i = 0; i < taken_.size(); ++i) {
+        if (i + kStampsAhead < taken_.size())
+            ForEachElementStamp(taken_[i + kStampsAhead], records[i + kStampsAhead],
+                                [](uint32_t& stamp) { PrefetchLine(&stamp); });
         uint32_t level = 0;
-        ForEachElementStamp(stamps, *t.record, [&](const uint32_t& stamp) {
+        ForEachElementStamp(taken_[i], records[i], [&](const uint32_t& stamp) {
             if (stamp > runBase) level = std::max(level, stamp - runBase);
         });
-        if (level >= kMaxLevel) break;
-        t.level = level + 1;
-        levels = std::max(levels, t.level);
-        ForEachElementStamp(stamps, *t.record, [&](uint32_t& stamp) { stamp = runBase + t.level; });
+        if (level >= kMaxLevel) return i;
+        levels_[i] = level + 1;
+        ForEachElementStamp(taken_[i], records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
     }
-    PutBackTaken(kept);
+    return taken_.size();
+}
 
-    // Counting sort by level, stream order kept within a level.
+// The taken records sorted by level, stream order kept within a level (counting sort).
+void ParallelSplitReceiver::SortByLevel() {
+    const uint32_t levels = *std::max_element(levels_.begin(), levels_.begin() + static_cast<ptrdiff_t>(taken_.size()));
     levelEnds_.assign(levels + 1, 0);
-    for (const Taken& t : taken_) ++levelEnds_[t.level];
+    for (size_t i = 0; i < taken_.size(); ++i) ++levelEnds_[levels_[i]];
     for (uint32_t level = 1; level <= levels; ++level) levelEnds_[level] += levelEnds_[level - 1];
     byLevel_.resize(taken_.size());
     levelStarts_.assign(levelEnds_.begin(), levelEnds_.end() - 1);
-    for (size_t i = 0; i < taken_.size(); ++i) byLevel_[levelStarts_[taken_[i].level - 1]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < taken_.size(); ++i) byLevel_[levelStarts_[levels_[i] - 1]++] = static_cast<uint32_t>(i);
     levelEnds_.erase(levelEnds_.begin());
     outcomes_.assign(taken_.size(), 0);
     saved_.resize(taken_.size());

@@ -13,6 +13,7 @@
 // 700 or so records of a 64 KiB piece of it fall into two or three levels, the first
 // holding most of them.
 
+#include "refine/RotatingList.h"
 #include "refine/WorkerPool.h"
 #include "scene/Scene.h"
 
@@ -58,9 +59,9 @@ private:
     struct Taken {
         MeshObject* object = nullptr;
         SplitGroup* group = nullptr;
-        VertexSplit* record = nullptr; // decoded into the group's storage and linked
+        VertexSplit* record = nullptr;   // in the group's storage, decoded and linked on the workers
+        VertexSplit* previous = nullptr; // the group's current record before this one was taken
         int32_t objectIndex = 0;
-        uint32_t level = 0;
     };
     // The split vertex before its record was applied, so putting the record back restores
     // it exactly (an undo puts it at the midpoint, which can differ in the last bit).
@@ -79,8 +80,14 @@ private:
     static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kLevelBits)) - 1;
 
     void TakeRecords(Scene& scene, std::span<const FramedSplit> records);
+    void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
+    void DecodeRange(std::span<const FramedSplit> records, size_t begin, size_t end);
+    void DecodeOne(const FramedSplit& framed, size_t index);
+    void ReserveForTaken();
     void PutBackTaken(size_t keep);
-    void AssignLevels();
+    void PrepareStamps();
+    size_t AssignLevels(std::span<const FramedSplit> records);
+    void SortByLevel();
     bool ApplyLevels();
     void ApplyRange(size_t begin, size_t end);
     void ApplyOne(size_t position);
@@ -92,12 +99,18 @@ private:
 
     ObjectStamps& StampsOf(const MeshObject& object, int32_t objectIndex);
     template <class Visit>
-    static void ForEachElementStamp(ObjectStamps& stamps, const VertexSplit& record, Visit&& visit);
-    void PrefetchStamps(const Taken& t);
+    void ForEachElementStamp(const Taken& t, const FramedSplit& framed, Visit&& visit);
 
     WorkerPool pool_;
     size_t minRun_;
-    std::vector<Taken> taken_;            // in stream order
+    RotatingList<Taken> taken_{kMaxRun};  // in stream order
+    std::vector<uint32_t> levels_;        // of each taken record, from 1
+    // What decoding on the workers found: the first record that failed a check, whether
+    // memory ran out, and which records need storage for their new elements.
+    std::atomic<size_t> firstUndecodable_{0};
+    std::atomic<bool> outOfMemory_{false};
+    std::vector<uint8_t> needsStorage_;
+    int32_t materialCount_ = 0;
     std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
     std::vector<uint32_t> levelStarts_;   // scratch of the sort
     std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_

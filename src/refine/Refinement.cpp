@@ -212,15 +212,18 @@ void UndoSplitOnElements(MeshObject& object, const VertexSplit& r) {
     MergeVertex(object, r.splitVertex, r.newVertex);
 }
 
-void LinkReceivedSplit(SplitGroup& group, VertexSplit& record) {
-    // Link after the current record; while streaming that is the end of the chain.
-    record.prev = group.currentSplit;
-    record.next = nullptr;
-    if (group.currentSplit != nullptr)
-        group.currentSplit->next = &record;
-    else
-        group.firstSplit = &record;
+VertexSplit* LinkSplitIntoGroup(SplitGroup& group, VertexSplit& record) {
+    // Linked after the current record; while streaming that is the end of the chain.
+    VertexSplit* const previous = group.currentSplit;
+    if (previous == nullptr) group.firstSplit = &record;
+    group.currentSplit = &record;
     group.splitCount += 1;
+    return previous;
+}
+
+void LinkSplitToPrevious(VertexSplit& record, VertexSplit* previous) {
+    record.prev = previous;
+    if (previous != nullptr) previous->next = &record;
 }
 
 int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount) {
@@ -264,7 +267,8 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
         throw;
     }
 
-    LinkReceivedSplit(*group, record);
+    record.next = nullptr;
+    LinkSplitToPrevious(record, LinkSplitIntoGroup(*group, record));
     ApplySplitToElements(*object, record, found); // checked above; it is the group's next record
     CountAppliedSplit(*object, *group, record, MarkSplitVerticesStale(*object, record));
     return true;

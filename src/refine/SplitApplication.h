@@ -44,7 +44,13 @@ void CountAppliedSplit(MeshObject& object, SplitGroup& group, VertexSplit& recor
 // vertex's faces back to it, at the tail of its face list.
 void UndoSplitOnElements(MeshObject& object, const VertexSplit& record);
 
-// Links a received record into its group's chain after the current record.
-void LinkReceivedSplit(SplitGroup& group, VertexSplit& record);
+// The two halves of linking a received record into its group's chain after the current
+// record, for a caller that runs them on different threads. The group's half makes `record` the group's current record and returns the record it
+// follows (null for the first). The records' half then points `record` and that one at
+// each other; it writes nothing else, so records linked at once on several threads do
+// not write over each other's links. `record.next` must be null already, as it is in a
+// fresh record.
+VertexSplit* LinkSplitIntoGroup(SplitGroup& group, VertexSplit& record);
+void LinkSplitToPrevious(VertexSplit& record, VertexSplit* previous);
 
 } // namespace vistrel

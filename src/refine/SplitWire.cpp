@@ -1,6 +1,5 @@
 #include "refine/SplitWire.h"
 
-#include <bit>
 #include <cstring>
 
 namespace vistrel {
@@ -27,12 +26,7 @@ public:
 private:
     // The next `width` (2 or 4) bytes as a little-endian number.
     uint32_t Little(size_t width) {
-        uint32_t value = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&value, bytes_.data() + offset_, width);
-        } else {
-            for (size_t k = width; k-- > 0;) value = (value << 8) | bytes_[offset_ + k];
-        }
+        const uint32_t value = LittleEndianAt(bytes_.data() + offset_, width);
         offset_ += width;
         return value;
     }
@@ -41,8 +35,8 @@ private:
     size_t offset_ = 0;
 };
 
-constexpr int64_t kNarrowFixedBytes = 50; // 30 bytes of values + 10 uint16 indices
-constexpr int64_t kWideFixedBytes = 70;   // 30 bytes of values + 10 int32 indices
+constexpr int64_t kNarrowFixedBytes = kSplitValueBytes + 2 * kSplitFixedIndices;
+constexpr int64_t kWideFixedBytes = kSplitValueBytes + 4 * kSplitFixedIndices;
 
 } // namespace
 

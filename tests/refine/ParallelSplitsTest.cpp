@@ -8,6 +8,7 @@
 #include "refine/NormalRefresh.h"
 #include "refine/ParallelSplits.h"
 #include "refine/Refinement.h"
+#include "refine/SplitWire.h"
 #include "scene/ElementArena.h"
 #include "scene/LittleEndian.h"
 #include "support/MeshChecks.h"
@@ -46,7 +47,8 @@ std::unique_ptr<Scene> ReadBase(const ConvertedFile& file, size_t* end = nullptr
     return scene;
 }
 
-// Frames the records from the bytes as they are, so a test may change them first.
+// Frames the records from the bytes as they are, so a test may change them first; a
+// record of a missing object ends the records, with no payload.
 void FrameRecords(ConvertedFile& file) {
     const std::unique_ptr<Scene> base = ReadBase(file);
     file.records.clear();
@@ -55,7 +57,11 @@ void FrameRecords(ConvertedFile& file) {
         const uint8_t* head = file.bytes.data() + at;
         FramedSplit record{static_cast<int32_t>(ReadLittle32(head)), static_cast<int32_t>(ReadLittle32(head + 4)),
                            ReadLittle16(head + 8), {}};
-        const size_t size = static_cast<size_t>(SplitPayloadSize(*base->objects.at(record.objectIndex), record.movedFaceCount));
+        if (base->objectAt(record.objectIndex) == nullptr) { // nothing after it can be framed
+            file.records.push_back(record);
+            return;
+        }
+        const size_t size = static_cast<size_t>(SplitPayloadSize(*base->objectAt(record.objectIndex), record.movedFaceCount));
         record.payload = std::span<const uint8_t>(file.bytes).subspan(at + kSplitHeadBytes, size);
         file.records.push_back(record);
         at += kSplitHeadBytes + size;
@@ -172,25 +178,49 @@ TEST(ParallelSplits, ARefusedRecordPutsTheRunBackAndIsRefusedInItsPlace) {
     }
 }
 
-TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
-    ConvertedFile file = Convert({testing::TorusMesh(40, 30, false)});
-    const size_t bad = 250;
-    // A left material beyond the scene's one material.
-    const size_t payloadAt = static_cast<size_t>(file.records[bad].payload.data() - file.bytes.data());
-    file.bytes[payloadAt] = 7;
-    FrameRecords(file);
-    const std::span<const FramedSplit> records(file.records);
+// A byte of a record changed: at `offset` from the start of its payload (the head lies
+// before it).
+struct Corruption {
+    size_t record;
+    std::ptrdiff_t offset;
+    uint8_t value;
+};
 
-    const std::unique_ptr<Scene> serial = ReadBase(file);
-    ASSERT_EQ(ReceiveOneByOne(*serial, records.first(bad)), "");
-    const std::unique_ptr<Scene> parallel = ReadBase(file);
-    ParallelSplitReceiver receiver(4, 1);
-    EXPECT_EQ(receiver.Receive(*parallel, records), bad);
-    EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
-    std::string refusal;
-    const FramedSplit& r = records[bad];
-    EXPECT_FALSE(ReceiveSplit(*parallel, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal));
-    EXPECT_NE(refusal.find("material"), std::string::npos) << refusal;
+struct CheckFailureCase {
+    const char* name;
+    std::vector<Corruption> corruptions;
+    size_t firstBad;
+    const char* refusalWords;
+};
+
+TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
+    const std::ptrdiff_t newVertexLowByte = static_cast<std::ptrdiff_t>(kSplitValueBytes) + 2; // narrow form
+    const CheckFailureCase cases[] = {
+        {"left material beyond the scene's one", {{250, 0, 7}}, 250, "material"},
+        {"object index beyond the scene's one", {{250, -static_cast<std::ptrdiff_t>(kSplitHeadBytes), 3}}, 250, "object index"},
+        {"new vertex beyond the slots", {{250, newVertexLowByte, 0xFF}, {250, newVertexLowByte + 1, 0xFF}}, 250, "outside"},
+        {"two, the later one first in the run", {{400, 0, 7}, {130, newVertexLowByte, 0xFF}, {130, newVertexLowByte + 1, 0xFF}},
+         130, "outside"},
+    };
+    for (const CheckFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertedFile file = Convert({testing::TorusMesh(40, 30, false)});
+        for (const Corruption& k : c.corruptions)
+            file.bytes[static_cast<size_t>(file.records[k.record].payload.data() - file.bytes.data() + k.offset)] = k.value;
+        FrameRecords(file);
+        const std::span<const FramedSplit> records(file.records);
+
+        const std::unique_ptr<Scene> serial = ReadBase(file);
+        ASSERT_EQ(ReceiveOneByOne(*serial, records.first(c.firstBad)), "");
+        const std::unique_ptr<Scene> parallel = ReadBase(file);
+        ParallelSplitReceiver receiver(4, 1);
+        EXPECT_EQ(receiver.Receive(*parallel, records), c.firstBad);
+        EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
+        std::string refusal;
+        const FramedSplit& r = records[c.firstBad];
+        EXPECT_FALSE(ReceiveSplit(*parallel, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal));
+        EXPECT_NE(refusal.find(c.refusalWords), std::string::npos) << refusal;
+    }
 }
 
 // Lets the element arena hand out nothing more than it has now, until the scope ends.

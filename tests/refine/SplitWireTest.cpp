@@ -70,6 +70,20 @@ TEST(SplitWire, BothFormsDecodeEveryField) {
     }
 }
 
+TEST(SplitWire, SlotsReadFromThePayloadAreTheDecodedOnes) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        const VertexSplit sent = DistinctRecord(wide);
+        const std::vector<uint8_t> payload = EncodeSplitPayload(sent, wide);
+        const int32_t slots[] = {sent.splitVertex, sent.newVertex, sent.leftVertex, sent.rightVertex,
+                                 sent.leftFace, sent.rightFace, sent.leftOuter[0], sent.leftOuter[1],
+                                 sent.rightOuter[0], sent.rightOuter[1], sent.movedFaces[0], sent.movedFaces[1],
+                                 sent.movedFaces[2]};
+        for (size_t position = 0; position < std::size(slots); ++position)
+            EXPECT_EQ(PayloadSlotIndex(payload, position, wide), slots[position]) << "position " << position;
+    }
+}
+
 TEST(SplitWire, NarrowLayoutSitsAtItsOffsets) {
     // Offsets within the payload are those of the record minus its 10-byte head.
     const std::vector<uint8_t> p = EncodeSplitPayload(DistinctRecord(false), false);
