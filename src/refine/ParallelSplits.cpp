@@ -73,33 +73,24 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
     return count;
 }
 
-// Takes the records up to the first one that fails a check needing no mesh: appends
-// them to their groups on the caller, then decodes and links them on the workers while
-// the caller levels them from their payloads (which its cache holds, since it copied
-// them in), and allocates what applying them takes. Throws std::bad_alloc when memory
-// runs out, with the records taken so far in their chains.
+// Takes the records up to the first one that fails a check needing no mesh, and levels
+// them: appends them to their groups, then decodes, links and levels them in one pass
+// (a record's elements are levelled while the payload just decoded is still in the
+// cache), and allocates what applying them takes. Throws std::bad_alloc when memory runs
+// out, with the records taken so far in their chains.
 void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSplit> records) {
     AppendRecords(scene, records);
     if (taken_.size() < minRun_) return;
     PrepareStamps();
-    materialCount_ = scene.materialCount();
-    firstUndecodable_.store(taken_.size(), std::memory_order_relaxed);
-    outOfMemory_.store(false, std::memory_order_relaxed);
-    needsStorage_.assign(taken_.size(), 0);
-    size_t levelled = 0;
-    pool_.RunBeside(
-        taken_.size(), [this, records](size_t begin, size_t end) { DecodeRange(records, begin, end); },
-        [&] { levelled = AssignLevels(records); });
-    if (outOfMemory_.load(std::memory_order_relaxed)) throw std::bad_alloc();
-    PutBackTaken(std::min(levelled, firstUndecodable_.load(std::memory_order_relaxed)));
+    for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
+    PutBackTaken(DecodeAndLevel(scene, records));
     if (taken_.size() < minRun_) return;
-    ReserveForTaken();
     SortByLevel();
 }
 
 // The records whose heads fit the scene, each given the next record of its group's
-// storage and made its group's current record; the records themselves are not touched
-// here, so their cache lines go straight to the workers that decode them.
+// storage and made its group's current record (the records themselves are filled in by
+// DecodeAndLevel).
 void ParallelSplitReceiver::AppendRecords(Scene& scene, std::span<const FramedSplit> records) {
     taken_.Allocate();
     const size_t limit = std::min(records.size(), kMaxRun);
@@ -114,53 +105,43 @@ void ParallelSplitReceiver::AppendRecords(Scene& scene, std::span<const FramedSp
         VertexSplit& record = group.records.AppendFresh();
         taken_.push_back({object, &group, &record, group.currentSplit, framed.objectIndex});
         // The group's side of the chain now, so that PutBackTaken finds every taken
-        // record there; the records' links follow on the workers. The current record is
-        // the chain's tail, ahead of the applied records until CountApplied.
+        // record there; the records' side follows as they are decoded. The current
+        // record is the chain's tail, ahead of the applied records until CountApplied.
         LinkSplitIntoGroup(group, record);
     }
 }
 
-// Runs on any thread: decodes and links the records [begin, end), which only it
-// touches, apart from the link it writes into the previous record of each.
-void ParallelSplitReceiver::DecodeRange(std::span<const FramedSplit> records, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) DecodeOne(records[i], i);
-}
-
-void ParallelSplitReceiver::DecodeOne(const FramedSplit& framed, size_t index) {
-    const Taken& t = taken_[index];
-    LinkSplitToPrevious(*t.record, t.previous);
-    bool fits = false;
-    try {
-        fits = DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) &&
-               SplitMaterialsExist(*t.record, materialCount_, nullptr) && SlotsForNewElementsInRange(*t.object, *t.record);
-    } catch (const std::bad_alloc&) {
-        // A long moved-face list found no memory.
-        outOfMemory_.store(true, std::memory_order_relaxed);
-        return;
+// Decodes and links each record, checks what needs no mesh, allocates the storage of its
+// new elements and gives it its level: one more than the highest of the earlier records
+// of the run that share an element with it, by the elements' stamps. Returns how many
+// records, from the first, it took: the next one failed a check, or would need more than
+// kMaxLevel levels.
+size_t ParallelSplitReceiver::DecodeAndLevel(const Scene& scene, std::span<const FramedSplit> records) {
+    const uint32_t runBase = run_ << kLevelBits;
+    for (size_t i = 0; i < taken_.size(); ++i) {
+        if (i + kStampsAhead < taken_.size())
+            ForEachElementStamp(taken_[i + kStampsAhead], records[i + kStampsAhead],
+                                [](uint32_t& stamp) { PrefetchLine(&stamp); });
+        const Taken& t = taken_[i];
+        LinkSplitToPrevious(*t.record, t.previous);
+        if (!DecodeSplitPayload(records[i].payload, records[i].movedFaceCount, t.object->usesWideIndices(), *t.record) ||
+            !SplitMaterialsExist(*t.record, scene.materialCount(), nullptr) || !SlotsForNewElementsInRange(*t.object, *t.record))
+            return i;
+        ReserveSplitElements(*t.object, *t.record);
+        uint32_t level = 0;
+        ForEachElementStamp(t, records[i], [&](const uint32_t& stamp) {
+            if (stamp > runBase) level = std::max(level, stamp - runBase);
+        });
+        if (level >= kMaxLevel) return i;
+        levels_[i] = level + 1;
+        ForEachElementStamp(t, records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
     }
-    if (!fits) {
-        size_t first = firstUndecodable_.load(std::memory_order_relaxed);
-        while (index < first && !firstUndecodable_.compare_exchange_weak(first, index, std::memory_order_relaxed)) {
-        }
-        return;
-    }
-    const VertexSplit& r = *t.record;
-    needsStorage_[index] = !t.object->vertices.HasStorage(static_cast<size_t>(r.newVertex)) ||
-                           !t.object->faces.HasStorage(static_cast<size_t>(r.leftFace)) ||
-                           !t.object->faces.HasStorage(static_cast<size_t>(r.rightFace));
-}
-
-// Allocates, on the caller, the storage the decoded records' new elements need, and room
-// for the two stale vertices of every record, object by object.
-void ParallelSplitReceiver::ReserveForTaken() {
-    for (size_t i = 0; i < taken_.size(); ++i)
-        if (needsStorage_[i] != 0) ReserveSplitElements(*taken_[i].object, *taken_[i].record);
-    for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
+    return taken_.size();
 }
 
 // Undoes taking the records from `keep` on: out of the chains (the tail goes back with
-// them) and off the groups' storage, latest first. Works from what the caller kept, so
-// records the workers never linked go back as well.
+// them) and off the groups' storage, latest first. Works from what Taken keeps, so
+// records never decoded and linked go back as well.
 void ParallelSplitReceiver::PutBackTaken(size_t keep) {
     while (taken_.size() > keep) {
         const Taken& t = taken_.back();
@@ -211,27 +192,6 @@ void ParallelSplitReceiver::PrepareStamps() {
     }
     for (const Taken& t : taken_) StampsOf(*t.object, t.objectIndex);
     levels_.assign(taken_.size(), 0);
-}
-
-// The level of every taken record, from the stamps of the elements it names; returns
-// how many records, from the first, got one: the rest would need more than kMaxLevel
-// levels. Runs on the caller while the workers decode, and reads only payloads, stamps
-// and the caller's own lists.
-size_t ParallelSplitReceiver::AssignLevels(std::span<const FramedSplit> records) {
-    const uint32_t runBase = run_ << kLevelBits;
-    for (size_t i = 0; i < taken_.size(); ++i) {
-        if (i + kStampsAhead < taken_.size())
-            ForEachElementStamp(taken_[i + kStampsAhead], records[i + kStampsAhead],
-                                [](uint32_t& stamp) { PrefetchLine(&stamp); });
-        uint32_t level = 0;
-        ForEachElementStamp(taken_[i], records[i], [&](const uint32_t& stamp) {
-            if (stamp > runBase) level = std::max(level, stamp - runBase);
-        });
-        if (level >= kMaxLevel) return i;
-        levels_[i] = level + 1;
-        ForEachElementStamp(taken_[i], records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
-    }
-    return taken_.size();
 }
 
 // The taken records sorted by level, stream order kept within a level (counting sort).

@@ -59,7 +59,7 @@ private:
     struct Taken {
         MeshObject* object = nullptr;
         SplitGroup* group = nullptr;
-        VertexSplit* record = nullptr;   // in the group's storage, decoded and linked on the workers
+        VertexSplit* record = nullptr;   // in the group's storage; filled in by DecodeAndLevel
         VertexSplit* previous = nullptr; // the group's current record before this one was taken
         int32_t objectIndex = 0;
     };
@@ -81,12 +81,9 @@ private:
 
     void TakeRecords(Scene& scene, std::span<const FramedSplit> records);
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
-    void DecodeRange(std::span<const FramedSplit> records, size_t begin, size_t end);
-    void DecodeOne(const FramedSplit& framed, size_t index);
-    void ReserveForTaken();
+    size_t DecodeAndLevel(const Scene& scene, std::span<const FramedSplit> records);
     void PutBackTaken(size_t keep);
     void PrepareStamps();
-    size_t AssignLevels(std::span<const FramedSplit> records);
     void SortByLevel();
     bool ApplyLevels();
     void ApplyRange(size_t begin, size_t end);
@@ -105,12 +102,6 @@ private:
     size_t minRun_;
     RotatingList<Taken> taken_{kMaxRun};  // in stream order
     std::vector<uint32_t> levels_;        // of each taken record, from 1
-    // What decoding on the workers found: the first record that failed a check, whether
-    // memory ran out, and which records need storage for their new elements.
-    std::atomic<size_t> firstUndecodable_{0};
-    std::atomic<bool> outOfMemory_{false};
-    std::vector<uint8_t> needsStorage_;
-    int32_t materialCount_ = 0;
     std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
     std::vector<uint32_t> levelStarts_;   // scratch of the sort
     std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_

@@ -45,11 +45,10 @@ void CountAppliedSplit(MeshObject& object, SplitGroup& group, VertexSplit& recor
 void UndoSplitOnElements(MeshObject& object, const VertexSplit& record);
 
 // The two halves of linking a received record into its group's chain after the current
-// record, for a caller that runs them on different threads. The group's half makes `record` the group's current record and returns the record it
-// follows (null for the first). The records' half then points `record` and that one at
-// each other; it writes nothing else, so records linked at once on several threads do
-// not write over each other's links. `record.next` must be null already, as it is in a
-// fresh record.
+// record, for a caller that runs them apart. The group's half makes `record` the group's
+// current record and returns the record it follows (null for the first). The records'
+// half then points `record` and that one at each other. `record.next` must be null
+// already, as it is in a fresh record.
 VertexSplit* LinkSplitIntoGroup(SplitGroup& group, VertexSplit& record);
 void LinkSplitToPrevious(VertexSplit& record, VertexSplit* previous);
 

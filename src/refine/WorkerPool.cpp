@@ -57,8 +57,7 @@ void WorkerPool::Prepare() {
     round_.notify_all();
 }
 
-void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void* ownContext,
-                       OwnTrampoline ownTrampoline) {
+void WorkerPool::Start(size_t count, void* context, Trampoline trampoline) {
     if (count == 0) return;
     if (!helpersStarted_ && threads_ > 1) StartHelpers();
     const uint64_t round = (RoundOf(work_.load(std::memory_order_relaxed)) + 1) & ((uint64_t{1} << 24) - 1);
@@ -70,7 +69,6 @@ void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void*
         round_.fetch_add(1, std::memory_order_release);
         round_.notify_all();
     }
-    if (ownTrampoline != nullptr) ownTrampoline(ownContext);
     WorkOn(round);
     while (finished_.load(std::memory_order_acquire) < count) Relax();
 }

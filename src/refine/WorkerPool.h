@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace vistrel {
@@ -43,34 +42,13 @@ public:
         }
     }
 
-    // As Run, for at most kMaxRound indices, but the caller first does `own()` while the
-    // pool's threads take the chunks, and then helps with those left: for work of the
-    // caller's own that reads what its cache holds, beside work the threads can share.
-    // `own` must not throw.
-    template <class Task, class Own>
-    void RunBeside(size_t count, Task&& task, Own&& own) {
-        if (count == 0 || count > kMaxRound) {
-            own();
-            Run(count, task);
-            return;
-        }
-        using TaskType = std::remove_reference_t<Task>;
-        using OwnType = std::remove_reference_t<Own>;
-        Start(
-            count, const_cast<void*>(static_cast<const void*>(&task)),
-            [](void* context, size_t begin, size_t end) { (*static_cast<TaskType*>(context))(begin, end); },
-            const_cast<void*>(static_cast<const void*>(&own)), [](void* context) { (*static_cast<OwnType*>(context))(); });
-    }
-
     static constexpr size_t kChunk = 16; // one index costs about half a microsecond
     static constexpr size_t kMaxRound = (size_t{1} << 20) - 1; // indices one round can hold
 
 private:
     using Trampoline = void (*)(void* context, size_t begin, size_t end);
-    using OwnTrampoline = void (*)(void* context);
 
-    void Start(size_t count, void* context, Trampoline trampoline, void* ownContext = nullptr,
-               OwnTrampoline ownTrampoline = nullptr);
+    void Start(size_t count, void* context, Trampoline trampoline);
     void StartHelpers();
     void HelperLoop();
     // Takes chunks of the round numbered `round` and runs them until every index is

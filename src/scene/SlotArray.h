@@ -124,10 +124,6 @@ public:
         if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
     }
 
-    // Whether the storage of `slot` (< size()) exists already, so that EnsureStorage
-    // would allocate nothing. Only reads the array.
-    bool HasStorage(size_t slot) const { return blockSizeChosen_ && blocks_[slot >> blockShift_] != nullptr; }
-
     // A fresh element in `slot` (< size()), replacing what was there.
     T& Create(size_t slot) {
         Remove(slot);

@@ -29,21 +29,6 @@ TEST(WorkerPool, EveryIndexOfEveryRoundRunsOnce) {
     }
 }
 
-TEST(WorkerPool, TheCallersOwnWorkRunsOnceBesideTheRound) {
-    WorkerPool pool(4);
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{1000}, WorkerPool::kMaxRound + 5}) {
-        std::vector<std::atomic<int>> runs(count);
-        int own = 0;
-        pool.RunBeside(
-            count, [&](size_t begin, size_t end) {
-                for (size_t index = begin; index < end; ++index) runs[index].fetch_add(1);
-            },
-            [&] { ++own; });
-        EXPECT_EQ(own, 1) << count;
-        for (size_t index = 0; index < count; ++index) ASSERT_EQ(runs[index].load(), 1) << "index " << index << " of " << count;
-    }
-}
-
 TEST(WorkerPool, DestroyedBeforeOrRightAfterItsThreadsStart) {
     { WorkerPool unused(8); }
     { WorkerPool prepared(8); prepared.Prepare(); }
