@@ -30,6 +30,9 @@ constexpr size_t kMaxSpareBlocks = 16;
 constexpr size_t kStampsAhead = 4;
 constexpr size_t kElementsAhead = 3;
 
+// Records of the first level the caller hands over to the workers at a time.
+constexpr size_t kHandOverBatch = 128;
+
 // Bits of the outcome of a record: applied, and which vertices it newly marked stale
 // (MarkSplitVerticesStale's result, shifted).
 constexpr uint8_t kApplied = 1;
@@ -57,7 +60,8 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
     pool_.Prepare(); // the workers wake while the records are taken
     refused_.store(false, std::memory_order_relaxed);
     try {
-        TakeRecords(scene, records);
+        AppendRecords(scene, records);
+        if (taken_.size() >= minRun_) PrepareRun(scene);
     } catch (const std::bad_alloc&) {
         PutBackTaken(0);
         return 0;
@@ -66,31 +70,16 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
         PutBackTaken(0);
         return 0;
     }
-    if (!ApplyLevels()) return 0;
+    if (!ApplyFirstLevel(records) || !ApplyLaterLevels()) return 0;
     CountApplied();
     const size_t count = taken_.size();
     taken_.clear();
     return count;
 }
 
-// Takes the records up to the first one that fails a check needing no mesh, and levels
-// them: appends them to their groups, then decodes, links and levels them in one pass
-// (a record's elements are levelled while the payload just decoded is still in the
-// cache), and allocates what applying them takes. Throws std::bad_alloc when memory runs
-// out, with the records taken so far in their chains.
-void ParallelSplitReceiver::TakeRecords(Scene& scene, std::span<const FramedSplit> records) {
-    AppendRecords(scene, records);
-    if (taken_.size() < minRun_) return;
-    PrepareStamps();
-    for (const Taken& t : taken_) ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
-    PutBackTaken(DecodeAndLevel(scene, records));
-    if (taken_.size() < minRun_) return;
-    SortByLevel();
-}
-
 // The records whose heads fit the scene, each given the next record of its group's
-// storage and made its group's current record (the records themselves are filled in by
-// DecodeAndLevel).
+// storage and made its group's current record (the records themselves are filled in
+// later).
 void ParallelSplitReceiver::AppendRecords(Scene& scene, std::span<const FramedSplit> records) {
     taken_.Allocate();
     const size_t limit = std::min(records.size(), kMaxRun);
@@ -111,32 +100,101 @@ void ParallelSplitReceiver::AppendRecords(Scene& scene, std::span<const FramedSp
     }
 }
 
-// Decodes and links each record, checks what needs no mesh, allocates the storage of its
-// new elements and gives it its level: one more than the highest of the earlier records
-// of the run that share an element with it, by the elements' stamps. Returns how many
-// records, from the first, it took: the next one failed a check, or would need more than
-// kMaxLevel levels.
-size_t ParallelSplitReceiver::DecodeAndLevel(const Scene& scene, std::span<const FramedSplit> records) {
+// Allocates what the run takes before anything changes: stamps, room for the stale
+// vertices, the lists the workers write and the plan of the spare blocks; and fixes the
+// block size of every object's slot arrays, so that the new elements' storage can be
+// allocated while the workers apply. Throws std::bad_alloc.
+void ParallelSplitReceiver::PrepareRun(const Scene& scene) {
+    NextRunNumber();
+    const MeshObject* previous = nullptr;
+    for (const Taken& t : taken_) {
+        if (t.object == previous) continue; // a run mostly feeds one object: once each is enough
+        previous = t.object;
+        StampsOf(*t.object, t.objectIndex);
+        ReserveStaleNormalRoom(*t.object, 2 * taken_.size());
+        t.object->vertices.ChooseBlockSizeNow();
+        t.object->faces.ChooseBlockSizeNow();
+    }
+    levels_.assign(taken_.size(), 0);
+    materialCount_ = scene.materialCount();
+    byLevel_.resize(taken_.size());
+    outcomes_.assign(taken_.size(), 0);
+    saved_.resize(taken_.size());
+    PlanSpareBlocks();
+}
+
+// One round for the first level. The caller decodes, links and levels the records (their
+// payloads are in its cache, since it copied them in) and hands over each record of the
+// first level as it finds it; the workers make the spare blocks and apply those records
+// meanwhile. Stops at the first record that fails a check needing no mesh, or that no
+// level is found for, and puts back the records from there. False, with every record
+// put back, when one does not fit or memory ran out.
+bool ParallelSplitReceiver::ApplyFirstLevel(std::span<const FramedSplit> records) {
+    const size_t blocks = spareBlocks_.size();
+    outOfMemory_ = false;
+    firstLevelSize_ = 0;
+    size_t taken = 0;
+    pool_.RunBeside(
+        blocks,
+        [&](size_t begin, size_t end) {
+            for (; begin < end && begin < blocks; ++begin) MakeSpareBlock(begin);
+            if (begin < end) ApplyRange(begin - blocks, end - blocks);
+        },
+        [&] { taken = DecodeAndLevel(records, blocks); });
+    AddSpareBlocks();
+    if (refused_.load(std::memory_order_relaxed) || outOfMemory_) {
+        PutBack(firstLevelSize_);
+        return false;
+    }
+    PutBackTaken(taken);
+    return true;
+}
+
+// On the caller during the first round: decodes and links each record, allocates the
+// storage of its new elements and gives it the level of one more than the highest of
+// the earlier records that share an element with it, by the elements' stamps. Each
+// record of the first level goes to the workers as it is found, in batches, after the
+// round's first `handOverFrom` indices. Returns how many records, from the first, were
+// taken: the next one failed a check, or would need more than kMaxLevel levels.
+size_t ParallelSplitReceiver::DecodeAndLevel(std::span<const FramedSplit> records, size_t handOverFrom) {
     const uint32_t runBase = run_ << kLevelBits;
-    for (size_t i = 0; i < taken_.size(); ++i) {
+    size_t i = 0;
+    for (; i < taken_.size(); ++i) {
         if (i + kStampsAhead < taken_.size())
             ForEachElementStamp(taken_[i + kStampsAhead], records[i + kStampsAhead],
                                 [](uint32_t& stamp) { PrefetchLine(&stamp); });
-        const Taken& t = taken_[i];
-        LinkSplitToPrevious(*t.record, t.previous);
-        if (!DecodeSplitPayload(records[i].payload, records[i].movedFaceCount, t.object->usesWideIndices(), *t.record) ||
-            !SplitMaterialsExist(*t.record, scene.materialCount(), nullptr) || !SlotsForNewElementsInRange(*t.object, *t.record))
-            return i;
-        ReserveSplitElements(*t.object, *t.record);
+        if (!DecodeOne(records[i], taken_[i])) break;
         uint32_t level = 0;
-        ForEachElementStamp(t, records[i], [&](const uint32_t& stamp) {
+        ForEachElementStamp(taken_[i], records[i], [&](const uint32_t& stamp) {
             if (stamp > runBase) level = std::max(level, stamp - runBase);
         });
-        if (level >= kMaxLevel) return i;
+        if (level >= kMaxLevel) break;
         levels_[i] = level + 1;
-        ForEachElementStamp(t, records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
+        ForEachElementStamp(taken_[i], records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
+        if (level > 0) continue;
+        byLevel_[firstLevelSize_++] = static_cast<uint32_t>(i);
+        if (firstLevelSize_ % kHandOverBatch != 0) continue;
+        pool_.Publish(handOverFrom + firstLevelSize_);
+        if (refused_.load(std::memory_order_relaxed)) break; // the run goes back anyway
     }
-    return taken_.size();
+    pool_.Publish(handOverFrom + firstLevelSize_);
+    return i;
+}
+
+// Decodes and links the record, checks what needs no mesh, and allocates the storage of
+// its new elements; false when a check fails or memory runs out (outOfMemory_).
+bool ParallelSplitReceiver::DecodeOne(const FramedSplit& framed, const Taken& t) {
+    LinkSplitToPrevious(*t.record, t.previous);
+    try {
+        if (!DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) ||
+            !SplitMaterialsExist(*t.record, materialCount_, nullptr) || !SlotsForNewElementsInRange(*t.object, *t.record))
+            return false;
+        ReserveSplitElements(*t.object, *t.record);
+        return true;
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return false;
+    }
 }
 
 // Undoes taking the records from `keep` on: out of the chains (the tail goes back with
@@ -180,9 +238,8 @@ ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshO
     return stamps;
 }
 
-// A new run number, and stamps for every object the run names, allocated before
-// anything changes.
-void ParallelSplitReceiver::PrepareStamps() {
+// A new run number, so that every stamp of an earlier run counts as none.
+void ParallelSplitReceiver::NextRunNumber() {
     if (++run_ > kMaxRunNumber) { // the run numbers wrapped: forget every stamp
         for (ObjectStamps& stamps : stamps_) {
             std::fill(stamps.vertices.begin(), stamps.vertices.end(), 0u);
@@ -190,22 +247,24 @@ void ParallelSplitReceiver::PrepareStamps() {
         }
         run_ = 1;
     }
-    for (const Taken& t : taken_) StampsOf(*t.object, t.objectIndex);
-    levels_.assign(taken_.size(), 0);
 }
 
-// The taken records sorted by level, stream order kept within a level (counting sort).
-void ParallelSplitReceiver::SortByLevel() {
-    const uint32_t levels = *std::max_element(levels_.begin(), levels_.begin() + static_cast<ptrdiff_t>(taken_.size()));
-    levelEnds_.assign(levels + 1, 0);
-    for (size_t i = 0; i < taken_.size(); ++i) ++levelEnds_[levels_[i]];
-    for (uint32_t level = 1; level <= levels; ++level) levelEnds_[level] += levelEnds_[level - 1];
-    byLevel_.resize(taken_.size());
-    levelStarts_.assign(levelEnds_.begin(), levelEnds_.end() - 1);
-    for (size_t i = 0; i < taken_.size(); ++i) byLevel_[levelStarts_[levels_[i] - 1]++] = static_cast<uint32_t>(i);
-    levelEnds_.erase(levelEnds_.begin());
-    outcomes_.assign(taken_.size(), 0);
-    saved_.resize(taken_.size());
+// The records of the later levels sorted by level after the first level's, stream order
+// kept within a level (a counting sort); levelEnds_ gets the end of each.
+void ParallelSplitReceiver::SortLaterLevels() {
+    const size_t count = taken_.size();
+    uint32_t levels = 1;
+    for (size_t i = 0; i < count; ++i) levels = std::max(levels, levels_[i]);
+    levelEnds_.assign(levels + 1, 0); // by level, then the end of each
+    levelEnds_[1] = static_cast<uint32_t>(firstLevelSize_);
+    for (size_t i = 0; i < count; ++i)
+        if (levels_[i] > 1) ++levelEnds_[levels_[i]];
+    for (uint32_t level = 2; level <= levels; ++level) levelEnds_[level] += levelEnds_[level - 1];
+    levelStarts_.assign(levelEnds_.begin(), levelEnds_.end() - 1); // the start of level L at L
+    for (size_t i = 0; i < count; ++i)
+        if (levels_[i] > 1) byLevel_[levelStarts_[levels_[i] - 1]++] = static_cast<uint32_t>(i);
+    byLevel_.resize(levelEnds_.back());
+    levelEnds_.erase(levelEnds_.begin(), levelEnds_.begin() + 2);
 }
 
 // Which groups get a block of records made on the workers: as many as the records this
@@ -248,33 +307,22 @@ void ParallelSplitReceiver::AddSpareBlocks() {
     spareBlocks_.clear();
 }
 
-// Checks and applies the records level by level; false, with every record put back,
-// when one does not fit. The first level shared with the workers also makes the spare
-// blocks (PlanSpareBlocks).
-bool ParallelSplitReceiver::ApplyLevels() {
-    PlanSpareBlocks();
-    size_t begin = 0;
-    bool blocksMade = spareBlocks_.empty();
+// Checks and applies the later levels, each a round of the workers or, when it is
+// short, on the caller; false, with every record put back, when one does not fit.
+bool ParallelSplitReceiver::ApplyLaterLevels() {
+    SortLaterLevels();
+    size_t begin = firstLevelSize_;
     for (const uint32_t end : levelEnds_) {
-        const size_t count = end - begin;
-        if (count < kMinSharedLevel) {
+        if (end - begin < kMinSharedLevel)
             ApplyRange(begin, end);
-        } else {
-            const size_t blocks = blocksMade ? 0 : spareBlocks_.size();
-            pool_.Run(blocks + count, [this, begin, blocks](size_t from, size_t to) {
-                for (; from < std::min(to, blocks); ++from) MakeSpareBlock(from);
-                if (from < to) ApplyRange(begin + from - blocks, begin + to - blocks);
-            });
-            blocksMade = true;
-        }
+        else
+            pool_.Run(end - begin, [this, begin](size_t from, size_t to) { ApplyRange(begin + from, begin + to); });
         if (refused_.load(std::memory_order_relaxed)) {
-            AddSpareBlocks();
             PutBack(end);
             return false;
         }
         begin = end;
     }
-    AddSpareBlocks();
     return true;
 }
 

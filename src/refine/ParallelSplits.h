@@ -4,9 +4,11 @@
 // so they can be checked and applied at once. The run is cut into levels: a record's
 // level is one more than the highest level of an earlier record it shares an element
 // with, so every record comes after all the earlier ones it depends on, and the records
-// of one level are independent of each other. Each level runs on the worker threads;
-// the bookkeeping every split shares (chains, counts, stale normals) follows, on the
-// caller, in stream order. The mesh ends exactly as receiving the records one after
+// of one level are independent of each other. Each level runs on the worker threads,
+// the first one while the caller is still finding it: the caller decodes and levels the
+// records in stream order and hands those of the first level over in batches, so the
+// workers apply them meanwhile. The bookkeeping every split shares (chains, counts,
+// stale normals) follows, on the caller, in stream order. The mesh ends exactly as receiving the records one after
 // another leaves it, face lists included.
 //
 // A stream of a million records has only about 50 independent records in a row, but the
@@ -79,13 +81,15 @@ private:
     static constexpr uint32_t kMaxLevel = (uint32_t{1} << kLevelBits) - 1;
     static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kLevelBits)) - 1;
 
-    void TakeRecords(Scene& scene, std::span<const FramedSplit> records);
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
-    size_t DecodeAndLevel(const Scene& scene, std::span<const FramedSplit> records);
+    void PrepareRun(const Scene& scene);
+    void NextRunNumber();
+    bool ApplyFirstLevel(std::span<const FramedSplit> records);
+    size_t DecodeAndLevel(std::span<const FramedSplit> records, size_t handOverFrom);
+    bool DecodeOne(const FramedSplit& framed, const Taken& t);
     void PutBackTaken(size_t keep);
-    void PrepareStamps();
-    void SortByLevel();
-    bool ApplyLevels();
+    void SortLaterLevels();
+    bool ApplyLaterLevels();
     void ApplyRange(size_t begin, size_t end);
     void ApplyOne(size_t position);
     void PutBack(size_t appliedEnd);
@@ -102,7 +106,10 @@ private:
     size_t minRun_;
     RotatingList<Taken> taken_{kMaxRun};  // in stream order
     std::vector<uint32_t> levels_;        // of each taken record, from 1
+    bool outOfMemory_ = false;            // while DecodeAndLevel ran
+    int32_t materialCount_ = 0;
     std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
+    size_t firstLevelSize_ = 0;           // records of the first level, at the start of byLevel_
     std::vector<uint32_t> levelStarts_;   // scratch of the sort
     std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_
     // What the workers write, by position in byLevel_: nothing else they touch is read

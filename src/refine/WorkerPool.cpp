@@ -10,26 +10,30 @@ namespace {
 
 constexpr int kIndexBits = 20;
 constexpr uint64_t kIndexMask = (uint64_t{1} << kIndexBits) - 1;
+constexpr uint64_t kOpenBit = uint64_t{1} << (2 * kIndexBits);
+constexpr int kRoundShift = 2 * kIndexBits + 1;
+constexpr uint64_t kRoundMask = (uint64_t{1} << (64 - kRoundShift)) - 1;
 // Helpers poll this long for the next round before they sleep: a stream's rounds come
 // within tens of microseconds of each other, and waking a sleeping thread costs about that.
 constexpr auto kPollBeforeSleep = std::chrono::microseconds(300);
 
-uint64_t WorkWord(uint64_t round, uint64_t count, uint64_t next) {
-    return (round << (2 * kIndexBits)) | (count << kIndexBits) | next;
+uint64_t WorkWord(uint64_t round, bool open, uint64_t count, uint64_t next) {
+    return (round << kRoundShift) | (open ? kOpenBit : 0) | (count << kIndexBits) | next;
 }
-uint64_t RoundOf(uint64_t word) { return word >> (2 * kIndexBits); }
+uint64_t RoundOf(uint64_t word) { return word >> kRoundShift; }
+bool IsOpen(uint64_t word) { return (word & kOpenBit) != 0; }
 uint64_t CountOf(uint64_t word) { return (word >> kIndexBits) & kIndexMask; }
 uint64_t NextOf(uint64_t word) { return word & kIndexMask; }
 
-inline void Relax() {
+} // namespace
+
+void WorkerPool::Relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #else
     std::this_thread::yield();
 #endif
 }
-
-} // namespace
 
 WorkerPool::WorkerPool(unsigned threads) : threads_(std::max(threads, 1u)) {}
 
@@ -57,32 +61,56 @@ void WorkerPool::Prepare() {
     round_.notify_all();
 }
 
-void WorkerPool::Start(size_t count, void* context, Trampoline trampoline) {
-    if (count == 0) return;
+void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void* ownContext,
+                       OwnTrampoline ownTrampoline) {
+    const bool open = ownTrampoline != nullptr;
+    if (count == 0 && !open) return;
     if (!helpersStarted_ && threads_ > 1) StartHelpers();
-    const uint64_t round = (RoundOf(work_.load(std::memory_order_relaxed)) + 1) & ((uint64_t{1} << 24) - 1);
+    const uint64_t round = (RoundOf(work_.load(std::memory_order_relaxed)) + 1) & kRoundMask;
     context_.store(context, std::memory_order_relaxed);
     trampoline_.store(trampoline, std::memory_order_relaxed);
     finished_.store(0, std::memory_order_relaxed);
-    work_.store(WorkWord(round, count, 0), std::memory_order_release);
+    work_.store(WorkWord(round, open, count, 0), std::memory_order_release);
     if (!helpers_.empty()) {
         round_.fetch_add(1, std::memory_order_release);
         round_.notify_all();
+    }
+    if (open) {
+        ownTrampoline(ownContext);
+        // No more indices: threads that find none left now leave the round.
+        const uint64_t word = work_.fetch_and(~kOpenBit, std::memory_order_acq_rel);
+        count = static_cast<size_t>(CountOf(word));
     }
     WorkOn(round);
     while (finished_.load(std::memory_order_acquire) < count) Relax();
 }
 
+void WorkerPool::Publish(size_t count) {
+    uint64_t word = work_.load(std::memory_order_relaxed);
+    while (!work_.compare_exchange_weak(word, WorkWord(RoundOf(word), true, count, NextOf(word)),
+                                        std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
 void WorkerPool::WorkOn(uint64_t round) {
     uint64_t word = work_.load(std::memory_order_acquire);
-    while (RoundOf(word) == round && NextOf(word) < CountOf(word)) {
+    while (RoundOf(word) == round) {
         const uint64_t begin = NextOf(word);
-        // Chunks shrink as the round runs out, so the threads finish close together.
+        if (begin >= CountOf(word)) {
+            if (!IsOpen(word)) return;
+            Relax(); // more indices may come
+            word = work_.load(std::memory_order_acquire);
+            continue;
+        }
+        // Chunks shrink as the round runs out, so the threads finish close together; while
+        // indices are still being added, a chunk takes what there is, up to kChunk, since
+        // the indices come a few at a time and a task works best on several at once.
         const uint64_t left = CountOf(word) - begin;
-        const uint64_t chunk = std::clamp<uint64_t>(left / (2 * threads_), 1, kChunk);
+        const uint64_t chunk = IsOpen(word) ? std::min<uint64_t>(left, kChunk)
+                                            : std::clamp<uint64_t>(left / (2 * threads_), 1, kChunk);
         const uint64_t end = begin + chunk;
-        if (!work_.compare_exchange_weak(word, WorkWord(round, CountOf(word), end), std::memory_order_acq_rel,
-                                         std::memory_order_acquire))
+        if (!work_.compare_exchange_weak(word, WorkWord(round, IsOpen(word), CountOf(word), end),
+                                         std::memory_order_acq_rel, std::memory_order_acquire))
             continue; // `word` now holds the current value
         // The round cannot end before these indices are done, so its task stays put.
         void* const context = context_.load(std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace vistrel {
@@ -42,13 +43,37 @@ public:
         }
     }
 
+    // As Run, for at most kMaxRound indices, but the caller first does `own()` while the
+    // pool's threads take the chunks, and then helps with those left: for work of the
+    // caller's own that reads what its cache holds, beside work the threads can share.
+    // While `own` runs, it may add indices to the round with Publish, and threads that run
+    // out of indices wait for more. `own` must not throw.
+    template <class Task, class Own>
+    void RunBeside(size_t count, Task&& task, Own&& own) {
+        using TaskType = std::remove_reference_t<Task>;
+        using OwnType = std::remove_reference_t<Own>;
+        Start(
+            count, const_cast<void*>(static_cast<const void*>(&task)),
+            [](void* context, size_t begin, size_t end) { (*static_cast<TaskType*>(context))(begin, end); },
+            const_cast<void*>(static_cast<const void*>(&own)), [](void* context) { (*static_cast<OwnType*>(context))(); });
+    }
+
+    // From within the `own` of RunBeside only: the round now covers [0, count), which is
+    // no less than before and at most kMaxRound.
+    void Publish(size_t count);
+
+    // What a thread spinning on another's progress does between looks.
+    static void Relax();
+
     static constexpr size_t kChunk = 16; // one index costs about half a microsecond
     static constexpr size_t kMaxRound = (size_t{1} << 20) - 1; // indices one round can hold
 
 private:
     using Trampoline = void (*)(void* context, size_t begin, size_t end);
+    using OwnTrampoline = void (*)(void* context);
 
-    void Start(size_t count, void* context, Trampoline trampoline);
+    void Start(size_t count, void* context, Trampoline trampoline, void* ownContext = nullptr,
+               OwnTrampoline ownTrampoline = nullptr);
     void StartHelpers();
     void HelperLoop();
     // Takes chunks of the round numbered `round` and runs them until every index is
@@ -59,8 +84,9 @@ private:
     std::vector<std::thread> helpers_;
     bool helpersStarted_ = false;
 
-    // The round's work word: round number (24 bits), index count (20 bits) and next
-    // index to take (20 bits), so taking a chunk checks all three in one exchange.
+    // The round's work word: round number (23 bits), whether indices may still be added
+    // (1 bit), index count (20 bits) and next index to take (20 bits), so taking a chunk
+    // checks them all in one exchange.
     std::atomic<uint64_t> work_{0};
     std::atomic<uint32_t> round_{0};     // what helpers wait on; changes with each round
     std::atomic<size_t> finished_{0};    // indices done in the current round

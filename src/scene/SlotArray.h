@@ -16,6 +16,7 @@
 #include "scene/PrefetchLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -78,7 +79,7 @@ public:
     void Prefetch(int64_t slot) const {
         if (static_cast<uint64_t>(slot) >= size_) return; // negative ones too
         PrefetchLine(marks_.data() + slot);
-        const T* block = blocks_[static_cast<size_t>(slot) >> blockShift_];
+        const T* block = BlockOf(static_cast<size_t>(slot));
         if (block == nullptr) return;
         const char* storage = reinterpret_cast<const char*>(block + (static_cast<size_t>(slot) & SlotMask()));
         for (size_t line = 0; line < sizeof(T); line += 64) PrefetchLine(storage + line);
@@ -116,12 +117,23 @@ public:
     // Makes sure the storage of `slot` (< size()) exists, so that creating an element
     // there allocates nothing. Throws std::bad_alloc, with the array unchanged, when
     // memory runs out.
+    //
+    // Another thread may meanwhile work on elements of the array that are present, and
+    // ask for (Prefetch) any slot's lines, once ChooseBlockSizeNow has run: only the
+    // pointer to a block no element lives in yet changes, and it is read and written
+    // atomically.
     void EnsureStorage(size_t slot) {
-        if (!blockSizeChosen_) ChooseBlockSize();
-        T*& block = blocks_[slot >> blockShift_];
-        if (block != nullptr) return;
-        block = static_cast<T*>(element_arena::Allocate(BlockBytes()));
+        ChooseBlockSizeNow();
+        if (BlockOf(slot) != nullptr) return;
+        T* const block = static_cast<T*>(element_arena::Allocate(BlockBytes()));
         if (hugePages_) slot_storage::PreferHugePages(block, BlockBytes());
+        std::atomic_ref<T*>(blocks_[slot >> blockShift_]).store(block, std::memory_order_relaxed);
+    }
+
+    // Fixes the size of the blocks now, unless it is fixed already (EnsureStorage would
+    // fix it with the first block). Throws std::bad_alloc.
+    void ChooseBlockSizeNow() {
+        if (!blockSizeChosen_) ChooseBlockSize();
     }
 
     // A fresh element in `slot` (< size()), replacing what was there.
@@ -193,6 +205,10 @@ private:
 
     size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }
     T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }
+    // The block of the slot, or null, read as EnsureStorage writes it.
+    T* BlockOf(size_t slot) const {
+        return std::atomic_ref<T*>(const_cast<T*&>(blocks_[slot >> blockShift_])).load(std::memory_order_relaxed);
+    }
 
     void Take(SlotArray& other) {
         marks_ = std::move(other.marks_);

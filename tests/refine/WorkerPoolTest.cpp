@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -26,6 +27,32 @@ TEST(WorkerPool, EveryIndexOfEveryRoundRunsOnce) {
             });
         }
         for (size_t index = 0; index < count; ++index) ASSERT_EQ(runs[index].load(), 3) << "index " << index << " of " << count;
+    }
+}
+
+TEST(WorkerPool, TheCallersOwnWorkRunsBesideTheRoundAndMayAddToIt) {
+    WorkerPool pool(4);
+    struct Case {
+        size_t initial, published; // indices at the start, and once the caller's work is done
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1000, 1000}, Case{0, 5000}, Case{100, WorkerPool::kMaxRound}}) {
+        std::vector<std::atomic<int>> runs(c.published);
+        int own = 0;
+        pool.RunBeside(
+            c.initial,
+            [&](size_t begin, size_t end) {
+                for (size_t index = begin; index < end; ++index) runs[index].fetch_add(1);
+            },
+            [&] {
+                ++own;
+                for (size_t count = c.initial; count < c.published;) {
+                    count = std::min(count + 7, c.published);
+                    pool.Publish(count);
+                }
+            });
+        EXPECT_EQ(own, 1) << c.published;
+        for (size_t index = 0; index < c.published; ++index)
+            ASSERT_EQ(runs[index].load(), 1) << "index " << index << " of " << c.published;
     }
 }
 
