@@ -57,7 +57,8 @@ private:
     std::unique_ptr<CChunkReader> chunkReader;
     SplitLookahead lookahead_;
     ParallelSplitReceiver splitReceiver_;
-    RotatingList<FramedSplit> framed_{ParallelSplitReceiver::kMaxRun}; // the whole records at the cursor, for splitReceiver_
+    // The whole records at the cursor, for splitReceiver_.
+    RotatingList<FramedSplit> framed_{ParallelSplitReceiver::kMaxRun};
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;

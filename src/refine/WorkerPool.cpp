@@ -25,15 +25,15 @@ bool IsOpen(uint64_t word) { return (word & kOpenBit) != 0; }
 uint64_t CountOf(uint64_t word) { return (word >> kIndexBits) & kIndexMask; }
 uint64_t NextOf(uint64_t word) { return word & kIndexMask; }
 
-} // namespace
-
-void WorkerPool::Relax() {
+inline void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #else
     std::this_thread::yield();
 #endif
 }
+
+} // namespace
 
 WorkerPool::WorkerPool(unsigned threads) : threads_(std::max(threads, 1u)) {}
 

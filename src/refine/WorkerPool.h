@@ -62,9 +62,6 @@ public:
     // no less than before and at most kMaxRound.
     void Publish(size_t count);
 
-    // What a thread spinning on another's progress does between looks.
-    static void Relax();
-
     static constexpr size_t kChunk = 16; // one index costs about half a microsecond
     static constexpr size_t kMaxRound = (size_t{1} << 20) - 1; // indices one round can hold
 
