@@ -136,8 +136,8 @@ TEST(ParallelSplits, RunsGiveTheMeshOfOneRecordAfterAnother) {
 }
 
 // The payload offset of a record's first moved face and of its left face.
-size_t MovedFaceOffset(bool wide) { return 30 + 10 * (wide ? 4 : 2); }
-size_t LeftFaceOffset(bool wide) { return 30 + 4 * (wide ? 4 : 2); }
+size_t MovedFaceOffset(bool wide) { return kSplitValueBytes + kSplitFixedIndices * (wide ? 4 : 2); }
+size_t LeftFaceOffset(bool wide) { return kSplitValueBytes + 4 * (wide ? 4 : 2); }
 
 TEST(ParallelSplits, ARefusedRecordPutsTheRunBackAndIsRefusedInItsPlace) {
     ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
