@@ -38,9 +38,8 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t maxSize() const { return maxSize_; }
 
-    // At most maxSize() elements a run, after Allocate().
+    // At most `maxSize` elements a run, after Allocate().
     void push_back(const T& element) { ::new (static_cast<void*>(&ring_[start_ + size_++])) T(element); }
     void pop_back() { --size_; }
 
@@ -54,12 +53,15 @@ public:
     T* end() { return Element(size_); }
 
 private:
-    // Raw storage, so that making the ring writes nothing to it.
+    // Raw storage, so that making the ring writes nothing to it. The elements are of a
+    // trivially copyable type, which such storage holds as it is written.
     struct Storage {
         alignas(T) unsigned char bytes[sizeof(T)];
     };
 
-    T* Element(size_t index) const { return std::launder(reinterpret_cast<T*>(ring_[start_ + index].bytes)); }
+    static_assert(sizeof(Storage) == sizeof(T));
+
+    T* Element(size_t index) const { return reinterpret_cast<T*>(ring_.get() + start_) + index; }
 
     size_t maxSize_;
     size_t capacity_;

@@ -199,7 +199,7 @@ TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
         {"left material beyond the scene's one", {{250, 0, 7}}, 250, "material"},
         {"object index beyond the scene's one", {{250, -static_cast<std::ptrdiff_t>(kSplitHeadBytes), 3}}, 250, "object index"},
         {"new vertex beyond the slots", {{250, newVertexLowByte, 0xFF}, {250, newVertexLowByte + 1, 0xFF}}, 250, "outside"},
-        {"two, the later one first in the run", {{400, 0, 7}, {130, newVertexLowByte, 0xFF}, {130, newVertexLowByte + 1, 0xFF}},
+        {"two, the earlier one ends the run", {{400, 0, 7}, {130, newVertexLowByte, 0xFF}, {130, newVertexLowByte + 1, 0xFF}},
          130, "outside"},
     };
     for (const CheckFailureCase& c : cases) {
