@@ -6,7 +6,7 @@
 // any state, only the record after the current one has its vertices and moved faces
 // read (PrefetchFaceListLinks), and every index is range-checked before it is used.
 
-#include "scene/LittleEndian.h"
+#include "refine/SplitWire.h"
 #include "scene/Mesh.h"
 
 #include <algorithm>
@@ -17,24 +17,21 @@ namespace vistrel {
 
 namespace split_prefetch_detail {
 
-// The slot indices of a payload start after its 30 bytes of values: split, new, left and
-// right vertex, left and right face, the four outer faces, then the moved faces.
-constexpr size_t kIndicesOffset = 30;
-constexpr int kVertexIndices = 4;
-constexpr int kFixedIndices = 10;
+// The payload's layout (refine/SplitWire.h), as ints for the loops below.
+constexpr int kVertexIndices = static_cast<int>(kSplitVertexIndices);
+constexpr int kFixedIndices = static_cast<int>(kSplitFixedIndices);
 constexpr int kMovedFacesAhead = 8;
 
+// Slot k of a payload whose size is not checked yet: -1 past its end.
 inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
     const size_t width = wide ? 4 : 2;
-    const size_t at = kIndicesOffset + static_cast<size_t>(k) * width;
-    if (at + width > payload.size()) return -1;
-    const uint8_t* p = payload.data() + at;
-    return wide ? static_cast<int32_t>(ReadLittle32(p)) : static_cast<int64_t>(ReadLittle16(p));
+    if (kSplitValueBytes + (static_cast<size_t>(k) + 1) * width > payload.size()) return -1;
+    return PayloadSlotIndex(payload, static_cast<size_t>(k), wide);
 }
 
 inline int IndexCount(std::span<const uint8_t> payload, bool wide) {
     const size_t width = wide ? 4 : 2;
-    return payload.size() < kIndicesOffset ? 0 : static_cast<int>((payload.size() - kIndicesOffset) / width);
+    return payload.size() < kSplitValueBytes ? 0 : static_cast<int>((payload.size() - kSplitValueBytes) / width);
 }
 
 // Slot k of a decoded record, in the payload's order.

@@ -11,8 +11,16 @@ public:
     explicit LittleEndianCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     uint8_t U8() { return bytes_[offset_++]; }
-    uint16_t U16() { return static_cast<uint16_t>(Little(2)); }
-    uint32_t U32() { return Little(4); }
+    uint16_t U16() {
+        const uint16_t value = ReadLittle16(bytes_.data() + offset_);
+        offset_ += 2;
+        return value;
+    }
+    uint32_t U32() {
+        const uint32_t value = ReadLittle32(bytes_.data() + offset_);
+        offset_ += 4;
+        return value;
+    }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     float F32() {
         const uint32_t bits = U32();
@@ -24,13 +32,6 @@ public:
     int32_t Index(bool wide) { return wide ? I32() : static_cast<int32_t>(U16()); }
 
 private:
-    // The next `width` (2 or 4) bytes as a little-endian number.
-    uint32_t Little(size_t width) {
-        const uint32_t value = LittleEndianAt(bytes_.data() + offset_, width);
-        offset_ += width;
-        return value;
-    }
-
     std::span<const uint8_t> bytes_;
     size_t offset_ = 0;
 };

@@ -3,12 +3,11 @@
 // (16-bit slot indices) and the 70 + 4n byte wide form (32-bit slot indices) that
 // follow the 10-byte record head. All values are little-endian.
 
+#include "scene/LittleEndian.h"
 #include "scene/SplitRecords.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace vistrel {
@@ -24,17 +23,6 @@ int64_t SplitPayloadBytes(uint16_t movedFaceCount, bool wide);
 bool DecodeSplitPayload(std::span<const uint8_t> payload, uint16_t movedFaceCount, bool wide,
                         VertexSplit& record);
 
-// The `width` (2 or 4) bytes at `at` as a little-endian number.
-inline uint32_t LittleEndianAt(const uint8_t* at, size_t width) {
-    uint32_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, at, width);
-    } else {
-        for (size_t k = width; k-- > 0;) value = (value << 8) | at[k];
-    }
-    return value;
-}
-
 // The slot indices of a payload follow its 30 bytes of values: the split, new, left and
 // right vertices, then the left and right faces, the four outer faces and the moved faces.
 inline constexpr size_t kSplitValueBytes = 30;
@@ -45,11 +33,9 @@ inline constexpr size_t kSplitFixedIndices = 10;
 // first moved face), read from its bytes without decoding the rest, for callers that need
 // only the slots a record names. The caller has checked the payload's size.
 inline int32_t PayloadSlotIndex(std::span<const uint8_t> payload, size_t position, bool wide) {
-    // Narrow values are unsigned: no sign extension. Each form reads a constant width, so
-    // the read compiles to one load.
+    // Narrow values are unsigned: no sign extension.
     const uint8_t* const indices = payload.data() + kSplitValueBytes;
-    return wide ? static_cast<int32_t>(LittleEndianAt(indices + 4 * position, 4))
-                : static_cast<int32_t>(LittleEndianAt(indices + 2 * position, 2));
+    return wide ? static_cast<int32_t>(ReadLittle32(indices + 4 * position)) : ReadLittle16(indices + 2 * position);
 }
 
 } // namespace vistrel
