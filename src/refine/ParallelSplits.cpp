@@ -58,6 +58,7 @@ ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun)
 size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit> records) {
     if (pool_.threads() < 2 || records.size() < minRun_) return 0;
     pool_.Prepare(); // the workers wake while the records are taken
+    records_ = records;
     refused_.store(false, std::memory_order_relaxed);
     try {
         AppendRecords(scene, records);
@@ -70,7 +71,7 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
         PutBackTaken(0);
         return 0;
     }
-    if (!ApplyFirstLevel(records) || !ApplyLaterLevels()) return 0;
+    if (!ApplyFirstLevel() || !ApplyLaterLevels()) return 0;
     CountApplied();
     const size_t count = taken_.size();
     taken_.clear();
@@ -123,78 +124,99 @@ void ParallelSplitReceiver::PrepareRun(const Scene& scene) {
     PlanSpareBlocks();
 }
 
-// One round for the first level. The caller decodes, links and levels the records (their
-// payloads are in its cache, since it copied them in) and hands over each record of the
-// first level as it finds it; the workers make the spare blocks and apply those records
-// meanwhile. Stops at the first record that fails a check needing no mesh, or that no
-// level is found for, and puts back the records from there. False, with every record
-// put back, when one does not fit or memory ran out.
-bool ParallelSplitReceiver::ApplyFirstLevel(std::span<const FramedSplit> records) {
+// One round for the first level. The caller levels the records from their payloads
+// (which its cache holds, since it copied them in), allocates the storage of their new
+// elements and hands over each record of the first level as it finds it; the workers make
+// the spare blocks and decode and apply those records meanwhile. Puts back the records
+// that no level was found for. False, with every record put back, when one does not fit,
+// fails a check that needs no mesh, or memory ran out.
+bool ParallelSplitReceiver::ApplyFirstLevel() {
     const size_t blocks = spareBlocks_.size();
     outOfMemory_ = false;
+    undecodable_.store(false, std::memory_order_relaxed);
     firstLevelSize_ = 0;
-    size_t taken = 0;
+    size_t levelled = 0;
     pool_.RunBeside(
         blocks,
         [&](size_t begin, size_t end) {
             for (; begin < end && begin < blocks; ++begin) MakeSpareBlock(begin);
             if (begin < end) ApplyRange(begin - blocks, end - blocks);
         },
-        [&] { taken = DecodeAndLevel(records, blocks); });
+        [&] { levelled = LevelAndHandOver(blocks); });
     AddSpareBlocks();
-    if (refused_.load(std::memory_order_relaxed) || outOfMemory_) {
+    if (RunFailed() || outOfMemory_) {
         PutBack(firstLevelSize_);
         return false;
     }
-    PutBackTaken(taken);
+    PutBackTaken(levelled);
     return true;
 }
 
-// On the caller during the first round: decodes and links each record, allocates the
-// storage of its new elements and gives it the level of one more than the highest of
-// the earlier records that share an element with it, by the elements' stamps. Each
-// record of the first level goes to the workers as it is found, in batches, after the
-// round's first `handOverFrom` indices. Returns how many records, from the first, were
-// taken: the next one failed a check, or would need more than kMaxLevel levels.
-size_t ParallelSplitReceiver::DecodeAndLevel(std::span<const FramedSplit> records, size_t handOverFrom) {
+// On the caller during the first round: allocates the storage of each record's new
+// elements and gives the record the level of one more than the highest of the earlier
+// records that share an element with it, by the elements' stamps. Each record of the
+// first level goes to the workers as it is found, in batches, after the round's first
+// `handOverFrom` indices. Returns how many records, from the first, got a level: the
+// next one would need more than kMaxLevel levels, or memory ran out (outOfMemory_).
+size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
     const uint32_t runBase = run_ << kLevelBits;
     size_t i = 0;
     for (; i < taken_.size(); ++i) {
         if (i + kStampsAhead < taken_.size())
-            ForEachElementStamp(taken_[i + kStampsAhead], records[i + kStampsAhead],
+            ForEachElementStamp(taken_[i + kStampsAhead], records_[i + kStampsAhead],
                                 [](uint32_t& stamp) { PrefetchLine(&stamp); });
-        if (!DecodeOne(records[i], taken_[i])) break;
+        if (!ReserveNewElements(taken_[i], records_[i])) break;
         uint32_t level = 0;
-        ForEachElementStamp(taken_[i], records[i], [&](const uint32_t& stamp) {
+        ForEachElementStamp(taken_[i], records_[i], [&](const uint32_t& stamp) {
             if (stamp > runBase) level = std::max(level, stamp - runBase);
         });
         if (level >= kMaxLevel) break;
         levels_[i] = level + 1;
-        ForEachElementStamp(taken_[i], records[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
+        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
         if (level > 0) continue;
         byLevel_[firstLevelSize_++] = static_cast<uint32_t>(i);
         if (firstLevelSize_ % kHandOverBatch != 0) continue;
         pool_.Publish(handOverFrom + firstLevelSize_);
-        if (refused_.load(std::memory_order_relaxed)) break; // the run goes back anyway
+        if (RunFailed()) break; // the run goes back anyway
     }
     pool_.Publish(handOverFrom + firstLevelSize_);
     return i;
 }
 
-// Decodes and links the record, checks what needs no mesh, and allocates the storage of
-// its new elements; false when a check fails or memory runs out (outOfMemory_).
-bool ParallelSplitReceiver::DecodeOne(const FramedSplit& framed, const Taken& t) {
-    LinkSplitToPrevious(*t.record, t.previous);
+// The storage of the record's new vertex and faces, by the slots in its payload, so that
+// applying it allocates nothing on a worker; false when memory runs out. A slot outside
+// its array is left alone: decoding the record refuses it.
+bool ParallelSplitReceiver::ReserveNewElements(const Taken& t, const FramedSplit& framed) {
+    MeshObject& object = *t.object;
+    const bool wide = object.usesWideIndices();
     try {
-        if (!DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) ||
-            !SplitMaterialsExist(*t.record, materialCount_, nullptr) || !SlotsForNewElementsInRange(*t.object, *t.record))
-            return false;
-        ReserveSplitElements(*t.object, *t.record);
+        const auto vertex = static_cast<uint32_t>(PayloadSlotIndex(framed.payload, kSplitNewVertexPosition, wide));
+        if (vertex < object.vertices.size()) object.vertices.EnsureStorage(vertex);
+        for (const size_t position : {kSplitLeftFacePosition, kSplitRightFacePosition}) {
+            const auto face = static_cast<uint32_t>(PayloadSlotIndex(framed.payload, position, wide));
+            if (face < object.faces.size()) object.faces.EnsureStorage(face);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;
         return false;
     }
+}
+
+// On the worker that applies the record: decodes and links it and checks what needs no
+// mesh; false when a check fails or memory runs out.
+bool ParallelSplitReceiver::DecodeOne(const Taken& t, const FramedSplit& framed) const {
+    LinkSplitToPrevious(*t.record, t.previous);
+    try {
+        return DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) &&
+               SplitMaterialsExist(*t.record, materialCount_, nullptr) && SlotsForNewElementsInRange(*t.object, *t.record);
+    } catch (const std::bad_alloc&) {
+        return false; // a long moved-face list: the run goes back, and the one-at-a-time path meets the shortage
+    }
+}
+
+bool ParallelSplitReceiver::RunFailed() const {
+    return refused_.load(std::memory_order_relaxed) || undecodable_.load(std::memory_order_relaxed);
 }
 
 // Undoes taking the records from `keep` on: out of the chains (the tail goes back with
@@ -317,7 +339,7 @@ bool ParallelSplitReceiver::ApplyLaterLevels() {
             ApplyRange(begin, end);
         else
             pool_.Run(end - begin, [this, begin](size_t from, size_t to) { ApplyRange(begin + from, begin + to); });
-        if (refused_.load(std::memory_order_relaxed)) {
+        if (RunFailed()) {
             PutBack(end);
             return false;
         }
@@ -331,19 +353,29 @@ bool ParallelSplitReceiver::ApplyLaterLevels() {
 // it asks for the elements of the records a few places ahead, and for the face-list
 // links of the next one, whose elements have arrived by then.
 void ParallelSplitReceiver::ApplyRange(size_t begin, size_t end) {
-    auto taken = [&](size_t position) -> const Taken& { return taken_[byLevel_[position]]; };
-    for (size_t position = begin; position < std::min(end, begin + kElementsAhead); ++position)
-        PrefetchSplitElements(*taken(position).object, *taken(position).record);
+    auto elements = [&](size_t position) {
+        const uint32_t i = byLevel_[position];
+        PrefetchSplitElements(*taken_[i].object, records_[i].payload, taken_[i].object->usesWideIndices());
+    };
+    auto links = [&](size_t position) {
+        const uint32_t i = byLevel_[position];
+        PrefetchFaceListLinks(*taken_[i].object, records_[i].payload, taken_[i].object->usesWideIndices());
+    };
+    for (size_t position = begin; position < std::min(end, begin + kElementsAhead); ++position) elements(position);
     for (size_t position = begin; position < end; ++position) {
-        if (position + kElementsAhead < end)
-            PrefetchSplitElements(*taken(position + kElementsAhead).object, *taken(position + kElementsAhead).record);
-        if (position + 1 < end) PrefetchFaceListLinks(*taken(position + 1).object, *taken(position + 1).record);
+        if (position + kElementsAhead < end) elements(position + kElementsAhead);
+        if (position + 1 < end) links(position + 1);
         ApplyOne(position);
     }
 }
 
 void ParallelSplitReceiver::ApplyOne(size_t position) {
-    const Taken& t = taken_[byLevel_[position]];
+    const uint32_t i = byLevel_[position];
+    const Taken& t = taken_[i];
+    if (!DecodeOne(t, records_[i])) {
+        undecodable_.store(true, std::memory_order_relaxed);
+        return;
+    }
     FittingSplit found;
     bool fits = false;
     try {

@@ -5,10 +5,10 @@
 // level is one more than the highest level of an earlier record it shares an element
 // with, so every record comes after all the earlier ones it depends on, and the records
 // of one level are independent of each other. Each level runs on the worker threads,
-// the first one while the caller is still finding it: the caller decodes and levels the
-// records in stream order and hands those of the first level over in batches, so the
-// workers apply them meanwhile. The bookkeeping every split shares (chains, counts,
-// stale normals) follows, on the caller, in stream order. The mesh ends exactly as receiving the records one after
+// the first one while the caller is still finding it: the caller levels the records in
+// stream order, from their payloads, and hands those of the first level over in
+// batches, which the workers decode and apply meanwhile. The bookkeeping every split
+// shares (chains, counts, stale normals) follows, on the caller, in stream order. The mesh ends exactly as receiving the records one after
 // another leaves it, face lists included.
 //
 // A stream of a million records has only about 50 independent records in a row, but the
@@ -49,9 +49,9 @@ public:
     // of them, from the first, it received. When that is fewer than all, the caller goes
     // on with ReceiveSplit from the first one left: it is one this receiver does not
     // take (a record ReceiveSplit refuses, for one, or the rest of a short run), and
-    // ReceiveSplit applies or refuses it in stream order. A refused record among those
-    // taken puts back every record of the run, so nothing is received; so does running
-    // out of memory.
+    // ReceiveSplit applies or refuses it in stream order. A record among those taken that
+    // is refused, or fails decoding, puts back every record of the run, so nothing is
+    // received; so does running out of memory.
     size_t Receive(Scene& scene, std::span<const FramedSplit> records);
 
     static constexpr size_t kMinRun = 64;
@@ -61,7 +61,7 @@ private:
     struct Taken {
         MeshObject* object = nullptr;
         SplitGroup* group = nullptr;
-        VertexSplit* record = nullptr;   // in the group's storage; filled in by DecodeAndLevel
+        VertexSplit* record = nullptr;   // in the group's storage; decoded where it is applied
         VertexSplit* previous = nullptr; // the group's current record before this one was taken
         int32_t objectIndex = 0;
     };
@@ -84,9 +84,11 @@ private:
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
     void PrepareRun(const Scene& scene);
     void NextRunNumber();
-    bool ApplyFirstLevel(std::span<const FramedSplit> records);
-    size_t DecodeAndLevel(std::span<const FramedSplit> records, size_t handOverFrom);
-    bool DecodeOne(const FramedSplit& framed, const Taken& t);
+    bool ApplyFirstLevel();
+    size_t LevelAndHandOver(size_t handOverFrom);
+    bool ReserveNewElements(const Taken& t, const FramedSplit& framed);
+    bool DecodeOne(const Taken& t, const FramedSplit& framed) const;
+    bool RunFailed() const;
     void PutBackTaken(size_t keep);
     void SortLaterLevels();
     bool ApplyLaterLevels();
@@ -104,9 +106,11 @@ private:
 
     WorkerPool pool_;
     size_t minRun_;
+    std::span<const FramedSplit> records_; // the records Receive was given
     RotatingList<Taken> taken_{kMaxRun};  // in stream order
     std::vector<uint32_t> levels_;        // of each taken record, from 1
-    bool outOfMemory_ = false;            // while DecodeAndLevel ran
+    bool outOfMemory_ = false;            // while LevelAndHandOver ran
+    std::atomic<bool> undecodable_{false}; // a record failed decoding or its checks
     int32_t materialCount_ = 0;
     std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
     size_t firstLevelSize_ = 0;           // records of the first level, at the start of byLevel_

@@ -28,6 +28,10 @@ bool DecodeSplitPayload(std::span<const uint8_t> payload, uint16_t movedFaceCoun
 inline constexpr size_t kSplitValueBytes = 30;
 inline constexpr size_t kSplitVertexIndices = 4;
 inline constexpr size_t kSplitFixedIndices = 10;
+// Where the slots of the elements a split adds lie among them.
+inline constexpr size_t kSplitNewVertexPosition = 1;
+inline constexpr size_t kSplitLeftFacePosition = 4;
+inline constexpr size_t kSplitRightFacePosition = 5;
 
 // The `position`-th slot index of a payload (0 the split vertex, kSplitFixedIndices the
 // first moved face), read from its bytes without decoding the rest, for callers that need

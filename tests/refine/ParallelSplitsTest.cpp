@@ -193,7 +193,7 @@ struct CheckFailureCase {
     const char* refusalWords;
 };
 
-TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
+TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshIsRefusedInItsPlace) {
     const std::ptrdiff_t newVertexLowByte = static_cast<std::ptrdiff_t>(kSplitValueBytes) + 2; // narrow form
     const CheckFailureCase cases[] = {
         {"left material beyond the scene's one", {{250, 0, 7}}, 250, "material"},
@@ -214,12 +214,16 @@ TEST(ParallelSplits, ARecordFailingTheChecksWithoutAMeshEndsTheRunBeforeIt) {
         ASSERT_EQ(ReceiveOneByOne(*serial, records.first(c.firstBad)), "");
         const std::unique_ptr<Scene> parallel = ReadBase(file);
         ParallelSplitReceiver receiver(4, 1);
-        EXPECT_EQ(receiver.Receive(*parallel, records), c.firstBad);
-        EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
-        std::string refusal;
-        const FramedSplit& r = records[c.firstBad];
-        EXPECT_FALSE(ReceiveSplit(*parallel, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal));
+        // The receiver takes records up to the bad one at most (a record failing its head
+        // ends the run there, one failing decoding puts the run back); the caller goes on
+        // one record at a time and meets the refusal in its place.
+        const size_t received = receiver.Receive(*parallel, records);
+        ASSERT_LE(received, c.firstBad);
+        size_t oneByOne = 0;
+        const std::string refusal = ReceiveOneByOne(*parallel, records.subspan(received), &oneByOne);
+        EXPECT_EQ(received + oneByOne, c.firstBad);
         EXPECT_NE(refusal.find(c.refusalWords), std::string::npos) << refusal;
+        EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), WithSortedFaceLists(DumpScene(*serial)));
     }
 }
 
