@@ -47,8 +47,9 @@ void UndoSplitOnElements(MeshObject& object, const VertexSplit& record);
 // The two halves of linking a received record into its group's chain after the current
 // record, for a caller that runs them apart. The group's half makes `record` the group's
 // current record and returns the record it follows (null for the first). The records'
-// half then points `record` and that one at each other. `record.next` must be null
-// already, as it is in a fresh record.
+// half then points `record` and that one at each other, and writes nothing else, so it
+// may run on one thread while another decodes the record it follows. `record.next`
+// must be null already, as it is in a fresh record.
 VertexSplit* LinkSplitIntoGroup(SplitGroup& group, VertexSplit& record);
 void LinkSplitToPrevious(VertexSplit& record, VertexSplit* previous);
 
