@@ -89,7 +89,8 @@ ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
     return run;
 }
 
-// Argument: the threads the splits are applied on, 0 for as many as the viewer takes.
+// Argument: the threads the splits are applied on, 0 for as many as the viewer takes
+// (8 shows what more threads than that would do).
 void BM_StreamToFullResolution(benchmark::State& state) {
     const StreamedScene& file = MillionFaceScene();
     PrintScene(file);
@@ -160,7 +161,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
     }
     SetDefaultSplitThreads(0);
 }
-BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paints once per event-loop turn after an invalidation, as a widget's update() does, and
 // notes when the base scene and the fully refined scene were first on screen.

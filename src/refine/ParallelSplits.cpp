@@ -16,7 +16,13 @@
 namespace vistrel {
 namespace {
 
-std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads()
+std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads(), at most kMostDefaultThreads
+
+// Applying splits waits on memory, which more than four threads hardly keep busier; and
+// on a shared host each thread more is one more that can be stopped in the middle of a
+// round, which every other thread then waits for. Measured on a busy virtual machine,
+// four threads streamed a million faces 10 to 30 % faster than eight.
+constexpr unsigned kMostDefaultThreads = 4;
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
 // more than the records.
@@ -47,7 +53,7 @@ bool SlotsForNewElementsInRange(const MeshObject& object, const VertexSplit& r) 
 
 unsigned DefaultSplitThreads() {
     const unsigned set = defaultSplitThreads.load(std::memory_order_relaxed);
-    return set != 0 ? set : RefreshThreads();
+    return set != 0 ? set : std::min(RefreshThreads(), kMostDefaultThreads);
 }
 
 void SetDefaultSplitThreads(unsigned threads) { defaultSplitThreads.store(threads, std::memory_order_relaxed); }
