@@ -211,7 +211,7 @@ bool ParallelSplitReceiver::ReserveNewElements(const Taken& t, const FramedSplit
 
 // On the worker that applies the record: decodes and links it and checks what needs no
 // mesh; false when a check fails or memory runs out.
-bool ParallelSplitReceiver::DecodeOne(const Taken& t, const FramedSplit& framed) const {
+bool ParallelSplitReceiver::DecodeOne(const Taken& t, const FramedSplit& framed) {
     LinkSplitToPrevious(*t.record, t.previous);
     try {
         return DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) &&

@@ -87,7 +87,7 @@ private:
     bool ApplyFirstLevel();
     size_t LevelAndHandOver(size_t handOverFrom);
     bool ReserveNewElements(const Taken& t, const FramedSplit& framed);
-    bool DecodeOne(const Taken& t, const FramedSplit& framed) const;
+    bool DecodeOne(const Taken& t, const FramedSplit& framed);
     bool RunFailed() const;
     void PutBackTaken(size_t keep);
     void SortLaterLevels();
