@@ -18,11 +18,13 @@ namespace {
 
 std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads(), at most kMostDefaultThreads
 
-// Applying splits waits on memory, which more than four threads hardly keep busier; and
-// on a shared host each thread more is one more that can be stopped in the middle of a
-// round, which every other thread then waits for. Measured on a busy virtual machine,
-// four threads streamed a million faces 10 to 30 % faster than eight.
-constexpr unsigned kMostDefaultThreads = 4;
+// Applying splits waits on memory, which more threads keep only a little busier; and on
+// a shared host each thread more is one more that can be stopped in the middle of a
+// round, which every other thread then waits for. Measured on a virtual machine whose
+// host was sometimes busy: six threads streamed a million faces about as fast as eight
+// while it was quiet (4 % slower) and 10 to 17 % faster while it was busy; four lost
+// 20 % while it was quiet.
+constexpr unsigned kMostDefaultThreads = 6;
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
 // more than the records.

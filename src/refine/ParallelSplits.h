@@ -34,7 +34,7 @@ struct FramedSplit {
     std::span<const uint8_t> payload;
 };
 
-// The threads a receiver uses unless told otherwise: RefreshThreads(), at most four, or
+// The threads a receiver uses unless told otherwise: RefreshThreads(), at most six, or
 // what SetDefaultSplitThreads set last (benchmarks measure one thread with it).
 unsigned DefaultSplitThreads();
 void SetDefaultSplitThreads(unsigned threads);
