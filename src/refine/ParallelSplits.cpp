@@ -22,8 +22,8 @@ std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads(), at most kM
 // a shared host each thread more is one more that can be stopped in the middle of a
 // round, which every other thread then waits for. Measured on a virtual machine whose
 // host was sometimes busy: six threads streamed a million faces about as fast as eight
-// while it was quiet (4 % slower) and 10 to 17 % faster while it was busy; four lost
-// 20 % while it was quiet.
+// while it was quiet (4 to 7 % slower) and 9 to 17 % faster while it was busy; four
+// were 20 to 25 % slower while it was quiet.
 constexpr unsigned kMostDefaultThreads = 6;
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
