@@ -27,7 +27,9 @@
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <span>
+#include <string>
 #include <sys/resource.h>
 
 namespace vistrel::bench {
@@ -53,6 +55,32 @@ double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// The machine's CPU time so far, all of it and the part the hypervisor gave to other
+// machines (steal), from /proc/stat. On a shared host the figures swing with the steal,
+// so the runs print it beside them.
+struct CpuTicks {
+    uint64_t all = 0;
+    uint64_t steal = 0;
+};
+
+CpuTicks MachineTicks() {
+    CpuTicks ticks;
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    uint64_t field = 0;
+    if (!(stat >> cpu) || cpu != "cpu") return ticks;
+    for (int k = 0; k < 8 && stat >> field; ++k) { // user nice system idle iowait irq softirq steal
+        ticks.all += field;
+        if (k == 7) ticks.steal = field;
+    }
+    return ticks;
+}
+
+double StealPercent(const CpuTicks& from, const CpuTicks& to) {
+    const uint64_t all = to.all - from.all;
+    return all == 0 ? 0.0 : 100.0 * static_cast<double>(to.steal - from.steal) / static_cast<double>(all);
 }
 
 int64_t AppliedSplits(const Scene& scene) {
@@ -104,6 +132,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         host.Pump();
 
         const long faultsStart = MinorFaults();
+        const CpuTicks ticksStart = MachineTicks();
         const double cpuStart = ThreadCpuSeconds();
         const auto start = Clock::now();
         Clock::time_point baseRead{};
@@ -118,6 +147,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         RefreshStaleNormals(control.scene());
         const auto end = Clock::now();
         const double cpu = ThreadCpuSeconds() - cpuStart;
+        const double steal = StealPercent(ticksStart, MachineTicks());
         const double touchedMB = FaultedMegabytes(MinorFaults() - faultsStart);
 
         const int64_t applied = AppliedSplits(control.scene());
@@ -146,8 +176,9 @@ void BM_StreamToFullResolution(benchmark::State& state) {
                     threads, threads == 1 ? "" : "s", static_cast<long long>(applied), total, total - refining,
                     splitsPerSecond / 1e6, applied / refining / 1e6);
         std::printf("  CPU time of the stream on its own thread (not its helpers'): %.3f s, %.2f M splits/s; "
-                    "normals refreshed at the end in %.3f s; %.0f MB of fresh memory touched\n",
-                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end), touchedMB);
+                    "normals refreshed at the end in %.3f s; %.0f MB of fresh memory touched; "
+                    "the host took %.1f %% of this machine's CPU time meanwhile (steal)\n",
+                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end), touchedMB, steal);
         if (assimp > 0)
             std::printf("assimp plain import of the final mesh from binary PLY: %.3f s, %.0f MB of fresh memory touched; "
                         "stream / assimp = %.2f\n",
