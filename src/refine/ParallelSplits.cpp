@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <new>
 
-
 namespace vistrel {
 namespace {
 
@@ -45,11 +44,6 @@ constexpr size_t kHandOverBatch = 128;
 // (MarkSplitVerticesStale's result, shifted).
 constexpr uint8_t kApplied = 1;
 constexpr int kNewlyStaleShift = 1;
-
-bool SlotsForNewElementsInRange(const MeshObject& object, const VertexSplit& r) {
-    return r.newVertex >= 0 && r.newVertex < object.vertexSlots() && r.leftFace >= 0 &&
-           r.leftFace < object.faceSlots() && r.rightFace >= 0 && r.rightFace < object.faceSlots();
-}
 
 } // namespace
 
@@ -193,7 +187,7 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
 
 // The storage of the record's new vertex and faces, by the slots in its payload, so that
 // applying it allocates nothing on a worker; false when memory runs out. A slot outside
-// its array is left alone: decoding the record refuses it.
+// its array is left alone: the record's checks refuse it.
 bool ParallelSplitReceiver::ReserveNewElements(const Taken& t, const FramedSplit& framed) {
     MeshObject& object = *t.object;
     const bool wide = object.usesWideIndices();
@@ -211,13 +205,13 @@ bool ParallelSplitReceiver::ReserveNewElements(const Taken& t, const FramedSplit
     }
 }
 
-// On the worker that applies the record: decodes and links it and checks what needs no
-// mesh; false when a check fails or memory runs out.
+// On the worker that applies the record: decodes and links it and checks its materials
+// (SplitFitsMesh checks the rest); false when a check fails or memory runs out.
 bool ParallelSplitReceiver::DecodeOne(const Taken& t, const FramedSplit& framed) {
     LinkSplitToPrevious(*t.record, t.previous);
     try {
         return DecodeSplitPayload(framed.payload, framed.movedFaceCount, t.object->usesWideIndices(), *t.record) &&
-               SplitMaterialsExist(*t.record, materialCount_, nullptr) && SlotsForNewElementsInRange(*t.object, *t.record);
+               SplitMaterialsExist(*t.record, materialCount_, nullptr);
     } catch (const std::bad_alloc&) {
         return false; // a long moved-face list: the run goes back, and the one-at-a-time path meets the shortage
     }

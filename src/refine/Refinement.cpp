@@ -79,19 +79,15 @@ void ReserveStaleNormalRoom(MeshObject& object, size_t count) {
     if (stale.capacity() - stale.size() < count) stale.reserve(std::max(2 * stale.capacity(), stale.size() + count));
 }
 
-void ReserveSplitElements(MeshObject& object, const VertexSplit& r) {
-    object.vertices.EnsureStorage(static_cast<size_t>(r.newVertex));
-    object.faces.EnsureStorage(static_cast<size_t>(r.leftFace));
-    object.faces.EnsureStorage(static_cast<size_t>(r.rightFace));
-}
-
 namespace {
 
 // Allocates what applying the record will take: the storage of its new vertex and
 // faces, and room to mark two vertices' normals stale. Throws std::bad_alloc with the
 // mesh unchanged when memory runs out, so the apply itself never fails halfway.
 void ReserveForSplit(MeshObject& object, const VertexSplit& r) {
-    ReserveSplitElements(object, r);
+    object.vertices.EnsureStorage(static_cast<size_t>(r.newVertex));
+    object.faces.EnsureStorage(static_cast<size_t>(r.leftFace));
+    object.faces.EnsureStorage(static_cast<size_t>(r.rightFace));
     ReserveStaleNormalRoom(object, 2);
 }
 

@@ -17,16 +17,13 @@
 
 namespace vistrel {
 
-// Allocates the storage of the record's new vertex and faces. Throws std::bad_alloc
-// with the mesh unchanged when memory runs out.
-void ReserveSplitElements(MeshObject& object, const VertexSplit& record);
-
 // Room in the list of vertices with stale normals for `count` more, so that marking
 // them allocates nothing. Throws std::bad_alloc with the list unchanged.
 void ReserveStaleNormalRoom(MeshObject& object, size_t count);
 
 // The change to the elements of a record that SplitFitsMesh accepted, with what it
-// found; ReserveSplitElements ran for it. Allocates nothing.
+// found, once the storage of its new vertex and faces exists (SlotArray::EnsureStorage).
+// Allocates nothing.
 void ApplySplitToElements(MeshObject& object, const VertexSplit& record, const FittingSplit& found);
 
 // Sets the stale-normal marks of the split and new vertices of an applied record, which

@@ -22,47 +22,43 @@ constexpr int kVertexIndices = static_cast<int>(kSplitVertexIndices);
 constexpr int kFixedIndices = static_cast<int>(kSplitFixedIndices);
 constexpr int kMovedFacesAhead = 8;
 
-// Slot k of a payload whose size is not checked yet: -1 past its end.
-inline int64_t IndexAt(std::span<const uint8_t> payload, int k, bool wide) {
-    const size_t width = wide ? 4 : 2;
-    if (kSplitValueBytes + (static_cast<size_t>(k) + 1) * width > payload.size()) return -1;
-    return PayloadSlotIndex(payload, static_cast<size_t>(k), wide);
-}
+// The slot indices of a payload whose size is not checked yet.
+struct PayloadSlots {
+    std::span<const uint8_t> payload;
+    bool wide;
 
-inline int IndexCount(std::span<const uint8_t> payload, bool wide) {
-    const size_t width = wide ? 4 : 2;
-    return payload.size() < kSplitValueBytes ? 0 : static_cast<int>((payload.size() - kSplitValueBytes) / width);
-}
-
-// Slot k of a decoded record, in the payload's order.
-inline int64_t SlotAt(const VertexSplit& r, int k) {
-    switch (k) {
-    case 0: return r.splitVertex;
-    case 1: return r.newVertex;
-    case 2: return r.leftVertex;
-    case 3: return r.rightVertex;
-    case 4: return r.leftFace;
-    case 5: return r.rightFace;
-    case 6: return r.leftOuter[0];
-    case 7: return r.leftOuter[1];
-    case 8: return r.rightOuter[0];
-    case 9: return r.rightOuter[1];
-    default: return r.movedFaces[static_cast<size_t>(k - kFixedIndices)];
+    size_t Width() const { return wide ? 4 : 2; }
+    // Slot k, or -1 past the payload's end.
+    int64_t operator()(int k) const {
+        if (kSplitValueBytes + (static_cast<size_t>(k) + 1) * Width() > payload.size()) return -1;
+        return PayloadSlotIndex(payload, static_cast<size_t>(k), wide);
     }
-}
+    int count() const {
+        return payload.size() < kSplitValueBytes ? 0 : static_cast<int>((payload.size() - kSplitValueBytes) / Width());
+    }
+};
 
-inline int IndexCount(const VertexSplit& r) { return kFixedIndices + static_cast<int>(r.movedFaces.size()); }
+} // namespace split_prefetch_detail
 
-// The two hints below for a record of `indices` slot indices, slot(k) giving the k-th.
-template <class Slot>
-void PrefetchElementsOf(const MeshObject& object, int indices, Slot slot) {
-    const int prefetched = std::min(indices, kFixedIndices + kMovedFacesAhead);
+// The vertices and faces the record names, present or not (new ones are written), from
+// its payload.
+inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+    using namespace split_prefetch_detail;
+    const PayloadSlots slot{payload, wide};
+    const int prefetched = std::min(slot.count(), kFixedIndices + kMovedFacesAhead);
     for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) object.vertices.Prefetch(slot(k));
     for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(slot(k));
 }
 
-template <class Slot>
-void PrefetchLinksOf(const MeshObject& object, int indices, Slot slot) {
+// The record after that, for the list links a split writes to: the faces at the head of
+// the split, left and right vertices' face lists, which the split links new nodes in
+// front of, and the faces next to each moved face in the split vertex's list, which
+// unlinking it writes to. Reads those vertices and faces, which PrefetchSplitElements
+// asked for records earlier.
+inline void PrefetchFaceListLinks(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
+    using namespace split_prefetch_detail;
+    const PayloadSlots slot{payload, wide};
+    const int indices = slot.count();
     if (indices < kFixedIndices) return;
     for (const int k : {0, 2, 3}) {
         const Vertex* vertex = object.vertexAt(slot(k));
@@ -78,35 +74,6 @@ void PrefetchLinksOf(const MeshObject& object, int indices, Slot slot) {
         if (node.next != nullptr) PrefetchLine(node.next);
         if (node.prevLink != nullptr) PrefetchLine(node.prevLink);
     }
-}
-
-} // namespace split_prefetch_detail
-
-// The vertices and faces the record names, present or not (new ones are written), from
-// its payload or from the record decoded.
-inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
-    using namespace split_prefetch_detail;
-    PrefetchElementsOf(object, IndexCount(payload, wide), [&](int k) { return IndexAt(payload, k, wide); });
-}
-
-inline void PrefetchSplitElements(const MeshObject& object, const VertexSplit& record) {
-    using namespace split_prefetch_detail;
-    PrefetchElementsOf(object, IndexCount(record), [&](int k) { return SlotAt(record, k); });
-}
-
-// The record after that, for the list links a split writes to: the faces at the head of
-// the split, left and right vertices' face lists, which the split links new nodes in
-// front of, and the faces next to each moved face in the split vertex's list, which
-// unlinking it writes to. Reads those vertices and faces, which PrefetchSplitElements
-// asked for records earlier.
-inline void PrefetchFaceListLinks(const MeshObject& object, std::span<const uint8_t> payload, bool wide) {
-    using namespace split_prefetch_detail;
-    PrefetchLinksOf(object, IndexCount(payload, wide), [&](int k) { return IndexAt(payload, k, wide); });
-}
-
-inline void PrefetchFaceListLinks(const MeshObject& object, const VertexSplit& record) {
-    using namespace split_prefetch_detail;
-    PrefetchLinksOf(object, IndexCount(record), [&](int k) { return SlotAt(record, k); });
 }
 
 } // namespace vistrel

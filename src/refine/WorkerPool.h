@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace vistrel {
@@ -37,9 +36,7 @@ public:
     void Run(size_t count, Task&& task) {
         for (size_t offset = 0; offset < count; offset += kMaxRound) {
             auto shifted = [&task, offset](size_t begin, size_t end) { task(offset + begin, offset + end); };
-            Start(std::min(count - offset, kMaxRound), &shifted, [](void* context, size_t begin, size_t end) {
-                (*static_cast<decltype(shifted)*>(context))(begin, end);
-            });
+            Start(std::min(count - offset, kMaxRound), &shifted, &CallTask<decltype(shifted)>);
         }
     }
 
@@ -49,13 +46,8 @@ public:
     // While `own` runs, it may add indices to the round with Publish, and threads that run
     // out of indices wait for more. `own` must not throw.
     template <class Task, class Own>
-    void RunBeside(size_t count, Task&& task, Own&& own) {
-        using TaskType = std::remove_reference_t<Task>;
-        using OwnType = std::remove_reference_t<Own>;
-        Start(
-            count, const_cast<void*>(static_cast<const void*>(&task)),
-            [](void* context, size_t begin, size_t end) { (*static_cast<TaskType*>(context))(begin, end); },
-            const_cast<void*>(static_cast<const void*>(&own)), [](void* context) { (*static_cast<OwnType*>(context))(); });
+    void RunBeside(size_t count, Task task, Own own) {
+        Start(count, &task, &CallTask<Task>, &own, &CallOwn<Own>);
     }
 
     // From within the `own` of RunBeside only: the round now covers [0, count), which is
@@ -68,6 +60,16 @@ public:
 private:
     using Trampoline = void (*)(void* context, size_t begin, size_t end);
     using OwnTrampoline = void (*)(void* context);
+
+    // The task behind a round's context pointer, called as a trampoline.
+    template <class Task>
+    static void CallTask(void* context, size_t begin, size_t end) {
+        (*static_cast<Task*>(context))(begin, end);
+    }
+    template <class Own>
+    static void CallOwn(void* context) {
+        (*static_cast<Own*>(context))();
+    }
 
     void Start(size_t count, void* context, Trampoline trampoline, void* ownContext = nullptr,
                OwnTrampoline ownTrampoline = nullptr);
