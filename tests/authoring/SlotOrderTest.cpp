@@ -1,0 +1,114 @@
+// The slot order a converted mesh is written in: the Z-order code it sorts by, and the
+// locality it gives a mesh whose file lists its vertices and faces in no useful order.
+
+#include "ProceduralMeshes.h"
+#include "authoring/BaseFirstSlots.h"
+#include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/ZOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace vistrel::testing {
+namespace {
+
+TEST(ZOrder, InterleavesTheCellNumbersOfTheThreeAxes) {
+    const ZOrder order(Vec3{0, 0, 0}, Vec3{1024, 2048, 512}); // cells of 1, 2 and 0.5 units
+    struct Case {
+        const char* what;
+        Vec3 point;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"the low corner", {0, 0, 0}, 0},
+        {"x cell 1", {1.5f, 0, 0}, 1},
+        {"y cell 1", {0, 2.5f, 0}, 2},
+        {"z cell 1", {0, 0, 0.75f}, 4},
+        {"x cell 2", {2, 0, 0}, 8},
+        {"x 3, y 1, z 2", {3, 2, 1}, 0b101'011},
+        {"the high corner: the last cell", {1024, 2048, 512}, (1u << 30) - 1},
+        {"beyond the box: the nearest cells", {-5, 5000, 0.75f}, 0x12492492u | 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(order(c.point), c.code) << c.what;
+
+    const ZOrder flat(Vec3{0, 0, 3}, Vec3{8, 8, 3}); // flat in z: one cell there
+    EXPECT_EQ(flat(Vec3{8, 0, 3}), 0x09249249u & ~0u >> 2) << "x's last cell";
+    EXPECT_EQ(flat(Vec3{0, 0, 7}), 0u) << "z has one cell";
+}
+
+// The input with its vertices numbered and its triangles listed in a random order.
+ImportedMesh Shuffled(ImportedMesh mesh) {
+    std::mt19937 random(11);
+    std::vector<int32_t> to(mesh.positions.size());
+    std::iota(to.begin(), to.end(), 0);
+    std::shuffle(to.begin(), to.end(), random);
+    std::vector<Vec3> positions(mesh.positions.size());
+    for (size_t i = 0; i < to.size(); ++i) positions[static_cast<size_t>(to[i])] = mesh.positions[i];
+    mesh.positions = std::move(positions);
+    for (auto& triangle : mesh.triangles)
+        for (int32_t& vertex : triangle) vertex = to[static_cast<size_t>(vertex)];
+    std::shuffle(mesh.triangles.begin(), mesh.triangles.end(), random);
+    return mesh;
+}
+
+// The share of a face's edges whose two ends lie within kNear slots of each other, and
+// of its neighbours across an edge that lie within kNear slots of it. Only pairs that splits create both or neither of count: the base comes first,
+// so a base vertex and a created one are always a base's length apart.
+struct NearShares {
+    double corners = 0;
+    double neighbours = 0;
+};
+constexpr int32_t kNear = 64; // 2 KiB of vertices, 4 KiB of faces
+
+NearShares NearSharesOf(const MeshObject& object) {
+    std::vector<uint8_t> createdVertex(object.vertices.size(), 0), createdFace(object.faces.size(), 0);
+    for (const SplitGroup& group : object.groups)
+        for (const VertexSplit* record : group.records) {
+            createdVertex[static_cast<size_t>(record->newVertex)] = 1;
+            createdFace[static_cast<size_t>(record->leftFace)] = createdFace[static_cast<size_t>(record->rightFace)] = 1;
+        }
+    double corners = 0, neighbours = 0;
+    int64_t cornerPairs = 0, neighbourPairs = 0;
+    for (const Face* face : object.faces) {
+        if (face == nullptr) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t a = face->vertices[k]->index, b = face->vertices[(k + 1) % 3]->index;
+            if (createdVertex[static_cast<size_t>(a)] == createdVertex[static_cast<size_t>(b)]) {
+                corners += std::abs(a - b) <= kNear ? 1 : 0;
+                ++cornerPairs;
+            }
+            const Face* across = face->neighbours[k];
+            if (across != nullptr && createdFace[static_cast<size_t>(face->index)] == createdFace[static_cast<size_t>(across->index)]) {
+                neighbours += std::abs(face->index - across->index) <= kNear ? 1 : 0;
+                ++neighbourPairs;
+            }
+        }
+    }
+    return {corners / static_cast<double>(std::max<int64_t>(cornerPairs, 1)),
+            neighbours / static_cast<double>(std::max<int64_t>(neighbourPairs, 1))};
+}
+
+TEST(BaseFirstSlots, NeighboursInTheMeshGetNearbySlotsWhateverTheInputOrder) {
+    for (const bool shuffled : {false, true}) {
+        const ImportedMesh grid = GridMesh(80, false);
+        ProgressiveMesh built;
+        AuthoringReport error;
+        ASSERT_TRUE(BuildProgressiveMesh(shuffled ? Shuffled(grid) : grid, BaseSize{0, 0.05}, nullptr, built, error));
+        MeshObject& object = *built.object;
+        const NearShares before = NearSharesOf(object);
+        NumberBaseFirst(object);
+        const NearShares after = NearSharesOf(object);
+        // In rows, a third of the edges join neighbours in a row; shuffled, hardly any
+        // edge is short. Along the Z-order, most are, either way.
+        const char* what = shuffled ? "shuffled" : "in rows";
+        EXPECT_GT(after.corners, 0.75) << what << ", before: " << before.corners;
+        EXPECT_GT(after.neighbours, 0.75) << what << ", before: " << before.neighbours;
+    }
+}
+
+} // namespace
+} // namespace vistrel::testing
