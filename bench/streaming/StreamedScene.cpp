@@ -4,12 +4,15 @@
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 
 namespace vistrel::bench {
 namespace {
@@ -44,9 +47,24 @@ ImportedMesh BumpyTorus() {
     return mesh;
 }
 
-StreamedScene Convert() {
+// The same mesh with its vertices numbered and its triangles listed in a random order.
+ImportedMesh Shuffled(ImportedMesh mesh) {
+    std::mt19937 random(7);
+    std::vector<int32_t> to(mesh.positions.size());
+    std::iota(to.begin(), to.end(), 0);
+    std::shuffle(to.begin(), to.end(), random);
+    std::vector<Vec3> positions(mesh.positions.size());
+    for (size_t i = 0; i < to.size(); ++i) positions[static_cast<size_t>(to[i])] = mesh.positions[i];
+    mesh.positions = std::move(positions);
+    for (auto& triangle : mesh.triangles)
+        for (int32_t& vertex : triangle) vertex = to[static_cast<size_t>(vertex)];
+    std::shuffle(mesh.triangles.begin(), mesh.triangles.end(), random);
+    return mesh;
+}
+
+StreamedScene Convert(InputOrder order) {
     ImportedScene imported;
-    imported.meshes.push_back(BumpyTorus());
+    imported.meshes.push_back(order == InputOrder::Shuffled ? Shuffled(BumpyTorus()) : BumpyTorus());
     imported.materials.emplace_back();
     imported.materials.back().name = "Grey";
 
@@ -75,13 +93,14 @@ StreamedScene Convert() {
     return result;
 }
 
-// With VISTREL_STREAMING_SCENE naming a file, the converted scene is kept there and
-// read back on later runs (the counts beside it), which saves the conversion when
-// profiling the stream.
-StreamedScene ConvertOrReuse() {
-    const char* kept = std::getenv("VISTREL_STREAMING_SCENE");
-    if (kept == nullptr) return Convert();
-    const std::string countsPath = std::string(kept) + ".counts";
+// With VISTREL_STREAMING_SCENE naming a file, the converted scene is kept there (the
+// shuffled one with ".shuffled" added) and read back on later runs (the counts beside
+// it), which saves the conversion when profiling the stream.
+StreamedScene ConvertOrReuse(InputOrder order) {
+    const char* keptName = std::getenv("VISTREL_STREAMING_SCENE");
+    if (keptName == nullptr) return Convert(order);
+    const std::string kept = std::string(keptName) + (order == InputOrder::Shuffled ? ".shuffled" : "");
+    const std::string countsPath = kept + ".counts";
     StreamedScene scene;
     std::ifstream counts(countsPath);
     std::ifstream file(kept, std::ios::binary);
@@ -89,7 +108,7 @@ StreamedScene ConvertOrReuse() {
         scene.file.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         return scene;
     }
-    scene = Convert();
+    scene = Convert(order);
     std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(scene.file.data()),
                                                 static_cast<std::streamsize>(scene.file.size()));
     std::ofstream(countsPath) << scene.fullFaces << ' ' << scene.baseFaces << ' ' << scene.splits << '\n';
@@ -98,9 +117,13 @@ StreamedScene ConvertOrReuse() {
 
 } // namespace
 
-const StreamedScene& MillionFaceScene() {
-    static const StreamedScene scene = ConvertOrReuse();
-    return scene;
+const StreamedScene& MillionFaceScene(InputOrder order) {
+    if (order == InputOrder::Shuffled) {
+        static const StreamedScene shuffled = ConvertOrReuse(InputOrder::Shuffled);
+        return shuffled;
+    }
+    static const StreamedScene rows = ConvertOrReuse(InputOrder::Rows);
+    return rows;
 }
 
 bool WriteBinaryPly(const MeshObject& object, const std::string& path) {

@@ -19,8 +19,12 @@ struct StreamedScene {
     double convertSeconds = 0; // building plus writing
 };
 
+// The order the source mesh lists its vertices and triangles in: around the torus row
+// by row, as a generator writes them, or shuffled, as no file helps a reader.
+enum class InputOrder { Rows, Shuffled };
+
 // Built once per process on first use.
-const StreamedScene& MillionFaceScene();
+const StreamedScene& MillionFaceScene(InputOrder order = InputOrder::Rows);
 
 // Writes the present vertices and faces of `object` as binary little-endian PLY
 // (positions and triangles, empty slots left out). False when the file cannot be written.

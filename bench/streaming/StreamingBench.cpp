@@ -1,7 +1,8 @@
 // Streaming a 1,000,000-face progressive scene to full resolution.
 //  - Through the control on the scripted host in 64 KiB pieces: splits applied per
 //    second and the total time, beside Assimp importing the final mesh from a binary
-//    PLY in the same run (ratio).
+//    PLY in the same run (ratio); also for the torus converted from a file that lists
+//    its vertices and triangles in random order.
 //  - Over loopback HTTP through the Qt host's download, painting 800 x 600 frames as a
 //    widget would: time from the first byte to the first painted frame of the base scene
 //    and to the fully refined frame.
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <span>
 #include <string>
 #include <sys/resource.h>
@@ -91,9 +93,8 @@ int64_t AppliedSplits(const Scene& scene) {
 }
 
 void PrintScene(const StreamedScene& scene) {
-    static bool printed = false;
-    if (printed) return;
-    printed = true;
+    static std::set<const StreamedScene*> printed;
+    if (!printed.insert(&scene).second) return;
     std::printf("scene: %lld faces, base %lld faces, %lld splits, %.1f MB, converted and written in %.2f s\n",
                 static_cast<long long>(scene.fullFaces), static_cast<long long>(scene.baseFaces),
                 static_cast<long long>(scene.splits), scene.file.size() / 1e6, scene.convertSeconds);
@@ -117,10 +118,9 @@ ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
     return run;
 }
 
-// Argument: the threads the splits are applied on, 0 for as many as the viewer takes
-// (8 shows what more threads than that would do).
-void BM_StreamToFullResolution(benchmark::State& state) {
-    const StreamedScene& file = MillionFaceScene();
+// Streams `file` with state.range(0) threads for the splits (0: as many as the viewer
+// takes) and prints the figures beside Assimp's import of the final mesh.
+void StreamToFullResolution(benchmark::State& state, const StreamedScene& file) {
     PrintScene(file);
     const std::span<const uint8_t> bytes(file.file);
     SetDefaultSplitThreads(static_cast<unsigned>(state.range(0)));
@@ -192,7 +192,18 @@ void BM_StreamToFullResolution(benchmark::State& state) {
     }
     SetDefaultSplitThreads(0);
 }
+
+// Argument: the threads the splits are applied on, 0 for as many as the viewer takes
+// (8 shows what more threads than that would do).
+void BM_StreamToFullResolution(benchmark::State& state) { StreamToFullResolution(state, MillionFaceScene()); }
 BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same torus converted from a file that lists its vertices and triangles in random
+// order: the converter's slot order, not the file's, decides how the stream uses memory.
+void BM_StreamShuffledInputToFullResolution(benchmark::State& state) {
+    StreamToFullResolution(state, MillionFaceScene(InputOrder::Shuffled));
+}
+BENCHMARK(BM_StreamShuffledInputToFullResolution)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Paints once per event-loop turn after an invalidation, as a widget's update() does, and
 // notes when the base scene and the fully refined scene were first on screen.
