@@ -1,5 +1,7 @@
 #include "authoring/SceneAssembly.h"
 
+#include "authoring/InputZOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,17 +122,18 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
                 progress((static_cast<double>(facesDone) + fraction * static_cast<double>(faces)) /
                          static_cast<double>(report.inputFaces));
         };
-        ImportedMesh clamped = mesh;
-        if (clamped.material < 0 || clamped.material >= scene.materialCount()) clamped.material = 0;
+        SlotRenumbering sortedTo;
+        ImportedMesh sorted = SortedAlongZOrder(mesh, sortedTo);
+        if (sorted.material < 0 || sorted.material >= scene.materialCount()) sorted.material = 0;
         ProgressiveMesh built;
-        if (!BuildProgressiveMesh(clamped, perMesh, meshProgress, built, error)) return false;
+        if (!BuildProgressiveMesh(sorted, perMesh, meshProgress, built, error)) return false;
         report.targetFaces += built.targetFaces;
         report.baseFaces += built.baseFaces;
         report.splitCount += built.splitCount;
         if (built.baseFaces > built.targetFaces)
             report.notes.push_back({AuthoringProblem::BaseAboveTarget,
                                     {mesh.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
-        report.renumberings.push_back(NumberBaseFirst(*built.object));
+        report.renumberings.push_back(Composed(sortedTo, NumberBaseFirst(*built.object)));
         scene.objects.push_back(std::move(built.object));
         facesDone += faces;
     }

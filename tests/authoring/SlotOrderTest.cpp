@@ -3,6 +3,7 @@
 
 #include "ProceduralMeshes.h"
 #include "authoring/BaseFirstSlots.h"
+#include "authoring/InputZOrder.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "authoring/ZOrder.h"
 
@@ -108,6 +109,39 @@ TEST(BaseFirstSlots, NeighboursInTheMeshGetNearbySlotsWhateverTheInputOrder) {
         EXPECT_GT(after.corners, 0.75) << what << ", before: " << before.corners;
         EXPECT_GT(after.neighbours, 0.75) << what << ", before: " << before.neighbours;
     }
+}
+
+// The share of the triangles' edges whose two ends lie within kNear vertices.
+double NearEdgeShare(const ImportedMesh& mesh) {
+    int64_t near = 0;
+    for (const auto& triangle : mesh.triangles)
+        for (int k = 0; k < 3; ++k) near += std::abs(triangle[k] - triangle[(k + 1) % 3]) <= kNear ? 1 : 0;
+    return static_cast<double>(near) / static_cast<double>(3 * std::max<size_t>(mesh.triangles.size(), 1));
+}
+
+TEST(InputZOrder, GivesTheSameMeshWithNeighboursNearAndSortsOnlyOnce) {
+    const ImportedMesh input = Shuffled(GridMesh(60, true));
+    SlotRenumbering moved;
+    const ImportedMesh sorted = SortedAlongZOrder(input, moved);
+    ASSERT_EQ(sorted.positions.size(), input.positions.size());
+    ASSERT_EQ(sorted.texCoords.size(), input.texCoords.size());
+    ASSERT_EQ(sorted.triangles.size(), input.triangles.size());
+    for (size_t v = 0; v < input.positions.size(); ++v) {
+        const size_t to = static_cast<size_t>(moved.vertexSlot[v]);
+        EXPECT_EQ(sorted.positions[to].x, input.positions[v].x);
+        EXPECT_EQ(sorted.texCoords[to], input.texCoords[v]);
+    }
+    for (size_t t = 0; t < input.triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(sorted.triangles[static_cast<size_t>(moved.faceSlot[t])][k],
+                      moved.vertexSlot[static_cast<size_t>(input.triangles[t][k])]);
+    EXPECT_LT(NearEdgeShare(input), 0.1);
+    EXPECT_GT(NearEdgeShare(sorted), 0.75);
+
+    SlotRenumbering again;
+    SortedAlongZOrder(sorted, again);
+    for (size_t v = 0; v < again.vertexSlot.size(); ++v) EXPECT_EQ(again.vertexSlot[v], static_cast<int32_t>(v));
+    for (size_t t = 0; t < again.faceSlot.size(); ++t) EXPECT_EQ(again.faceSlot[t], static_cast<int32_t>(t));
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "authoring/InputZOrder.h"
+
+#include "authoring/ZOrder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+namespace vistrel {
+namespace {
+
+ZOrder ZOrderOfPositions(const std::vector<Vec3>& positions) {
+    Vec3 low{FLT_MAX, FLT_MAX, FLT_MAX};
+    Vec3 high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const Vec3& p : positions) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    return ZOrder(low, high);
+}
+
+// newIndex[old index], sorting the indices 0 .. count - 1 by code(index), then by index.
+template <class Code>
+std::vector<int32_t> SortedOrder(size_t count, Code code) {
+    std::vector<std::pair<uint32_t, int32_t>> keyed(count);
+    for (size_t i = 0; i < count; ++i) keyed[i] = {code(i), static_cast<int32_t>(i)};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int32_t> newIndex(count);
+    for (size_t at = 0; at < count; ++at) newIndex[static_cast<size_t>(keyed[at].second)] = static_cast<int32_t>(at);
+    return newIndex;
+}
+
+} // namespace
+
+ImportedMesh SortedAlongZOrder(const ImportedMesh& mesh, SlotRenumbering& moved) {
+    const ZOrder zOrder = ZOrderOfPositions(mesh.positions);
+    moved.vertexSlot = SortedOrder(mesh.positions.size(), [&](size_t v) { return zOrder(mesh.positions[v]); });
+    moved.faceSlot = SortedOrder(mesh.triangles.size(), [&](size_t t) {
+        const auto& [a, b, c] = mesh.triangles[t];
+        const Vec3 &pa = mesh.positions[static_cast<size_t>(a)], &pb = mesh.positions[static_cast<size_t>(b)],
+                   &pc = mesh.positions[static_cast<size_t>(c)];
+        return zOrder({(pa.x + pb.x + pc.x) / 3, (pa.y + pb.y + pc.y) / 3, (pa.z + pb.z + pc.z) / 3});
+    });
+
+    ImportedMesh sorted;
+    sorted.name = mesh.name;
+    sorted.material = mesh.material;
+    sorted.positions.resize(mesh.positions.size());
+    sorted.texCoords.resize(mesh.texCoords.size());
+    for (size_t v = 0; v < mesh.positions.size(); ++v) {
+        const size_t to = static_cast<size_t>(moved.vertexSlot[v]);
+        sorted.positions[to] = mesh.positions[v];
+        if (mesh.hasTexCoords()) sorted.texCoords[to] = mesh.texCoords[v];
+    }
+    sorted.triangles.resize(mesh.triangles.size());
+    for (size_t t = 0; t < mesh.triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            sorted.triangles[static_cast<size_t>(moved.faceSlot[t])][k] =
+                moved.vertexSlot[static_cast<size_t>(mesh.triangles[t][k])];
+    return sorted;
+}
+
+SlotRenumbering Composed(const SlotRenumbering& first, const SlotRenumbering& second) {
+    SlotRenumbering both;
+    both.vertexSlot.reserve(first.vertexSlot.size());
+    for (const int32_t slot : first.vertexSlot) both.vertexSlot.push_back(second.vertexSlot[static_cast<size_t>(slot)]);
+    both.faceSlot.reserve(first.faceSlot.size());
+    for (const int32_t slot : first.faceSlot) both.faceSlot.push_back(second.faceSlot[static_cast<size_t>(slot)]);
+    return both;
+}
+
+} // namespace vistrel
