@@ -1,46 +1,26 @@
 #include "authoring/BaseFirstSlots.h"
 
-#include "authoring/ZOrder.h"
 #include "refine/NormalRefresh.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <utility>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
 // New slots: the present slots `created` leaves out, then the present ones it marks,
-// each part in the order of `code` (then of the old slots), then the empty ones.
-template <class T, class Code>
-std::vector<int32_t> BaseFirstOrder(const SlotArray<T>& slots, const std::vector<uint8_t>& created, Code code) {
+// then the empty ones, each in old order.
+template <class T>
+std::vector<int32_t> BaseFirstOrder(const SlotArray<T>& slots, const std::vector<uint8_t>& created) {
     std::vector<int32_t> newSlot(slots.size(), -1);
     int32_t next = 0;
-    std::vector<std::pair<uint32_t, int32_t>> part; // (code, old slot)
-    for (const uint8_t createdPart : {0, 1}) {
-        part.clear();
-        for (size_t slot = 0; slot < slots.size(); ++slot)
-            if (slots[slot] != nullptr && created[slot] == createdPart)
-                part.emplace_back(code(*slots[slot]), static_cast<int32_t>(slot));
-        std::sort(part.begin(), part.end());
-        for (const auto& [ignored, slot] : part) newSlot[static_cast<size_t>(slot)] = next++;
+    for (const int pass : {0, 1, 2}) {
+        for (size_t slot = 0; slot < slots.size(); ++slot) {
+            const int kind = slots[slot] == nullptr ? 2 : created[slot] != 0 ? 1 : 0;
+            if (kind == pass) newSlot[slot] = next++;
+        }
     }
-    for (size_t slot = 0; slot < slots.size(); ++slot)
-        if (slots[slot] == nullptr) newSlot[slot] = next++;
     return newSlot;
-}
-
-ZOrder ZOrderOfVertices(const MeshObject& object) {
-    Vec3 low{FLT_MAX, FLT_MAX, FLT_MAX};
-    Vec3 high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (const Vertex* vertex : object.vertices) {
-        if (vertex == nullptr) continue;
-        const Vec3& p = vertex->position;
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-    return ZOrder(low, high);
 }
 
 void MarkCreated(const MeshObject& object, std::vector<uint8_t>& vertexCreated, std::vector<uint8_t>& faceCreated) {
@@ -125,16 +105,7 @@ SlotRenumbering NumberBaseFirst(MeshObject& object) {
     std::vector<uint8_t> vertexCreated(object.vertices.size(), 0);
     std::vector<uint8_t> faceCreated(object.faces.size(), 0);
     MarkCreated(object, vertexCreated, faceCreated);
-    // Along the Z-order curve, so that the elements a split touches, which lie close
-    // together in the mesh, lie close together in memory too.
-    const ZOrder zOrder = ZOrderOfVertices(object);
-    auto vertexCode = [&](const Vertex& vertex) { return zOrder(vertex.position); };
-    auto faceCode = [&](const Face& face) {
-        const Vec3 &a = face.vertices[0]->position, &b = face.vertices[1]->position, &c = face.vertices[2]->position;
-        return zOrder({(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3});
-    };
-    SlotRenumbering to{BaseFirstOrder(object.vertices, vertexCreated, vertexCode),
-                       BaseFirstOrder(object.faces, faceCreated, faceCode)};
+    SlotRenumbering to{BaseFirstOrder(object.vertices, vertexCreated), BaseFirstOrder(object.faces, faceCreated)};
     RenumberRecords(object, to);
     MoveElements(object, to);
     return to;

@@ -20,8 +20,8 @@ struct SlotRenumbering {
 
 // Renumbers a full progressive mesh (every group's chain linked and applied, as
 // BuildProgressiveMesh leaves it): the vertices and faces that no split creates take the
-// lowest slots, then the ones splits create, each part along the Z-order curve of the
-// positions (authoring/ZOrder.h), then the empty slots. Records and group anchors follow; positions, normals, texture
+// lowest slots, then the ones splits create, each kind in its old slot order, then the
+// empty slots. Records and group anchors follow; positions, normals, texture
 // coordinates, corners, neighbours and the order of every face list stay as they were.
 SlotRenumbering NumberBaseFirst(MeshObject& object);
 

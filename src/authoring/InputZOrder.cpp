@@ -3,21 +3,10 @@
 #include "authoring/ZOrder.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <utility>
 
 namespace vistrel {
 namespace {
-
-ZOrder ZOrderOfPositions(const std::vector<Vec3>& positions) {
-    Vec3 low{FLT_MAX, FLT_MAX, FLT_MAX};
-    Vec3 high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (const Vec3& p : positions) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-    return ZOrder(low, high);
-}
 
 // newIndex[old index], sorting the indices 0 .. count - 1 by code(index), then by index.
 template <class Code>
@@ -33,13 +22,14 @@ std::vector<int32_t> SortedOrder(size_t count, Code code) {
 } // namespace
 
 ImportedMesh SortedAlongZOrder(const ImportedMesh& mesh, SlotRenumbering& moved) {
-    const ZOrder zOrder = ZOrderOfPositions(mesh.positions);
+    const ZOrder zOrder = ZOrder::Around([&](auto add) {
+        for (const Vec3& p : mesh.positions) add(p);
+    });
     moved.vertexSlot = SortedOrder(mesh.positions.size(), [&](size_t v) { return zOrder(mesh.positions[v]); });
     moved.faceSlot = SortedOrder(mesh.triangles.size(), [&](size_t t) {
         const auto& [a, b, c] = mesh.triangles[t];
-        const Vec3 &pa = mesh.positions[static_cast<size_t>(a)], &pb = mesh.positions[static_cast<size_t>(b)],
-                   &pc = mesh.positions[static_cast<size_t>(c)];
-        return zOrder({(pa.x + pb.x + pc.x) / 3, (pa.y + pb.y + pc.y) / 3, (pa.z + pb.z + pc.z) / 3});
+        return zOrder(mesh.positions[static_cast<size_t>(a)], mesh.positions[static_cast<size_t>(b)],
+                      mesh.positions[static_cast<size_t>(c)]);
     });
 
     ImportedMesh sorted;

@@ -27,9 +27,10 @@ struct AssemblyReport {
 // colours, parameters; map slots with their names, strength 100 %, unit scale, no
 // texture index), the cameras (frames built), the lights (a directional light becomes
 // an omni light two bounding-box diagonals away against its direction), every mesh as
-// a progressive MeshObject in `imported.meshes` order (BuildProgressiveMesh, each with
-// the same fraction of its faces as base, its base numbered first: NumberBaseFirst), the bounds, centre and size of all the
-// geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
+// a progressive MeshObject in `imported.meshes` order (its vertices and triangles put in
+// Z-order first, SortedAlongZOrder; then BuildProgressiveMesh, each with the same
+// fraction of its faces as base; its base numbered first, NumberBaseFirst), the bounds,
+// centre and size of all the geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
 // cut to 255 characters. False with `error` when there are too many materials or a mesh
 // cannot be built.
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,

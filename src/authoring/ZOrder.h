@@ -7,6 +7,7 @@
 #include "scene/Vec3.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 
 namespace vistrel {
@@ -18,6 +19,23 @@ public:
     // The box from `low` to `high`; an axis on which the box is flat has one cell.
     ZOrder(Vec3 low, Vec3 high)
         : low_(low), perUnit_{PerUnit(low.x, high.x), PerUnit(low.y, high.y), PerUnit(low.z, high.z)} {}
+
+    // Through the bounding box of the points `forEachPoint(add)` calls `add` with.
+    template <class ForEachPoint>
+    static ZOrder Around(ForEachPoint forEachPoint) {
+        Vec3 low{FLT_MAX, FLT_MAX, FLT_MAX};
+        Vec3 high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        forEachPoint([&](const Vec3& p) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        });
+        return ZOrder(low, high);
+    }
+
+    // The code of a triangle's centre.
+    uint32_t operator()(const Vec3& a, const Vec3& b, const Vec3& c) const {
+        return (*this)(Vec3{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3});
+    }
 
     // The code, below 2^30: x in bits 0, 3, 6, ..., y in 1, 4, ..., z in 2, 5, ...
     // A point outside the box takes the nearest cell.

@@ -1,10 +1,10 @@
-// The slot order a converted mesh is written in: the Z-order code it sorts by, and the
-// locality it gives a mesh whose file lists its vertices and faces in no useful order.
+// The order the converter puts a mesh's vertices and faces in, for the builder and in the
+// file: the Z-order code it sorts by, and the locality that gives a mesh whose file lists
+// its vertices and faces in no useful order.
 
 #include "ProceduralMeshes.h"
-#include "authoring/BaseFirstSlots.h"
 #include "authoring/InputZOrder.h"
-#include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/SceneAssembly.h"
 #include "authoring/ZOrder.h"
 
 #include <gtest/gtest.h>
@@ -93,21 +93,22 @@ NearShares NearSharesOf(const MeshObject& object) {
             neighbours / static_cast<double>(std::max<int64_t>(neighbourPairs, 1))};
 }
 
-TEST(BaseFirstSlots, NeighboursInTheMeshGetNearbySlotsWhateverTheInputOrder) {
+TEST(SceneAssembly, NeighboursInTheMeshGetNearbySlotsWhateverTheInputOrder) {
     for (const bool shuffled : {false, true}) {
         const ImportedMesh grid = GridMesh(80, false);
-        ProgressiveMesh built;
+        ImportedScene imported;
+        imported.meshes.push_back(shuffled ? Shuffled(grid) : grid);
+        imported.materials.emplace_back();
+        Scene scene;
+        AssemblyReport report;
         AuthoringReport error;
-        ASSERT_TRUE(BuildProgressiveMesh(shuffled ? Shuffled(grid) : grid, BaseSize{0, 0.05}, nullptr, built, error));
-        MeshObject& object = *built.object;
-        const NearShares before = NearSharesOf(object);
-        NumberBaseFirst(object);
-        const NearShares after = NearSharesOf(object);
+        ASSERT_TRUE(AssembleScene(imported, BaseSize{0, 0.05}, nullptr, scene, report, error));
+        const NearShares shares = NearSharesOf(*scene.objects.front());
         // In rows, a third of the edges join neighbours in a row; shuffled, hardly any
         // edge is short. Along the Z-order, most are, either way.
         const char* what = shuffled ? "shuffled" : "in rows";
-        EXPECT_GT(after.corners, 0.75) << what << ", before: " << before.corners;
-        EXPECT_GT(after.neighbours, 0.75) << what << ", before: " << before.neighbours;
+        EXPECT_GT(shares.corners, 0.75) << what;
+        EXPECT_GT(shares.neighbours, 0.75) << what;
     }
 }
 
