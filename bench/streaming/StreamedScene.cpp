@@ -3,16 +3,14 @@
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneWriter.h"
+#include "support/ShuffledMesh.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <numeric>
-#include <random>
 
 namespace vistrel::bench {
 namespace {
@@ -47,24 +45,9 @@ ImportedMesh BumpyTorus() {
     return mesh;
 }
 
-// The same mesh with its vertices numbered and its triangles listed in a random order.
-ImportedMesh Shuffled(ImportedMesh mesh) {
-    std::mt19937 random(7);
-    std::vector<int32_t> to(mesh.positions.size());
-    std::iota(to.begin(), to.end(), 0);
-    std::shuffle(to.begin(), to.end(), random);
-    std::vector<Vec3> positions(mesh.positions.size());
-    for (size_t i = 0; i < to.size(); ++i) positions[static_cast<size_t>(to[i])] = mesh.positions[i];
-    mesh.positions = std::move(positions);
-    for (auto& triangle : mesh.triangles)
-        for (int32_t& vertex : triangle) vertex = to[static_cast<size_t>(vertex)];
-    std::shuffle(mesh.triangles.begin(), mesh.triangles.end(), random);
-    return mesh;
-}
-
 StreamedScene Convert(InputOrder order) {
     ImportedScene imported;
-    imported.meshes.push_back(order == InputOrder::Shuffled ? Shuffled(BumpyTorus()) : BumpyTorus());
+    imported.meshes.push_back(order == InputOrder::Shuffled ? testing::ShuffledMesh(BumpyTorus(), 7) : BumpyTorus());
     imported.materials.emplace_back();
     imported.materials.back().name = "Grey";
 

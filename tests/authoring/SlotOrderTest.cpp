@@ -6,12 +6,11 @@
 #include "authoring/InputZOrder.h"
 #include "authoring/SceneAssembly.h"
 #include "authoring/ZOrder.h"
+#include "support/ShuffledMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
-#include <random>
 #include <vector>
 
 namespace vistrel::testing {
@@ -39,21 +38,6 @@ TEST(ZOrder, InterleavesTheCellNumbersOfTheThreeAxes) {
     const ZOrder flat(Vec3{0, 0, 3}, Vec3{8, 8, 3}); // flat in z: one cell there
     EXPECT_EQ(flat(Vec3{8, 0, 3}), 0x09249249u & ~0u >> 2) << "x's last cell";
     EXPECT_EQ(flat(Vec3{0, 0, 7}), 0u) << "z has one cell";
-}
-
-// The input with its vertices numbered and its triangles listed in a random order.
-ImportedMesh Shuffled(ImportedMesh mesh) {
-    std::mt19937 random(11);
-    std::vector<int32_t> to(mesh.positions.size());
-    std::iota(to.begin(), to.end(), 0);
-    std::shuffle(to.begin(), to.end(), random);
-    std::vector<Vec3> positions(mesh.positions.size());
-    for (size_t i = 0; i < to.size(); ++i) positions[static_cast<size_t>(to[i])] = mesh.positions[i];
-    mesh.positions = std::move(positions);
-    for (auto& triangle : mesh.triangles)
-        for (int32_t& vertex : triangle) vertex = to[static_cast<size_t>(vertex)];
-    std::shuffle(mesh.triangles.begin(), mesh.triangles.end(), random);
-    return mesh;
 }
 
 // The share of a face's edges whose two ends lie within kNear slots of each other, and
@@ -97,7 +81,7 @@ TEST(SceneAssembly, NeighboursInTheMeshGetNearbySlotsWhateverTheInputOrder) {
     for (const bool shuffled : {false, true}) {
         const ImportedMesh grid = GridMesh(80, false);
         ImportedScene imported;
-        imported.meshes.push_back(shuffled ? Shuffled(grid) : grid);
+        imported.meshes.push_back(shuffled ? ShuffledMesh(grid, 11) : grid);
         imported.materials.emplace_back();
         Scene scene;
         AssemblyReport report;
@@ -121,7 +105,7 @@ double NearEdgeShare(const ImportedMesh& mesh) {
 }
 
 TEST(InputZOrder, GivesTheSameMeshWithNeighboursNearAndSortsOnlyOnce) {
-    const ImportedMesh input = Shuffled(GridMesh(60, true));
+    const ImportedMesh input = ShuffledMesh(GridMesh(60, true), 11);
     SlotRenumbering moved;
     const ImportedMesh sorted = SortedAlongZOrder(input, moved);
     ASSERT_EQ(sorted.positions.size(), input.positions.size());
