@@ -1,8 +1,8 @@
 #pragma once
 // A mesh as it comes from a file, its vertices and triangles put in Z-order
-// (authoring/ZOrder.h). The builder walks a mesh by neighbourhoods; with neighbours in
-// neighbouring memory it waits far less on memory than with the order some exporter
-// happened to write, which for a shuffled million-face mesh nearly doubles its time.
+// (authoring/ZOrder.h). The builder walks a mesh by neighbourhoods, and waits far less on
+// memory when neighbours lie in neighbouring memory: a million-face torus listed in
+// random order took 1.6 to 1.7 times as long to build as the same torus in Z-order.
 
 #include "authoring/BaseFirstSlots.h"
 #include "authoring/ImportedScene.h"

@@ -30,8 +30,8 @@ struct AssemblyReport {
 // a progressive MeshObject in `imported.meshes` order (its vertices and triangles put in
 // Z-order first, SortedAlongZOrder; then BuildProgressiveMesh, each with the same
 // fraction of its faces as base; its base numbered first, NumberBaseFirst), the bounds,
-// centre and size of all the geometry, and objectList. `size.baseFaces` counts faces of the whole scene. Names are
-// cut to 255 characters. False with `error` when there are too many materials or a mesh
+// centre and size of all the geometry, and objectList. `size.baseFaces` counts faces of
+// the whole scene. Names are cut to 255 characters. False with `error` when there are too many materials or a mesh
 // cannot be built.
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
                    Scene& scene, AssemblyReport& report, AuthoringReport& error);

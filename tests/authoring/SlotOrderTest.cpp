@@ -36,13 +36,14 @@ TEST(ZOrder, InterleavesTheCellNumbersOfTheThreeAxes) {
     for (const Case& c : cases) EXPECT_EQ(order(c.point), c.code) << c.what;
 
     const ZOrder flat(Vec3{0, 0, 3}, Vec3{8, 8, 3}); // flat in z: one cell there
-    EXPECT_EQ(flat(Vec3{8, 0, 3}), 0x09249249u & ~0u >> 2) << "x's last cell";
+    EXPECT_EQ(flat(Vec3{8, 0, 3}), 0x09249249u) << "x's last cell: its ten bits set";
     EXPECT_EQ(flat(Vec3{0, 0, 7}), 0u) << "z has one cell";
 }
 
 // The share of a face's edges whose two ends lie within kNear slots of each other, and
-// of its neighbours across an edge that lie within kNear slots of it. Only pairs that splits create both or neither of count: the base comes first,
-// so a base vertex and a created one are always a base's length apart.
+// of its neighbours across an edge that lie within kNear slots of it. Only pairs that
+// splits create both or neither of count: the base comes first, so a base vertex and a
+// created one are always a base's length apart.
 struct NearShares {
     double corners = 0;
     double neighbours = 0;
