@@ -19,9 +19,29 @@ std::vector<int32_t> SortedOrder(size_t count, Code code) {
     return newIndex;
 }
 
+// Whether every triangle names a vertex there is and every vertex has its texture
+// coordinate, if any has one: what sorting reads. The builder checks the rest.
+bool SortableMesh(const ImportedMesh& mesh) {
+    if (mesh.hasTexCoords() && mesh.texCoords.size() != mesh.positions.size()) return false;
+    for (const auto& triangle : mesh.triangles)
+        for (const int32_t vertex : triangle)
+            if (vertex < 0 || static_cast<size_t>(vertex) >= mesh.positions.size()) return false;
+    return true;
+}
+
+std::vector<int32_t> Unmoved(size_t count) {
+    std::vector<int32_t> same(count);
+    for (size_t i = 0; i < count; ++i) same[i] = static_cast<int32_t>(i);
+    return same;
+}
+
 } // namespace
 
 ImportedMesh SortedAlongZOrder(const ImportedMesh& mesh, SlotRenumbering& moved) {
+    if (!SortableMesh(mesh)) {
+        moved = {Unmoved(mesh.positions.size()), Unmoved(mesh.triangles.size())};
+        return mesh;
+    }
     const ZOrder zOrder = ZOrder::Around([&](auto add) {
         for (const Vec3& p : mesh.positions) add(p);
     });

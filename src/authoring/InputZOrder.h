@@ -11,7 +11,9 @@ namespace vistrel {
 
 // The same mesh with vertices sorted by position and triangles by centre, each along
 // the Z-order curve of the positions' bounding box (ties keep the input order); `moved`
-// gets where each input vertex and triangle went. The mesh must be clean (WeldMesh).
+// gets where each input vertex and triangle went. A mesh with a triangle naming a vertex
+// it does not have, or texture coordinates for some vertices only, comes back as it is,
+// for the builder to refuse.
 ImportedMesh SortedAlongZOrder(const ImportedMesh& mesh, SlotRenumbering& moved);
 
 // The renumbering that does `first`, then `second`.

@@ -130,5 +130,40 @@ TEST(InputZOrder, GivesTheSameMeshWithNeighboursNearAndSortsOnlyOnce) {
     for (size_t t = 0; t < again.faceSlot.size(); ++t) EXPECT_EQ(again.faceSlot[t], static_cast<int32_t>(t));
 }
 
+// Sorting reads every triangle's vertices and every vertex's texture coordinate, so a
+// mesh that lacks some is left as it is, and the builder refuses it as it would anyway.
+TEST(InputZOrder, LeavesAMeshItCannotReadToTheBuildersRefusal) {
+    ImportedMesh outOfRange = ShuffledMesh(GridMesh(6, false), 3);
+    outOfRange.triangles[5][1] = 999;
+    ImportedMesh negative = ShuffledMesh(GridMesh(6, false), 3);
+    negative.triangles[0][0] = -1;
+    ImportedMesh partialUv = ShuffledMesh(GridMesh(6, true), 3);
+    partialUv.texCoords.pop_back();
+    const struct {
+        const char* what;
+        AuthoringProblem problem;
+        ImportedMesh mesh;
+    } cases[] = {{"names vertex 999", AuthoringProblem::TriangleVertexOutOfRange, outOfRange},
+                 {"names vertex -1", AuthoringProblem::TriangleVertexOutOfRange, negative},
+                 {"some vertices only", AuthoringProblem::PartialTexCoords, partialUv}};
+    for (const auto& c : cases) {
+        SlotRenumbering moved;
+        const ImportedMesh same = SortedAlongZOrder(c.mesh, moved);
+        EXPECT_EQ(same.triangles, c.mesh.triangles) << c.what;
+        EXPECT_EQ(same.texCoords, c.mesh.texCoords) << c.what;
+        ASSERT_EQ(moved.vertexSlot.size(), c.mesh.positions.size()) << c.what;
+        for (size_t v = 0; v < moved.vertexSlot.size(); ++v) EXPECT_EQ(moved.vertexSlot[v], static_cast<int32_t>(v));
+
+        ImportedScene imported;
+        imported.meshes.push_back(c.mesh);
+        imported.materials.emplace_back();
+        Scene scene;
+        AssemblyReport report;
+        AuthoringReport error;
+        EXPECT_FALSE(AssembleScene(imported, BaseSize{}, nullptr, scene, report, error)) << c.what;
+        EXPECT_EQ(error.problem, c.problem) << c.what;
+    }
+}
+
 } // namespace
 } // namespace vistrel::testing
