@@ -3,6 +3,7 @@
 #include "authoring/ZOrder.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace vistrel {
@@ -31,7 +32,7 @@ bool SortableMesh(const ImportedMesh& mesh) {
 
 std::vector<int32_t> Unmoved(size_t count) {
     std::vector<int32_t> same(count);
-    for (size_t i = 0; i < count; ++i) same[i] = static_cast<int32_t>(i);
+    std::iota(same.begin(), same.end(), 0);
     return same;
 }
 
