@@ -21,6 +21,10 @@ namespace split_prefetch_detail {
 constexpr int kVertexIndices = static_cast<int>(kSplitVertexIndices);
 constexpr int kFixedIndices = static_cast<int>(kSplitFixedIndices);
 constexpr int kMovedFacesAhead = 8;
+constexpr int kNewVertexPosition = static_cast<int>(kSplitNewVertexPosition);
+constexpr int kLeftFacePosition = static_cast<int>(kSplitLeftFacePosition);
+constexpr int kRightFacePosition = static_cast<int>(kSplitRightFacePosition);
+constexpr int kLeftOuterPosition = static_cast<int>(kSplitLeftOuterPosition);
 
 // The slot indices of a payload whose size is not checked yet.
 struct PayloadSlots {
@@ -48,6 +52,14 @@ inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint
     const int prefetched = std::min(slot.count(), kFixedIndices + kMovedFacesAhead);
     for (int k = 0; k < std::min(prefetched, kVertexIndices); ++k) object.vertices.Prefetch(slot(k));
     for (int k = kVertexIndices; k < prefetched; ++k) object.faces.Prefetch(slot(k));
+    // The marks a split touches: the split and new vertices' (normal bookkeeping and
+    // texture coordinates), the new faces' and that of leftOuter 0, whose group they take.
+    if (prefetched < kFixedIndices) return;
+    object.vertices.PrefetchMark(slot(0));
+    object.vertices.PrefetchMark(slot(kNewVertexPosition));
+    object.faces.PrefetchMark(slot(kLeftFacePosition));
+    object.faces.PrefetchMark(slot(kRightFacePosition));
+    object.faces.PrefetchMark(slot(kLeftOuterPosition));
 }
 
 // The record after that, for the list links a split writes to: the faces at the head of

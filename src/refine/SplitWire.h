@@ -32,6 +32,7 @@ inline constexpr size_t kSplitFixedIndices = 10;
 inline constexpr size_t kSplitNewVertexPosition = 1;
 inline constexpr size_t kSplitLeftFacePosition = 4;
 inline constexpr size_t kSplitRightFacePosition = 5;
+inline constexpr size_t kSplitLeftOuterPosition = 6; // leftOuter 0, whose group the new faces take
 
 // The `position`-th slot index of a payload (0 the split vertex, kSplitFixedIndices the
 // first moved face), read from its bytes without decoding the rest, for callers that need

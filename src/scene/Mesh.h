@@ -38,8 +38,8 @@ struct FaceNode {
 };
 
 // Half a cache line, aligned to its size, so reading a vertex never waits for two. Its
-// texture coordinate and refresh bookkeeping are kept beside its slot's presence mark
-// (VertexSlotMark): a split reads that mark anyway, and a large mesh fills less memory.
+// texture coordinate and refresh bookkeeping are kept beside it in its slot's mark
+// (VertexSlotMark), so that a large mesh fills less memory.
 struct alignas(32) Vertex {
     Vec3 position;
     Vec3 normal;                     // average of the unit normals of the faces around it
@@ -61,8 +61,7 @@ struct alignas(32) Vertex {
 // One cache line, aligned to its size, so a node finds its face by rounding its own
 // address down. Faces and vertices live in slot arrays, whose storage is in the element
 // arena: the corner, neighbour and list pointers take 4 bytes each there. A face's
-// material and group are kept beside its slot's presence mark (FaceSlotMark), where
-// checking the slot reads them anyway.
+// material and group are kept beside it in its slot's mark (FaceSlotMark).
 struct alignas(64) Face {
     FaceNode cornerNodes[3];              // k: this face in the face list of vertices[k]
     Vec3 normal;                          // Normalize(Cross(b - a, c - a))
@@ -115,12 +114,11 @@ inline void UnlinkNode(FaceNode& node) {
     node.prevLink = nullptr;
 }
 
-// What a face's slot holds beside the face: whether it is present, and the face's
-// material and group. A split reads the marks of the slots it fills and of the outer
-// face whose group the new faces take, so these share those cache lines.
+// What a face's slot holds beside the face: its material and group. A split writes the
+// marks of the slots it fills and reads that of the outer face whose group the new faces
+// take; nothing else a split does reads them.
 template <>
 struct SlotMark<Face> {
-    uint8_t present = 0;
     uint16_t material = 0; // index into the scene's materials
     uint16_t group = 0;    // index into the object's groups
 };
@@ -129,7 +127,6 @@ using FaceSlotMark = SlotMark<Face>;
 // What a vertex's slot holds beside the vertex.
 template <>
 struct SlotMark<Vertex> {
-    uint8_t present = 0;
     uint8_t normalMarks = 0; // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
     float texCoord[2] = {};  // meaningful only when the object has texture coordinates
 };

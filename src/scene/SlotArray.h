@@ -10,6 +10,11 @@
 //
 // Reading a slot gives a pointer, null for an empty slot, so loops read like loops over
 // owning pointers: `for (const Face* face : object.faces) if (face) ...`.
+//
+// Whether a slot is present is kept in a column of its own, one byte a slot, apart from
+// what else a slot holds beside its element (SlotMark): a split checks the presence of a
+// dozen slots, and a column this dense stays in the caches of even a large mesh, so
+// those checks rarely wait for memory.
 
 #include "scene/ElementArena.h"
 #include "scene/PositionIterator.h"
@@ -36,12 +41,10 @@ void PreferHugePages(void* storage, size_t bytes);
 
 } // namespace slot_storage
 
-// What a slot holds beside its element: at least whether it is present. A type may
-// specialise it to keep more per slot, next to that mark (see Face).
+// What a slot holds beside its element, present or not; nothing unless a type
+// specialises it (see Face). A fresh element's slot gets a fresh mark.
 template <class T>
-struct SlotMark {
-    uint8_t present = 0;
-};
+struct SlotMark {};
 
 template <class T>
 class SlotArray {
@@ -63,26 +66,32 @@ public:
     }
     ~SlotArray() { clear(); }
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    size_t size() const { return present_.size(); }
+    bool empty() const { return present_.empty(); }
 
     // The element in `slot` (< size()), or null when the slot is empty.
-    T* operator[](size_t slot) const { return marks_[slot].present != 0 ? ElementAt(slot) : nullptr; }
+    T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
+    bool present(size_t slot) const { return present_[slot] != 0; }
 
     // What the slot (< size()) holds beside its element (SlotMark), present or not.
     SlotMark<T>& mark(size_t slot) { return marks_[slot]; }
     const SlotMark<T>& mark(size_t slot) const { return marks_[slot]; }
 
-    // Asks for the cache lines of the slot's presence mark and of the storage of its
-    // element, present or not (a new element is written there). Nothing for a slot out
-    // of range or in a block never used; reads no element.
+    // Asks for the cache lines of the slot's presence and of the storage of its element,
+    // present or not (a new element is written there). Nothing for a slot out of range
+    // or in a block never used; reads no element.
     void Prefetch(int64_t slot) const {
-        if (static_cast<uint64_t>(slot) >= size_) return; // negative ones too
-        PrefetchLine(marks_.data() + slot);
+        if (static_cast<uint64_t>(slot) >= size()) return; // negative ones too
+        PrefetchLine(present_.data() + slot);
         const T* block = BlockOf(static_cast<size_t>(slot));
         if (block == nullptr) return;
         const char* storage = reinterpret_cast<const char*>(block + (static_cast<size_t>(slot) & SlotMask()));
         for (size_t line = 0; line < sizeof(T); line += 64) PrefetchLine(storage + line);
+    }
+
+    // Asks for the cache line of the slot's mark; nothing for a slot out of range.
+    void PrefetchMark(int64_t slot) const {
+        if (static_cast<uint64_t>(slot) < size()) PrefetchLine(marks_.data() + slot);
     }
 
     // From now on, blocks (those allocated already too) ask for huge pages. For an array
@@ -100,9 +109,9 @@ public:
 
     // New slots are empty; shrinking empties the slots beyond `count` first.
     void resize(size_t count) {
-        for (size_t slot = count; slot < size_; ++slot) Remove(slot);
+        for (size_t slot = count; slot < size(); ++slot) Remove(slot);
+        present_.resize(count);
         marks_.resize(count);
-        size_ = count;
         const size_t blockCount = (count + SlotMask()) >> blockShift_;
         for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
         blocks_.resize(blockCount, nullptr);
@@ -111,6 +120,7 @@ public:
     // Says how many slots the array will grow to, so its blocks can be sized for them.
     void reserve(size_t count) {
         expectedSlots_ = std::max(expectedSlots_, count);
+        present_.reserve(count);
         marks_.reserve(count);
     }
 
@@ -143,7 +153,7 @@ public:
         T* const block = blocks_[slot >> blockShift_];
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         marks_[slot] = SlotMark<T>{};
-        marks_[slot].present = 1;
+        present_[slot] = 1;
         return *element;
     }
 
@@ -157,19 +167,20 @@ public:
 
     // Empties the slot; an empty slot stays empty.
     void Remove(size_t slot) {
-        if (marks_[slot].present == 0) return;
+        if (present_[slot] == 0) return;
         if constexpr (!std::is_trivially_destructible_v<T>) ElementAt(slot)->~T();
-        marks_[slot].present = 0;
+        present_[slot] = 0;
     }
 
     // Empties every slot and frees the storage.
     void clear() {
         if constexpr (!std::is_trivially_destructible_v<T>)
-            for (size_t slot = 0; slot < size_; ++slot) Remove(slot);
+            for (size_t slot = 0; slot < size(); ++slot) Remove(slot);
         for (T* block : blocks_) FreeBlock(block);
+        present_.clear();
+        present_.shrink_to_fit();
         marks_.clear();
         marks_.shrink_to_fit();
-        size_ = 0;
         blocks_.clear();
         blocks_.shrink_to_fit();
         blockShift_ = kSmallestShift;
@@ -211,15 +222,15 @@ private:
     }
 
     void Take(SlotArray& other) {
+        present_ = std::move(other.present_);
         marks_ = std::move(other.marks_);
-        size_ = other.size_;
         blocks_ = std::move(other.blocks_);
         blockShift_ = other.blockShift_;
         blockSizeChosen_ = other.blockSizeChosen_;
         expectedSlots_ = other.expectedSlots_;
         hugePages_ = other.hugePages_;
+        other.present_.clear();
         other.marks_.clear();
-        other.size_ = 0;
         other.blocks_.clear();
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
@@ -227,8 +238,8 @@ private:
         other.hugePages_ = false;
     }
 
-    std::vector<SlotMark<T>> marks_; // present = 1: the slot holds a constructed element
-    size_t size_ = 0;                // marks_.size(), kept apart: a mark of 6 bytes would make it a division
+    std::vector<uint8_t> present_;   // 1: the slot holds a constructed element
+    std::vector<SlotMark<T>> marks_; // one a slot, beside present_
     std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve

@@ -37,22 +37,22 @@ TEST(SlotArray, ElementsKeepTheirAddressWhileTheArrayGrows) {
     EXPECT_EQ(present, 1667);
 }
 
-// A face's material and group live beside its slot's presence mark: a slot filled
-// again (a split applied after its undo) starts from material 0 and group 0.
+// A face's material and group live in its slot's mark: a slot filled again (a split
+// applied after its undo) starts from material 0 and group 0.
 TEST(SlotArray, AFaceSlotsMarkStartsFreshWithEveryCreate) {
     SlotArray<Face> faces;
     faces.resize(3);
     faces.Create(1);
     faces.mark(1).material = 4;
     faces.mark(1).group = 9;
-    EXPECT_EQ(faces.mark(1).present, 1);
+    EXPECT_TRUE(faces.present(1));
     faces.Remove(1);
-    EXPECT_EQ(faces.mark(1).present, 0);
+    EXPECT_FALSE(faces.present(1));
     EXPECT_EQ(faces[1], nullptr);
     faces.Create(1);
     EXPECT_EQ(faces.mark(1).material, 0);
     EXPECT_EQ(faces.mark(1).group, 0);
-    EXPECT_EQ(faces.mark(0).present, 0) << "a neighbouring slot is untouched";
+    EXPECT_FALSE(faces.present(0)) << "a neighbouring slot is untouched";
 }
 
 TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
