@@ -63,8 +63,8 @@ Vertex* NewVertex(MeshObject& object, Vec3 position, float u, float v) {
     Vertex& vertex = object.vertices.Append();
     vertex.position = position;
     vertex.index = object.vertexSlots() - 1;
-    object.vertexMark(vertex).texCoord[0] = u;
-    object.vertexMark(vertex).texCoord[1] = v;
+    object.texCoordOf(vertex)[0] = u;
+    object.texCoordOf(vertex)[1] = v;
     return &vertex;
 }
 

@@ -70,8 +70,8 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
         copy.index = to.vertexSlot[old->index];
         copy.position = old->position;
         copy.normal = old->normal;
-        const float* const texCoord = object.vertexMark(*old).texCoord;
-        std::copy(texCoord, texCoord + 2, vertices.mark(static_cast<size_t>(copy.index)).texCoord);
+        const float* const texCoord = object.texCoordOf(*old);
+        std::copy(texCoord, texCoord + 2, vertices.extras(static_cast<size_t>(copy.index)).texCoord);
     }
     for (const Face* old : object.faces) {
         if (old == nullptr) continue;

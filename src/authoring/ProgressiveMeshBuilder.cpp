@@ -40,8 +40,8 @@ std::unique_ptr<MeshObject> LayOutMesh(const CollapseMesh& m, const ImportedMesh
         vertex.index = v;
         vertex.position = m.positions[v];
         if (m.hasTexCoords()) {
-            object->vertexMark(vertex).texCoord[0] = m.texCoords[v][0];
-            object->vertexMark(vertex).texCoord[1] = m.texCoords[v][1];
+            object->texCoordOf(vertex)[0] = m.texCoords[v][0];
+            object->texCoordOf(vertex)[1] = m.texCoords[v][1];
         }
     }
     const uint16_t material = static_cast<uint16_t>(std::clamp<int32_t>(input.material, 0, 65535));

@@ -51,8 +51,8 @@ bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlot
         vertex.index = slot;
         if (!batch.ReadVec3(vertex.position, "vertex position")) return false;
         if (object.hasTexCoords != 0 &&
-            (!batch.ReadF32(object.vertexMark(vertex).texCoord[0], "vertex u") ||
-             !batch.ReadF32(object.vertexMark(vertex).texCoord[1], "vertex v"))) {
+            (!batch.ReadF32(object.texCoordOf(vertex)[0], "vertex u") ||
+             !batch.ReadF32(object.texCoordOf(vertex)[1], "vertex v"))) {
             return false;
         }
     }

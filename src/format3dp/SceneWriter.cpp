@@ -125,7 +125,7 @@ void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32
         vertex->index = j;
         out.U8(1);
         out.Point(vertex->position);
-        if (object.hasTexCoords) out.Floats(object.vertexMark(*vertex).texCoord, 2);
+        if (object.hasTexCoords) out.Floats(object.texCoordOf(*vertex), 2);
     }
     out.I32(object.faceSlots());
     out.I32(object.activeFaces);

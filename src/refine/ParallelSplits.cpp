@@ -393,7 +393,7 @@ void ParallelSplitReceiver::ApplyOne(size_t position) {
     SavedSplitVertex& saved = saved_[position];
     saved.position = found.split->position;
     if (t.object->hasTexCoords != 0) {
-        const float* texCoord = t.object->vertexMark(*found.split).texCoord;
+        const float* texCoord = t.object->texCoordOf(*found.split);
         saved.texCoord[0] = texCoord[0];
         saved.texCoord[1] = texCoord[1];
     }
@@ -416,7 +416,7 @@ void ParallelSplitReceiver::PutBack(size_t appliedEnd) {
         const SavedSplitVertex& saved = saved_[position];
         split->position = saved.position;
         if (t.object->hasTexCoords != 0) {
-            float* texCoord = t.object->vertexMark(*split).texCoord;
+            float* texCoord = t.object->texCoordOf(*split);
             texCoord[0] = saved.texCoord[0];
             texCoord[1] = saved.texCoord[1];
         }

@@ -108,8 +108,8 @@ void ApplySplitToElements(MeshObject& object, const VertexSplit& r, const Fittin
     added.position = split->position + r.delta;
     split->position -= r.delta;
     if (object.hasTexCoords != 0) {
-        float* const splitTexCoord = object.vertexMark(*split).texCoord;
-        float* const addedTexCoord = object.vertexMark(added).texCoord;
+        float* const splitTexCoord = object.texCoordOf(*split);
+        float* const addedTexCoord = object.texCoordOf(added);
         for (int k = 0; k < 2; ++k) {
             addedTexCoord[k] = splitTexCoord[k] + r.deltaTexCoord[k];
             splitTexCoord[k] -= r.deltaTexCoord[k];
@@ -187,8 +187,8 @@ void UndoSplitOnElements(MeshObject& object, const VertexSplit& r) {
     // The midpoint, not split + delta: it is where the collapse put the vertex.
     split->position = (split->position + added->position) / 2.0f;
     if (object.hasTexCoords != 0) {
-        float* const splitTexCoord = object.vertexMark(*split).texCoord;
-        const float* const addedTexCoord = object.vertexMark(*added).texCoord;
+        float* const splitTexCoord = object.texCoordOf(*split);
+        const float* const addedTexCoord = object.texCoordOf(*added);
         for (int k = 0; k < 2; ++k) splitTexCoord[k] = (addedTexCoord[k] + splitTexCoord[k]) * 0.5f;
     }
 

@@ -55,8 +55,10 @@ inline void PrefetchSplitElements(const MeshObject& object, std::span<const uint
     // The marks a split touches: the split and new vertices' (normal bookkeeping and
     // texture coordinates), the new faces' and that of leftOuter 0, whose group they take.
     if (prefetched < kFixedIndices) return;
-    object.vertices.PrefetchMark(slot(0));
-    object.vertices.PrefetchMark(slot(kNewVertexPosition));
+    for (const int k : {0, kNewVertexPosition}) {
+        object.vertices.PrefetchMark(slot(k));
+        if (object.hasTexCoords != 0) object.vertices.PrefetchExtras(slot(k));
+    }
     object.faces.PrefetchMark(slot(kLeftFacePosition));
     object.faces.PrefetchMark(slot(kRightFacePosition));
     object.faces.PrefetchMark(slot(kLeftOuterPosition));

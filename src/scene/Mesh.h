@@ -38,8 +38,8 @@ struct FaceNode {
 };
 
 // Half a cache line, aligned to its size, so reading a vertex never waits for two. Its
-// texture coordinate and refresh bookkeeping are kept beside it in its slot's mark
-// (VertexSlotMark), so that a large mesh fills less memory.
+// refresh bookkeeping is kept beside it in its slot's mark (VertexSlotMark), and its
+// texture coordinate in its slot's extras, so that a large mesh fills less memory.
 struct alignas(32) Vertex {
     Vec3 position;
     Vec3 normal;                     // average of the unit normals of the faces around it
@@ -124,13 +124,18 @@ struct SlotMark<Face> {
 };
 using FaceSlotMark = SlotMark<Face>;
 
-// What a vertex's slot holds beside the vertex.
+// What a vertex's slot holds beside the vertex. A split marks the split and new vertex.
 template <>
 struct SlotMark<Vertex> {
     uint8_t normalMarks = 0; // bookkeeping of the deferred normal refresh (refine/NormalRefresh.h)
-    float texCoord[2] = {};  // meaningful only when the object has texture coordinates
 };
 using VertexSlotMark = SlotMark<Vertex>;
+
+// A vertex's texture coordinate, apart from its mark: a mesh without them never reads it.
+template <>
+struct SlotExtras<Vertex> {
+    float texCoord[2] = {}; // meaningful only when the object has texture coordinates
+};
 
 struct MeshObject {
     std::string name;
@@ -157,7 +162,13 @@ struct MeshObject {
     // Slots above 65535 in either array switch faces and split records to 32-bit indices.
     bool usesWideIndices() const { return vertexSlots() > 65535 || faceSlots() > 65535; }
 
-    // A present vertex's texture coordinate and refresh bookkeeping (VertexSlotMark).
+    // A vertex's texture coordinate (u, v), meaningful when the object has them.
+    float* texCoordOf(const Vertex& vertex) { return texCoordAt(static_cast<size_t>(vertex.index)); }
+    const float* texCoordOf(const Vertex& vertex) const { return texCoordAt(static_cast<size_t>(vertex.index)); }
+    float* texCoordAt(size_t slot) { return vertices.extras(slot).texCoord; }
+    const float* texCoordAt(size_t slot) const { return vertices.extras(slot).texCoord; }
+
+    // A present vertex's refresh bookkeeping (VertexSlotMark).
     VertexSlotMark& vertexMark(const Vertex& vertex) { return vertices.mark(static_cast<size_t>(vertex.index)); }
     const VertexSlotMark& vertexMark(const Vertex& vertex) const {
         return vertices.mark(static_cast<size_t>(vertex.index));

@@ -46,6 +46,12 @@ void PreferHugePages(void* storage, size_t bytes);
 template <class T>
 struct SlotMark {};
 
+// What a slot holds beside its element that only some meshes use, in a column of its
+// own so that the marks stay dense for the others; nothing unless a type specialises it
+// (see Vertex). A fresh element's slot gets fresh extras.
+template <class T>
+struct SlotExtras {};
+
 template <class T>
 class SlotArray {
     static_assert((sizeof(T) & (sizeof(T) - 1)) == 0, "blocks are a power of two in size");
@@ -76,6 +82,8 @@ public:
     // What the slot (< size()) holds beside its element (SlotMark), present or not.
     SlotMark<T>& mark(size_t slot) { return marks_[slot]; }
     const SlotMark<T>& mark(size_t slot) const { return marks_[slot]; }
+    SlotExtras<T>& extras(size_t slot) { return extras_[slot]; }
+    const SlotExtras<T>& extras(size_t slot) const { return extras_[slot]; }
 
     // Asks for the cache lines of the slot's presence and of the storage of its element,
     // present or not (a new element is written there). Nothing for a slot out of range
@@ -92,6 +100,9 @@ public:
     // Asks for the cache line of the slot's mark; nothing for a slot out of range.
     void PrefetchMark(int64_t slot) const {
         if (static_cast<uint64_t>(slot) < size()) PrefetchLine(marks_.data() + slot);
+    }
+    void PrefetchExtras(int64_t slot) const {
+        if (static_cast<uint64_t>(slot) < size()) PrefetchLine(extras_.data() + slot);
     }
 
     // From now on, blocks (those allocated already too) ask for huge pages. For an array
@@ -112,6 +123,7 @@ public:
         for (size_t slot = count; slot < size(); ++slot) Remove(slot);
         present_.resize(count);
         marks_.resize(count);
+        extras_.resize(count);
         const size_t blockCount = (count + SlotMask()) >> blockShift_;
         for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
         blocks_.resize(blockCount, nullptr);
@@ -122,6 +134,7 @@ public:
         expectedSlots_ = std::max(expectedSlots_, count);
         present_.reserve(count);
         marks_.reserve(count);
+        extras_.reserve(count);
     }
 
     // Makes sure the storage of `slot` (< size()) exists, so that creating an element
@@ -153,6 +166,7 @@ public:
         T* const block = blocks_[slot >> blockShift_];
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         marks_[slot] = SlotMark<T>{};
+        extras_[slot] = SlotExtras<T>{};
         present_[slot] = 1;
         return *element;
     }
@@ -181,6 +195,8 @@ public:
         present_.shrink_to_fit();
         marks_.clear();
         marks_.shrink_to_fit();
+        extras_.clear();
+        extras_.shrink_to_fit();
         blocks_.clear();
         blocks_.shrink_to_fit();
         blockShift_ = kSmallestShift;
@@ -224,6 +240,7 @@ private:
     void Take(SlotArray& other) {
         present_ = std::move(other.present_);
         marks_ = std::move(other.marks_);
+        extras_ = std::move(other.extras_);
         blocks_ = std::move(other.blocks_);
         blockShift_ = other.blockShift_;
         blockSizeChosen_ = other.blockSizeChosen_;
@@ -231,6 +248,7 @@ private:
         hugePages_ = other.hugePages_;
         other.present_.clear();
         other.marks_.clear();
+        other.extras_.clear();
         other.blocks_.clear();
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
@@ -240,6 +258,7 @@ private:
 
     std::vector<uint8_t> present_;   // 1: the slot holds a constructed element
     std::vector<SlotMark<T>> marks_; // one a slot, beside present_
+    std::vector<SlotExtras<T>> extras_;
     std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve

@@ -70,7 +70,7 @@ private:
     // The texture coordinate of a corner through map slot 0 of the current material;
     // done whether or not the object carries coordinates (they are zero then).
     void EmitTexCoord(const MeshObject& object, const Vertex& corner) const {
-        const float* const texCoord = object.vertexMark(corner).texCoord;
+        const float* const texCoord = object.texCoordOf(corner);
         float uv[2] = {texCoord[0], texCoord[1]};
         if (currentMaterial_ >= 0) {
             TransformMapCoords(uv[0], uv[1],

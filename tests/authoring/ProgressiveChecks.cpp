@@ -76,7 +76,7 @@ std::string CompareWithInput(const MeshObject& object, const ImportedMesh& input
                       std::to_string(bound) + " (depth " + std::to_string(depth[v]) + ")");
         if (input.hasTexCoords()) {
             const float texBound = 2.0f * depth[v] * FLT_EPSILON * texScale;
-            const float* const texCoord = object.vertexMark(*vertex).texCoord;
+            const float* const texCoord = object.texCoordOf(*vertex);
             const float du = std::fabs(texCoord[0] - input.texCoords[v][0]);
             const float dv = std::fabs(texCoord[1] - input.texCoords[v][1]);
             if (!(std::max(du, dv) <= texBound))

@@ -113,7 +113,7 @@ TEST(SceneParser, ReadsEveryFieldOfARichScene) {
     EXPECT_NE(square.hasTexCoords, 0);
     ASSERT_EQ(square.vertexSlots(), 4);
     EXPECT_EQ(square.vertices[3]->position, Vec3(1, 1, 0));
-    EXPECT_EQ(square.vertices.mark(3).texCoord[0], 1.0f);
+    EXPECT_EQ(square.texCoordAt(3)[0], 1.0f);
     const Face& lower = *square.faces[0];
     const Face& upper = *square.faces[1];
     EXPECT_EQ(lower.vertices[2], square.vertices[2]);

@@ -189,7 +189,7 @@ std::string DescribeDifference(const MeshObject& object, const FixtureMesh& expe
         const Vec3 p = vertex->position, q = want->position;
         if (!near(p.x, q.x) || !near(p.y, q.y) || !near(p.z, q.z))
             problems.Add("vertex ", v, " at (", p.x, ", ", p.y, ", ", p.z, "), expected (", q.x, ", ", q.y, ", ", q.z, ")");
-        const float* const uv = object.vertices.mark(v).texCoord;
+        const float* const uv = object.texCoordAt(v);
         if (expected.hasTexCoords && (!near(uv[0], want->u) || !near(uv[1], want->v)))
             problems.Add("vertex ", v, " uv (", uv[0], ", ", uv[1], "), expected (", want->u, ", ", want->v, ")");
     }
@@ -243,8 +243,8 @@ FixtureMesh SnapshotMesh(const MeshObject& object) {
         }
         FixtureVertex copy;
         copy.position = vertex->position;
-        copy.u = object.vertexMark(*vertex).texCoord[0];
-        copy.v = object.vertexMark(*vertex).texCoord[1];
+        copy.u = object.texCoordOf(*vertex)[0];
+        copy.v = object.texCoordOf(*vertex)[1];
         mesh.vertices.emplace_back(copy);
     }
     for (const auto& face : object.faces) {
@@ -301,7 +301,7 @@ std::string DumpMeshState(const MeshObject& object) {
         const Vertex* vertex = object.vertices[v];
         if (!vertex) continue;
         out << "v" << v << " index " << vertex->index << " p " << Hex(vertex->position) << " n " << Hex(vertex->normal)
-            << " uv " << Hex(object.vertices.mark(v).texCoord[0]) << "," << Hex(object.vertices.mark(v).texCoord[1])
+            << " uv " << Hex(object.texCoordAt(v)[0]) << "," << Hex(object.texCoordAt(v)[1])
             << " faces";
         int64_t walked = 0;
         for (const FaceNode* node = vertex->faceList; node != nullptr && walked < MaxListWalk(object);

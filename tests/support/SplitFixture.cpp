@@ -452,8 +452,8 @@ std::unique_ptr<MeshObject> BuildMeshObject(const FixtureMesh& mesh) {
         vertex.index = static_cast<int32_t>(v);
         vertex.position = mesh.vertices[v]->position;
         if (mesh.hasTexCoords) {
-            object->vertices.mark(v).texCoord[0] = mesh.vertices[v]->u;
-            object->vertices.mark(v).texCoord[1] = mesh.vertices[v]->v;
+            object->texCoordAt(v)[0] = mesh.vertices[v]->u;
+            object->texCoordAt(v)[1] = mesh.vertices[v]->v;
         }
         object->activeVertices += 1;
     }

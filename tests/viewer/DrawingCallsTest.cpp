@@ -196,7 +196,7 @@ TEST_F(DrawingCalls, TexCoordsPassThroughSlotZeroOfTheCurrentMaterial) {
     const auto coords = recorder.matching("glTexCoord2fv");
     ASSERT_EQ(coords.size(), 6u);
     const Vertex& corner = *object.faces[0]->vertices[1];
-    float u = object.vertexMark(corner).texCoord[0], v = object.vertexMark(corner).texCoord[1];
+    float u = object.texCoordOf(corner)[0], v = object.texCoordOf(corner)[1];
     TransformMapCoords(u, v, map);
     EXPECT_FLOAT_EQ(static_cast<float>(coords[1].arg(0)), u);
     EXPECT_FLOAT_EQ(static_cast<float>(coords[1].arg(1)), v);

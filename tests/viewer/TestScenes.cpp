@@ -17,8 +17,8 @@ Vertex& AddVertex(MeshObject& object, Vec3 position, Vec3 normal, float u, float
     vertex.position = position;
     vertex.normal = normal;
     vertex.index = object.vertexSlots() - 1;
-    object.vertexMark(vertex).texCoord[0] = u;
-    object.vertexMark(vertex).texCoord[1] = v;
+    object.texCoordOf(vertex)[0] = u;
+    object.texCoordOf(vertex)[1] = v;
     ++object.activeVertices;
     return vertex;
 }
