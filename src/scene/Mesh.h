@@ -131,7 +131,8 @@ struct SlotMark<Vertex> {
 };
 using VertexSlotMark = SlotMark<Vertex>;
 
-// A vertex's texture coordinate, apart from its mark: a mesh without them never reads it.
+// A vertex's texture coordinate, apart from its mark: a mesh without them never touches
+// it, and a mesh with them sets it for every vertex it creates.
 template <>
 struct SlotExtras<Vertex> {
     float texCoord[2] = {}; // meaningful only when the object has texture coordinates

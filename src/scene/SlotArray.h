@@ -48,7 +48,9 @@ struct SlotMark {};
 
 // What a slot holds beside its element that only some meshes use, in a column of its
 // own so that the marks stay dense for the others; nothing unless a type specialises it
-// (see Vertex). A fresh element's slot gets fresh extras.
+// (see Vertex). New slots start with default extras, and creating an element leaves
+// them as the slot last held them: whoever uses them sets them, and the others never
+// touch their cache lines.
 template <class T>
 struct SlotExtras {};
 
@@ -166,7 +168,6 @@ public:
         T* const block = blocks_[slot >> blockShift_];
         T* element = ::new (static_cast<void*>(block + (slot & SlotMask()))) T();
         marks_[slot] = SlotMark<T>{};
-        extras_[slot] = SlotExtras<T>{};
         present_[slot] = 1;
         return *element;
     }
