@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace vistrel::bench {
 namespace {
@@ -161,7 +162,10 @@ void StreamToFullResolution(benchmark::State& state, const StreamedScene& file) 
         const double refining = total - Seconds(start, baseRead);
         state.SetIterationTime(total);
 
-        const std::string ply = (std::filesystem::temp_directory_path() / "vistrel_streaming_bench.ply").string();
+        // Named by the process, so that two benchmarks run at once do not import each other's file.
+        const std::string ply = (std::filesystem::temp_directory_path() /
+                                 ("vistrel_streaming_bench." + std::to_string(getpid()) + ".ply"))
+                                    .string();
         if (!WriteBinaryPly(*control.scene().objects.front(), ply)) {
             state.SkipWithError("cannot write the PLY");
             return;
