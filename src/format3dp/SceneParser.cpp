@@ -2,6 +2,7 @@
 
 #include "format3dp/FieldReader.h"
 #include "format3dp/MeshObjectReader.h"
+#include "scene/ZeroedColumn.h"
 
 #include <bit>
 #include <cstring>
@@ -272,7 +273,9 @@ bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, F
 void ComputeNormals(MeshObject& object) {
     // Each vertex averages the unit normals of its faces, counted apart from `index`;
     // one pass over the faces sets each face's normal and adds it to its corners.
-    std::vector<int32_t> faceCounts(object.vertices.size(), 0);
+    // Zero pages until counted in: a streamed mesh's base uses a few of its vertex slots.
+    ZeroedColumn<int32_t> faceCounts;
+    faceCounts.resize(object.vertices.size());
     for (const auto& vertex : object.vertices)
         if (vertex) vertex->normal = Vec3();
     for (const auto& face : object.faces) {

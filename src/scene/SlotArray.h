@@ -19,6 +19,7 @@
 #include "scene/ElementArena.h"
 #include "scene/PositionIterator.h"
 #include "scene/PrefetchLine.h"
+#include "scene/ZeroedColumn.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,12 +108,16 @@ public:
         if (static_cast<uint64_t>(slot) < size()) PrefetchLine(extras_.data() + slot);
     }
 
-    // From now on, blocks (those allocated already too) ask for huge pages. For an array
-    // about to be filled in scattered order, as splits fill a mesh: its reads then miss the
-    // TLB far less often. Not asked for earlier, since finding a free huge page may make
-    // the kernel compact memory first, which the first picture should not wait for.
+    // From now on, blocks (those allocated already too) ask for huge pages, and so does
+    // the columns' storage held now. For an array about to be filled in scattered order,
+    // as splits fill a mesh: its reads then miss the TLB far less often. Not asked for
+    // earlier, since finding a free huge page may make the kernel compact memory first,
+    // which the first picture should not wait for.
     void PreferHugePages() {
         hugePages_ = true;
+        present_.PreferHugePages();
+        marks_.PreferHugePages();
+        extras_.PreferHugePages();
         for (T* block : blocks_)
             if (block != nullptr) slot_storage::PreferHugePages(block, BlockBytes());
     }
@@ -193,11 +198,8 @@ public:
             for (size_t slot = 0; slot < size(); ++slot) Remove(slot);
         for (T* block : blocks_) FreeBlock(block);
         present_.clear();
-        present_.shrink_to_fit();
         marks_.clear();
-        marks_.shrink_to_fit();
         extras_.clear();
-        extras_.shrink_to_fit();
         blocks_.clear();
         blocks_.shrink_to_fit();
         blockShift_ = kSmallestShift;
@@ -257,9 +259,11 @@ private:
         other.hugePages_ = false;
     }
 
-    std::vector<uint8_t> present_;   // 1: the slot holds a constructed element
-    std::vector<SlotMark<T>> marks_; // one a slot, beside present_
-    std::vector<SlotExtras<T>> extras_;
+    // One entry a slot each. A column sized for a whole mesh takes memory only where
+    // its slots are used (ZeroedColumn), so reading a base mesh does not fill it all.
+    ZeroedColumn<uint8_t> present_; // 1: the slot holds a constructed element
+    ZeroedColumn<SlotMark<T>> marks_;
+    ZeroedColumn<SlotExtras<T>> extras_;
     std::vector<T*> blocks_;       // storage for 2^blockShift_ slots each, allocated on first use
     size_t blockShift_ = kSmallestShift;
     bool blockSizeChosen_ = false; // at the first Create, from the size or the reserve

@@ -1,0 +1,53 @@
+#include "scene/ZeroedColumn.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace vistrel::zeroed_storage {
+namespace {
+
+constexpr size_t kPageBytes = 4096;
+// Smaller storage comes from the heap, where the few pages it spans cost little.
+constexpr size_t kSmallestMapped = size_t{64} << 10;
+
+// Under AddressSanitizer every column comes from the heap, whose accesses it checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeStorage = false;
+#else
+constexpr bool kMapLargeStorage = true;
+#endif
+
+bool Mapped(size_t bytes) { return kMapLargeStorage && bytes >= kSmallestMapped; }
+size_t PageRounded(size_t bytes) { return (bytes + kPageBytes - 1) & ~(kPageBytes - 1); }
+
+} // namespace
+
+void* Allocate(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    if (!Mapped(bytes)) {
+        void* storage = std::calloc(1, bytes);
+        if (storage == nullptr) throw std::bad_alloc();
+        return storage;
+    }
+    // Anonymous pages read as zero and take memory only once written.
+    void* storage = mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (storage == MAP_FAILED) throw std::bad_alloc();
+    return storage;
+}
+
+void Free(void* storage, size_t bytes) {
+    if (storage == nullptr) return;
+    if (Mapped(bytes))
+        munmap(storage, PageRounded(bytes));
+    else
+        std::free(storage);
+}
+
+void PreferHugePages(void* storage, size_t bytes) {
+    // The kernel uses huge pages for the aligned stretches of the range it can.
+    if (storage != nullptr && Mapped(bytes)) madvise(storage, PageRounded(bytes), MADV_HUGEPAGE);
+}
+
+} // namespace vistrel::zeroed_storage

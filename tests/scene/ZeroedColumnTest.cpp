@@ -1,0 +1,69 @@
+#include "scene/Mesh.h"
+#include "scene/ZeroedColumn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace vistrel {
+namespace {
+
+template <class T>
+bool AllZeroBytes(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char byte : bytes)
+        if (byte != 0) return false;
+    return true;
+}
+
+// The columns of a slot array start with T{} in every new slot only because T{} is all
+// zero bytes for the types the meshes keep in them.
+TEST(ZeroedColumn, TheMeshesColumnTypesAreZeroByDefault) {
+    EXPECT_TRUE(AllZeroBytes(SlotMark<Face>{}));
+    EXPECT_TRUE(AllZeroBytes(SlotMark<Vertex>{}));
+    EXPECT_TRUE(AllZeroBytes(SlotExtras<Vertex>{}));
+}
+
+// Small columns come from the heap and large ones from the system; both read as zero
+// wherever nothing was written, after growing, shrinking and growing again.
+TEST(ZeroedColumn, NewEntriesAreZeroAfterEveryResize) {
+    for (const size_t count : {size_t{5}, size_t{1} << 20}) {
+        ZeroedColumn<uint32_t> column;
+        column.resize(count);
+        ASSERT_EQ(column.size(), count);
+        EXPECT_EQ(column[0], 0u);
+        EXPECT_EQ(column[count - 1], 0u);
+        for (size_t k = 0; k < count; k += 3) column[k] = static_cast<uint32_t>(k + 1);
+
+        column.resize(count / 2); // drops the written tail
+        column.resize(count);     // within the storage held
+        for (size_t k = count / 2; k < count; ++k) ASSERT_EQ(column[k], 0u) << count << " " << k;
+        EXPECT_EQ(column[0], 1u) << "entries kept are kept";
+
+        column.resize(3 * count); // new storage: what was written comes along
+        EXPECT_EQ(column[0], 1u);
+        EXPECT_EQ(column[3 * count - 1], 0u);
+
+        ZeroedColumn<uint32_t> moved = std::move(column);
+        EXPECT_TRUE(column.empty());
+        EXPECT_EQ(moved[0], 1u);
+        moved.PreferHugePages(); // a hint; the entries stay
+        EXPECT_EQ(moved[0], 1u);
+        moved.clear();
+        EXPECT_EQ(moved.size(), 0u);
+    }
+}
+
+// Appending one entry at a time, as a builder's slot array grows, keeps what it wrote.
+TEST(ZeroedColumn, GrowingOneEntryAtATimeKeepsEveryEntry) {
+    ZeroedColumn<uint16_t> column;
+    for (uint16_t k = 0; k < 3000; ++k) {
+        column.resize(static_cast<size_t>(k) + 1);
+        column[k] = static_cast<uint16_t>(k ^ 0x5a5a);
+    }
+    for (uint16_t k = 0; k < 3000; ++k) ASSERT_EQ(column[k], static_cast<uint16_t>(k ^ 0x5a5a)) << k;
+}
+
+} // namespace
+} // namespace vistrel
