@@ -3,6 +3,7 @@
 #include "format3dp/FieldBatch.h"
 #include "scene/LittleEndian.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -299,7 +300,10 @@ bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object
     const uint64_t activeFacesAt = fields.Position();
     if (!fields.ReadI32(activeFaces, "activeFaces")) return false;
     if (!fields.CheckCount(faceSlots, faceSlotsAt, 1, 4, "faceSlots")) return false;
+    // Sized once for the faces announced (at most the slots, which the bytes were
+    // checked to hold): growing it step by step would write twice as much fresh memory.
     std::vector<PendingNeighbours> pending;
+    pending.reserve(static_cast<size_t>(std::clamp(activeFaces, 0, faceSlots)));
     HighestIndexSeen highestGroup;
     if (!ReadFaceSlots(fields, object, faceSlots, pending, materials, highestGroup)) return false;
     if (!CheckActiveCount(fields, activeFaces, static_cast<int64_t>(pending.size()), activeFacesAt, "activeFaces",
