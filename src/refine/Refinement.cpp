@@ -43,8 +43,12 @@ void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex
 }
 
 // The outer neighbour that held `removed` now holds `other` instead (UndoFitsMesh
-// checked that it holds `removed` in exactly one slot).
-void Reconnect(Face& face, const Face* removed, Face* other) { face.neighbours[face.NeighbourSlotOf(removed)] = other; }
+// checked that it holds `removed` in exactly one slot; the test keeps a face that does
+// not from being written outside its neighbours).
+void Reconnect(Face& face, const Face* removed, Face* other) {
+    const int slot = face.NeighbourSlotOf(removed);
+    if (slot >= 0) face.neighbours[slot] = other;
+}
 
 // The anchor of the left face's group must stay on a present face.
 void KeepAnchorOnPresentFace(MeshObject& object, const VertexSplit& r) {
