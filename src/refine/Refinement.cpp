@@ -42,9 +42,9 @@ void MoveFacesToNewVertex(MeshObject& object, const VertexSplit& r, const Vertex
     }
 }
 
-// The outer neighbour that held `removed` now holds `other` instead (UndoFitsMesh
-// checked that it holds `removed` in exactly one slot; the test keeps a face that does
-// not from being written outside its neighbours).
+// The outer neighbour that held `removed` now holds `other` instead. UndoFitsMesh
+// checked that it holds `removed` in exactly one slot; a face that did not would be
+// left as it is rather than written outside its neighbours.
 void Reconnect(Face& face, const Face* removed, Face* other) {
     const int slot = face.NeighbourSlotOf(removed);
     if (slot >= 0) face.neighbours[slot] = other;
