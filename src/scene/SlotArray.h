@@ -108,16 +108,12 @@ public:
         if (static_cast<uint64_t>(slot) < size()) PrefetchLine(extras_.data() + slot);
     }
 
-    // From now on, blocks (those allocated already too) ask for huge pages, and so does
-    // the columns' storage held now. For an array about to be filled in scattered order,
-    // as splits fill a mesh: its reads then miss the TLB far less often. Not asked for
-    // earlier, since finding a free huge page may make the kernel compact memory first,
-    // which the first picture should not wait for.
+    // From now on, blocks (those allocated already too) ask for huge pages. For an array
+    // about to be filled in scattered order, as splits fill a mesh: its reads then miss the
+    // TLB far less often. Not asked for earlier, since finding a free huge page may make
+    // the kernel compact memory first, which the first picture should not wait for.
     void PreferHugePages() {
         hugePages_ = true;
-        present_.PreferHugePages();
-        marks_.PreferHugePages();
-        extras_.PreferHugePages();
         for (T* block : blocks_)
             if (block != nullptr) slot_storage::PreferHugePages(block, BlockBytes());
     }

@@ -45,9 +45,4 @@ void Free(void* storage, size_t bytes) {
         std::free(storage);
 }
 
-void PreferHugePages(void* storage, size_t bytes) {
-    // The kernel uses huge pages for the aligned stretches of the range it can.
-    if (storage != nullptr && Mapped(bytes)) madvise(storage, PageRounded(bytes), MADV_HUGEPAGE);
-}
-
 } // namespace vistrel::zeroed_storage

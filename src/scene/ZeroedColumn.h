@@ -25,8 +25,6 @@ namespace zeroed_storage {
 void* Allocate(size_t bytes);
 // Storage from Allocate, with the size it was asked for; null does nothing.
 void Free(void* storage, size_t bytes);
-// Asks for huge pages for large storage; only a hint.
-void PreferHugePages(void* storage, size_t bytes);
 
 } // namespace zeroed_storage
 
@@ -80,11 +78,6 @@ public:
         entries_ = nullptr;
         size_ = 0;
         capacity_ = 0;
-    }
-
-    // Asks for huge pages for the storage held now (a hint, as SlotArray's).
-    void PreferHugePages() {
-        if constexpr (kStored) zeroed_storage::PreferHugePages(entries_, capacity_ * sizeof(T));
     }
 
 private:

@@ -48,8 +48,6 @@ TEST(ZeroedColumn, NewEntriesAreZeroAfterEveryResize) {
         ZeroedColumn<uint32_t> moved = std::move(column);
         EXPECT_TRUE(column.empty());
         EXPECT_EQ(moved[0], 1u);
-        moved.PreferHugePages(); // a hint; the entries stay
-        EXPECT_EQ(moved[0], 1u);
         moved.clear();
         EXPECT_EQ(moved.size(), 0u);
     }
