@@ -121,8 +121,14 @@ public:
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
-    // New slots are empty; shrinking empties the slots beyond `count` first.
+    // New slots are empty; shrinking empties the slots beyond `count` first. Throws
+    // std::bad_alloc with the array unchanged.
     void resize(size_t count) {
+        // Whatever can run out of memory comes first, so that running out changes nothing.
+        present_.reserve(count);
+        marks_.reserve(count);
+        extras_.reserve(count);
+        blocks_.reserve((count + SlotMask()) >> blockShift_);
         for (size_t slot = count; slot < size(); ++slot) Remove(slot);
         present_.resize(count);
         marks_.resize(count);

@@ -60,16 +60,17 @@ public:
         if constexpr (kStored) {
             if (count < size_)
                 std::fill(entries_ + count, entries_ + size_, T{});
-            else if (count > capacity_)
-                Reallocate(std::max(count, size_ + size_ / 2));
+            else
+                reserve(count);
         }
         size_ = count;
     }
 
-    // Room for `count` entries without another allocation. Throws std::bad_alloc.
+    // Room for at least `count` entries without another allocation; growing one entry at
+    // a time allocates only now and then. Throws std::bad_alloc with the column unchanged.
     void reserve(size_t count) {
         if constexpr (kStored)
-            if (count > capacity_) Reallocate(count);
+            if (count > capacity_) Reallocate(std::max(count, capacity_ + capacity_ / 2));
     }
 
     // Frees the storage; the column is empty.

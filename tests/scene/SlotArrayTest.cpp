@@ -2,7 +2,10 @@
 #include "scene/SlotArray.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <new>
 #include <vector>
 
 namespace vistrel {
@@ -82,6 +85,37 @@ TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
     EXPECT_NE(moved[10], nullptr);
     moved.clear();
     EXPECT_TRUE(moved.empty());
+}
+
+// The kernel's overcommit mode; 1 grants any mapping, so nothing runs out there.
+int OvercommitMode() {
+    std::ifstream mode("/proc/sys/vm/overcommit_memory");
+    int value = 0;
+    return mode >> value ? value : 0;
+}
+
+// Growing to more slots than memory can hold fails before anything changes, so the
+// array stays whole. With as many slots as the machine has bytes of memory, the
+// presence column alone can be had, but the face marks (4 bytes a slot) cannot: a
+// resize that took them one after another would leave more presence entries than
+// marks.
+TEST(SlotArray, ResizeThatRunsOutOfMemoryLeavesTheArrayAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process on an allocation this large";
+#else
+    if (OvercommitMode() == 1) GTEST_SKIP() << "the kernel grants every mapping";
+    const size_t memoryBytes = static_cast<size_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    SlotArray<Face> faces;
+    faces.resize(40);
+    faces.Create(39).index = 39;
+    EXPECT_THROW(faces.resize(memoryBytes), std::bad_alloc);
+    ASSERT_EQ(faces.size(), 40u);
+    ASSERT_NE(faces[39], nullptr);
+    EXPECT_EQ(faces[39]->index, 39);
+    faces.Create(0).index = 0; // every slot's mark and storage are still there
+    faces.mark(0).group = 3;
+    EXPECT_EQ(faces.mark(0).group, 3);
+#endif
 }
 
 } // namespace
