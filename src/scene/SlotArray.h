@@ -125,15 +125,16 @@ public:
     // std::bad_alloc with the array unchanged.
     void resize(size_t count) {
         // Whatever can run out of memory comes first, so that running out changes nothing.
+        // The block list grows as a vector would, so appending a slot at a time stays cheap.
         present_.reserve(count);
         marks_.reserve(count);
         extras_.reserve(count);
-        blocks_.reserve((count + SlotMask()) >> blockShift_);
+        const size_t blockCount = (count + SlotMask()) >> blockShift_;
+        if (blockCount > blocks_.capacity()) blocks_.reserve(std::max(blockCount, 2 * blocks_.capacity()));
         for (size_t slot = count; slot < size(); ++slot) Remove(slot);
         present_.resize(count);
         marks_.resize(count);
         extras_.resize(count);
-        const size_t blockCount = (count + SlotMask()) >> blockShift_;
         for (size_t block = blockCount; block < blocks_.size(); ++block) FreeBlock(blocks_[block]);
         blocks_.resize(blockCount, nullptr);
     }
