@@ -252,10 +252,7 @@ private:
         blockSizeChosen_ = other.blockSizeChosen_;
         expectedSlots_ = other.expectedSlots_;
         hugePages_ = other.hugePages_;
-        other.present_.clear();
-        other.marks_.clear();
-        other.extras_.clear();
-        other.blocks_.clear();
+        other.blocks_.clear(); // a moved column is left empty already; a moved vector need not be
         other.blockShift_ = kSmallestShift;
         other.blockSizeChosen_ = false;
         other.expectedSlots_ = 0;
