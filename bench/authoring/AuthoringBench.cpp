@@ -3,6 +3,8 @@
 // reducing the same mesh to the same face count in the same run.
 
 #include "BaseMeshError.h"
+#include "authoring/BaseFirstSlots.h"
+#include "authoring/InputZOrder.h"
 #include "authoring/ProgressiveMeshBuilder.h"
 #include "refine/Refinement.h"
 
@@ -109,25 +111,35 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // One run of each, timed by hand so both land in the same report line with their ratio.
+// Ours is timed as the converter builds a mesh: put in Z-order, built, its base numbered
+// first (authoring/SceneAssembly.h); reading the input and writing the file are not in it.
 void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
     const Triangles fullTriangles = ToTriangles(mesh);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        SlotRenumbering sortedTo;
+        const ImportedMesh sorted = SortedAlongZOrder(mesh, sortedTo);
+        const double sortSeconds = Seconds(start);
         ProgressiveMesh built;
         AuthoringReport error;
         // The builder reports 0.95 when the collapses are done and the chains are applied next.
         double collapseSeconds = 0;
         const ProgressCallback phases = [&](double fraction) {
-            if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start);
+            if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start) - sortSeconds;
         };
-        if (!BuildProgressiveMesh(mesh, BaseSize{0, kBaseRatio}, phases, built, error)) {
+        if (!BuildProgressiveMesh(sorted, BaseSize{0, kBaseRatio}, phases, built, error)) {
             const std::string why = "the builder refused the mesh (problem " +
                                     std::to_string(static_cast<int>(error.problem)) + ")";
             state.SkipWithError(why.c_str());
             return;
         }
+        const auto numberingStart = std::chrono::steady_clock::now();
+        NumberBaseFirst(*built.object);
+        const double numberingSeconds = Seconds(numberingStart);
         const double ours = Seconds(start);
         state.counters["faces"] = static_cast<double>(mesh.triangles.size());
+        state.counters["zorder_seconds"] = sortSeconds;
+        state.counters["numbering_seconds"] = numberingSeconds;
         state.counters["base_faces"] = built.baseFaces;
         state.counters["seconds"] = ours;
         state.counters["collapse_seconds"] = collapseSeconds;
