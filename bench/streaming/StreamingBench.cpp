@@ -2,7 +2,7 @@
 //  - Through the control on the scripted host in 64 KiB pieces: splits applied per
 //    second and the total time, beside Assimp importing the final mesh from a binary
 //    PLY in the same run (ratio); also for the torus converted from a file that lists
-//    its vertices and triangles in random order.
+//    its vertices and triangles in random order, and on memory warmed first.
 //  - Over loopback HTTP through the Qt host's download, painting 800 x 600 frames as a
 //    widget would: time from the first byte to the first painted frame of the base scene
 //    and to the fully refined frame.
@@ -32,6 +32,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -86,6 +87,23 @@ double StealPercent(const CpuTicks& from, const CpuTicks& to) {
     return all == 0 ? 0.0 : 100.0 * static_cast<double>(to.steal - from.steal) / static_cast<double>(all);
 }
 
+// Whether a run first warms the memory it is about to take (WarmFreshMemory).
+enum class FreshMemory { AsTheHostLeftIt, Warmed };
+
+// Touches 512 MiB in huge pages and gives them back. On a virtual machine whose host takes
+// back the memory its guest leaves idle, a fresh page then costs a fraction of what it
+// does otherwise (measured here: a huge page 0.43 us per 4 KiB against 6 to 10 us), for
+// the stream and Assimp alike: the figures of a machine whose memory is its own.
+void WarmFreshMemory() {
+    constexpr size_t kBytes = size_t{512} << 20;
+    void* const mapped = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    madvise(mapped, kBytes, MADV_HUGEPAGE);
+    volatile char* const bytes = static_cast<char*>(mapped);
+    for (size_t at = 0; at < kBytes; at += 4096) bytes[at] = 1;
+    munmap(mapped, kBytes);
+}
+
 int64_t AppliedSplits(const Scene& scene) {
     int64_t applied = 0;
     for (const auto& object : scene.objects)
@@ -121,12 +139,14 @@ ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
 
 // Streams `file` with state.range(0) threads for the splits (0: as many as the viewer
 // takes) and prints the figures beside Assimp's import of the final mesh.
-void StreamToFullResolution(benchmark::State& state, const StreamedScene& file) {
+void StreamToFullResolution(benchmark::State& state, const StreamedScene& file,
+                            FreshMemory memory = FreshMemory::AsTheHostLeftIt) {
     PrintScene(file);
     const std::span<const uint8_t> bytes(file.file);
     SetDefaultSplitThreads(static_cast<unsigned>(state.range(0)));
     const unsigned threads = DefaultSplitThreads();
     for (auto _ : state) {
+        if (memory == FreshMemory::Warmed) WarmFreshMemory();
         testing::ScriptedHost host;
         CVistrelCtrl control(host);
         control.setFilename("million.3dp");
@@ -201,6 +221,13 @@ void StreamToFullResolution(benchmark::State& state, const StreamedScene& file) 
 // (8 shows what more threads than that would do).
 void BM_StreamToFullResolution(benchmark::State& state) { StreamToFullResolution(state, MillionFaceScene()); }
 BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same, with the memory warmed first (WarmFreshMemory): how the two compare on a
+// machine whose memory the host does not take back.
+void BM_StreamToFullResolutionOnWarmMemory(benchmark::State& state) {
+    StreamToFullResolution(state, MillionFaceScene(), FreshMemory::Warmed);
+}
+BENCHMARK(BM_StreamToFullResolutionOnWarmMemory)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same torus converted from a file that lists its vertices and triangles in random
 // order: the converter's slot order, not the file's, decides how the stream uses memory.
