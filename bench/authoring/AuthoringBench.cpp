@@ -3,9 +3,7 @@
 // reducing the same mesh to the same face count in the same run.
 
 #include "BaseMeshError.h"
-#include "authoring/BaseFirstSlots.h"
-#include "authoring/InputZOrder.h"
-#include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/SceneAssembly.h"
 #include "refine/Refinement.h"
 
 #if VISTREL_HAVE_MESHOPT
@@ -93,8 +91,7 @@ Triangles ToTriangles(const ImportedMesh& mesh) {
 }
 
 // The base mesh of a built object, reached the way the writer reaches it: every chain undone.
-void BaseOf(const ProgressiveMesh& built, std::vector<Vec3>& positions, Triangles& triangles) {
-    MeshObject& object = *built.object;
+void BaseOf(MeshObject& object, std::vector<Vec3>& positions, Triangles& triangles) {
     for (int32_t g = 0; g < object.groupCount(); ++g)
         while (UndoSplit(object, g)) {
         }
@@ -111,43 +108,40 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // One run of each, timed by hand so both land in the same report line with their ratio.
-// Ours is timed as the converter builds a mesh: put in Z-order, built, its base numbered
-// first (authoring/SceneAssembly.h); reading the input and writing the file are not in it.
+// Ours is timed as the converter turns an imported scene into progressive meshes
+// (AssembleScene: each mesh put in Z-order, built, its base numbered first); reading the
+// input and writing the file are not in it.
 void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
     const Triangles fullTriangles = ToTriangles(mesh);
+    ImportedScene imported;
+    imported.meshes.push_back(mesh);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        SlotRenumbering sortedTo;
-        const ImportedMesh sorted = SortedAlongZOrder(mesh, sortedTo);
-        const double sortSeconds = Seconds(start);
-        ProgressiveMesh built;
+        Scene scene;
+        AssemblyReport built;
         AuthoringReport error;
-        // The builder reports 0.95 when the collapses are done and the chains are applied next.
+        // The builder reports 0.95 of the only mesh when the collapses are done and the
+        // chains are applied next: collapse_seconds counts from the start, sort included.
         double collapseSeconds = 0;
         const ProgressCallback phases = [&](double fraction) {
-            if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start) - sortSeconds;
+            if (collapseSeconds == 0 && fraction >= 0.95) collapseSeconds = Seconds(start);
         };
-        if (!BuildProgressiveMesh(sorted, BaseSize{0, kBaseRatio}, phases, built, error)) {
+        if (!AssembleScene(imported, BaseSize{0, kBaseRatio}, phases, scene, built, error)) {
             const std::string why = "the builder refused the mesh (problem " +
                                     std::to_string(static_cast<int>(error.problem)) + ")";
             state.SkipWithError(why.c_str());
             return;
         }
-        const auto numberingStart = std::chrono::steady_clock::now();
-        NumberBaseFirst(*built.object);
-        const double numberingSeconds = Seconds(numberingStart);
         const double ours = Seconds(start);
         state.counters["faces"] = static_cast<double>(mesh.triangles.size());
-        state.counters["zorder_seconds"] = sortSeconds;
-        state.counters["numbering_seconds"] = numberingSeconds;
-        state.counters["base_faces"] = built.baseFaces;
+        state.counters["base_faces"] = static_cast<double>(built.baseFaces);
         state.counters["seconds"] = ours;
         state.counters["collapse_seconds"] = collapseSeconds;
-        state.counters["collapses_per_s"] = built.splitCount / ours;
+        state.counters["collapses_per_s"] = static_cast<double>(built.splitCount) / ours;
 
         std::vector<Vec3> basePositions;
         Triangles baseTriangles;
-        BaseOf(built, basePositions, baseTriangles);
+        BaseOf(*scene.objects.front(), basePositions, baseTriangles);
         const SurfaceError ourError = MeasureSurfaceError(mesh.positions, fullTriangles, basePositions, baseTriangles, kErrorSamples);
         state.counters["rms_error"] = ourError.rms;
         state.counters["max_error"] = ourError.maximum;
@@ -168,7 +162,7 @@ void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
         state.counters["meshopt_seconds"] = peer;
         state.counters["meshopt_base_faces"] = double(count / 3);
         state.counters["meshopt_collapses_per_s"] = peerCollapses / peer;
-        state.counters["speed_ratio"] = (built.splitCount / ours) / (peerCollapses / peer);
+        state.counters["speed_ratio"] = (static_cast<double>(built.splitCount) / ours) / (peerCollapses / peer);
         state.counters["meshopt_rms_error"] = peerError.rms;
         state.counters["meshopt_max_error"] = peerError.maximum;
         state.counters["rms_ratio"] = ourError.rms / peerError.rms;
