@@ -60,6 +60,7 @@ void CModelPathProperty::CheckSignature() {
         return;
     }
     requiredLength_ = int64_t{sceneLength} + kSplitTotalBytes;
+    bytes.Reserve(static_cast<uint64_t>(requiredLength_)); // the base scene is read only once it is all in
     bytes.Seek(kSignatureBytes, SeekOrigin::Begin); // file offset 6, the scene chunk's header
     chunkReader.reset();
     streamState_ = StreamState::AwaitBaseScene;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,17 @@ enum class SeekOrigin { Begin, Current };
 class ByteCache {
 public:
     void Append(std::span<const uint8_t> bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
+
+    // Room for `count` bytes kept in all (at most kMostReserved), so that appending up to
+    // there moves nothing: a reader that knows how much it will wait for says so, and the
+    // cache is not grown step by step through copies, each into fresh memory. Only a
+    // hint: without the memory the cache grows as it would have.
+    void Reserve(uint64_t count) {
+        try {
+            data_.reserve(static_cast<size_t>(std::min<uint64_t>(count, kMostReserved)));
+        } catch (const std::exception&) {
+        }
+    }
 
     uint64_t GetLength() const { return start_ + data_.size(); }
     uint64_t GetPosition() const { return position_; }
@@ -62,6 +74,8 @@ public:
 
 private:
     static constexpr size_t kDropBytes = size_t{1} << 20;
+    // A length read from a file may be anything: beyond this the cache grows as data comes.
+    static constexpr uint64_t kMostReserved = uint64_t{64} << 20;
 
     std::vector<uint8_t> data_; // the received bytes from start_ on
     uint64_t start_ = 0;        // position of data_[0]

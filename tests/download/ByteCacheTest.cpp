@@ -53,5 +53,22 @@ TEST(ByteCache, ASmallReadPrefixIsKept) {
     EXPECT_EQ(cache.bytes().size(), 1000u);
 }
 
+// Appending up to the room reserved moves no byte already kept; a length from a file
+// far beyond any real scene reserves at most the cache's limit, and the cache works on.
+TEST(ByteCache, AppendingIntoReservedRoomMovesNothing) {
+    ByteCache cache;
+    cache.Reserve(3 << 20);
+    cache.Append(Counting(1000, 0));
+    const uint8_t* const first = cache.bytes().data();
+    for (int piece = 0; piece < 40; ++piece) cache.Append(Counting(64 * 1024, 1));
+    EXPECT_EQ(cache.bytes().data(), first);
+    EXPECT_EQ(cache.GetLength(), 1000u + 40u * 64u * 1024u);
+
+    ByteCache hostile;
+    hostile.Reserve(uint64_t{1} << 62);
+    hostile.Append(Counting(10, 5));
+    EXPECT_EQ(hostile.BytesFrom(0)[9], 14);
+}
+
 } // namespace
 } // namespace vistrel
