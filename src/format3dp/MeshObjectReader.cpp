@@ -238,7 +238,7 @@ bool CheckAdjacency(FieldReader& fields, const MeshObject& object, const std::ve
 template <typename Slots>
 int64_t CountPresent(const Slots& slots) {
     int64_t present = 0;
-    for (const auto& slot : slots) present += slot != nullptr;
+    for ([[maybe_unused]] const auto* element : slots.presentElements()) ++present;
     return present;
 }
 

@@ -276,10 +276,8 @@ void ComputeNormals(MeshObject& object) {
     // Zero pages until counted in: a streamed mesh's base uses a few of its vertex slots.
     ZeroedColumn<int32_t> faceCounts;
     faceCounts.resize(object.vertices.size());
-    for (const auto& vertex : object.vertices)
-        if (vertex) vertex->normal = Vec3();
-    for (const auto& face : object.faces) {
-        if (!face) continue;
+    for (Vertex* vertex : object.vertices.presentElements()) vertex->normal = Vec3();
+    for (Face* face : object.faces.presentElements()) {
         face->normal = FaceNormal(*face);
         for (Vertex* corner : face->vertices) {
             const int32_t slot = corner->index;
@@ -290,9 +288,10 @@ void ComputeNormals(MeshObject& object) {
             ++faceCounts[static_cast<size_t>(slot)];
         }
     }
-    for (size_t slot = 0; slot < object.vertices.size(); ++slot) {
+    for (size_t slot = object.vertices.NextPresent(0); slot < object.vertices.size();
+         slot = object.vertices.NextPresent(slot + 1)) {
         Vertex* vertex = object.vertices[slot];
-        if (vertex == nullptr || faceCounts[slot] == 0) continue;
+        if (faceCounts[slot] == 0) continue;
         vertex->normal /= static_cast<float>(faceCounts[slot]);
         Normalize(vertex->normal);
     }

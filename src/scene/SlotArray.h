@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -81,6 +82,46 @@ public:
     // The element in `slot` (< size()), or null when the slot is empty.
     T* operator[](size_t slot) const { return present_[slot] != 0 ? ElementAt(slot) : nullptr; }
     bool present(size_t slot) const { return present_[slot] != 0; }
+
+    // The first slot from `from` on that holds an element, or size() when none does.
+    // Empty slots are passed eight at a time: the base of a streamed mesh fills a few
+    // percent of its slots, and a pass over it should cost what its elements cost.
+    size_t NextPresent(size_t from) const {
+        const uint8_t* const present = present_.data();
+        const size_t count = size();
+        for (; from < count && from % 8 != 0; ++from)
+            if (present[from] != 0) return from;
+        for (; from + 8 <= count; from += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, present + from, 8);
+            if (eight != 0) break;
+        }
+        for (; from < count; ++from)
+            if (present[from] != 0) return from;
+        return count;
+    }
+
+    // The present elements only, in slot order: `for (Face* face : object.faces.presentElements())`.
+    class PresentIterator {
+    public:
+        PresentIterator(const SlotArray* array, size_t slot) : array_(array), slot_(slot) {}
+        T* operator*() const { return array_->ElementAt(slot_); }
+        PresentIterator& operator++() {
+            slot_ = array_->NextPresent(slot_ + 1);
+            return *this;
+        }
+        bool operator==(const PresentIterator& other) const { return slot_ == other.slot_; }
+
+    private:
+        const SlotArray* array_;
+        size_t slot_;
+    };
+    struct PresentRange {
+        const SlotArray* array;
+        PresentIterator begin() const { return {array, array->NextPresent(0)}; }
+        PresentIterator end() const { return {array, array->size()}; }
+    };
+    PresentRange presentElements() const { return {this}; }
 
     // What the slot (< size()) holds beside its element (SlotMark), present or not.
     SlotMark<T>& mark(size_t slot) { return marks_[slot]; }

@@ -15,9 +15,7 @@ const GLfloat* Coordinates(const Vec3& v) { return &v.x; }
 void DrawPoints(const MeshObject& object) {
     const auto vertex = gl.Vertex3fv;
     gl.Begin(GL_POINTS);
-    for (const auto& slot : object.vertices) {
-        if (slot) vertex(Coordinates(slot->position));
-    }
+    for (const Vertex* present : object.vertices.presentElements()) vertex(Coordinates(present->position));
     gl.End();
 }
 
@@ -26,8 +24,7 @@ void DrawPoints(const MeshObject& object) {
 void DrawWireframe(const MeshObject& object) {
     const auto vertex = gl.Vertex3fv;
     gl.Begin(GL_TRIANGLES);
-    for (const auto& face : object.faces) {
-        if (!face) continue;
+    for (const Face* face : object.faces.presentElements()) {
         for (const Vertex* corner : face->vertices) vertex(Coordinates(corner->position));
     }
     gl.End();
@@ -44,8 +41,7 @@ public:
 
     void Draw(const MeshObject& object) {
         gl.Begin(GL_TRIANGLES);
-        for (const auto& face : object.faces) {
-            if (!face) continue;
+        for (const Face* face : object.faces.presentElements()) {
             SwitchMaterialFor(object.faceMark(*face).material);
             if (smooth_) {
                 EmitSmooth(object, *face);

@@ -118,5 +118,35 @@ TEST(SlotArray, ResizeThatRunsOutOfMemoryLeavesTheArrayAsItWas) {
 #endif
 }
 
+// Passing over the present elements finds exactly the slots a slot-by-slot scan finds,
+// whichever of the eight bytes a word the present ones sit in, and however the array
+// ends: with none, with every slot, and a few scattered over long empty stretches.
+TEST(SlotArray, PresentElementsAreThoseASlotBySlotScanFinds) {
+    const struct {
+        const char* what;
+        size_t size;
+        std::vector<size_t> present;
+    } cases[] = {
+        {"empty array", 0, {}},
+        {"no element", 37, {}},
+        {"every slot", 19, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+        {"first and last", 1000, {0, 999}},
+        {"each byte of a word", 80, {8, 17, 26, 35, 44, 53, 62, 71}},
+        {"a tail shorter than a word", 21, {3, 16, 20}},
+        {"far apart", 100000, {7, 4096, 65535, 99993}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlotArray<Vertex> vertices;
+        vertices.resize(c.size);
+        for (const size_t slot : c.present) vertices.Create(slot).index = static_cast<int32_t>(slot);
+        std::vector<size_t> found;
+        for (const Vertex* vertex : vertices.presentElements()) found.push_back(static_cast<size_t>(vertex->index));
+        EXPECT_EQ(found, c.present);
+        EXPECT_EQ(vertices.NextPresent(c.size), c.size);
+        if (!c.present.empty()) EXPECT_EQ(vertices.NextPresent(c.present.back() + 1), c.size);
+    }
+}
+
 } // namespace
 } // namespace vistrel
