@@ -84,20 +84,20 @@ public:
     bool present(size_t slot) const { return present_[slot] != 0; }
 
     // The first slot from `from` on that holds an element, or size() when none does.
-    // Empty slots are passed eight at a time: the base of a streamed mesh fills a few
-    // percent of its slots, and a pass over it should cost what its elements cost.
+    // The base of a streamed mesh fills a few percent of its slots, and a pass over it
+    // should cost what its elements cost: a block no element was ever made in is passed
+    // without reading its presence bytes (whose pages the splits would otherwise find
+    // mapped to zeros they must copy), and the others eight presence bytes at a time.
     size_t NextPresent(size_t from) const {
-        const uint8_t* const present = present_.data();
         const size_t count = size();
-        for (; from < count && from % 8 != 0; ++from)
-            if (present[from] != 0) return from;
-        for (; from + 8 <= count; from += 8) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, present + from, 8);
-            if (eight != 0) break;
+        while (from < count) {
+            const size_t blockEnd = std::min(count, ((from >> blockShift_) + 1) << blockShift_);
+            if (BlockOf(from) != nullptr) {
+                const size_t found = NextPresentByte(from, blockEnd);
+                if (found < blockEnd) return found;
+            }
+            from = blockEnd;
         }
-        for (; from < count; ++from)
-            if (present[from] != 0) return from;
         return count;
     }
 
@@ -276,6 +276,21 @@ private:
 
     void FreeBlock(T* block) const { element_arena::Free(block, BlockBytes()); }
     size_t BlockBytes() const { return sizeof(T) << blockShift_; }
+
+    // The first slot in [from, end) whose presence byte is set, or `end`.
+    size_t NextPresentByte(size_t from, size_t end) const {
+        const uint8_t* const present = present_.data();
+        for (; from < end && from % 8 != 0; ++from)
+            if (present[from] != 0) return from;
+        for (; from + 8 <= end; from += 8) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, present + from, 8);
+            if (eight != 0) break;
+        }
+        for (; from < end; ++from)
+            if (present[from] != 0) return from;
+        return end;
+    }
 
     size_t SlotMask() const { return (size_t{1} << blockShift_) - 1; }
     T* ElementAt(size_t slot) const { return blocks_[slot >> blockShift_] + (slot & SlotMask()); }

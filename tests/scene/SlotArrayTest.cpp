@@ -120,7 +120,8 @@ TEST(SlotArray, ResizeThatRunsOutOfMemoryLeavesTheArrayAsItWas) {
 
 // Passing over the present elements finds exactly the slots a slot-by-slot scan finds,
 // whichever of the eight bytes a word the present ones sit in, and however the array
-// ends: with none, with every slot, and a few scattered over long empty stretches.
+// ends: with none, with every slot, a few scattered over long empty stretches, and
+// only in blocks after several that were never used.
 TEST(SlotArray, PresentElementsAreThoseASlotBySlotScanFinds) {
     const struct {
         const char* what;
@@ -134,6 +135,7 @@ TEST(SlotArray, PresentElementsAreThoseASlotBySlotScanFinds) {
         {"each byte of a word", 80, {8, 17, 26, 35, 44, 53, 62, 71}},
         {"a tail shorter than a word", 21, {3, 16, 20}},
         {"far apart", 100000, {7, 4096, 65535, 99993}},
+        {"only in late blocks", 300000, {199999, 262144, 299999}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
