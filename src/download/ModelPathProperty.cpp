@@ -93,6 +93,7 @@ void CModelPathProperty::ReadBaseScene() {
 }
 
 void CModelPathProperty::ReceiveRecords() {
+    if (!slotColumnsPopulated_) PopulateSlotColumns();
     ReceiveRecordsTogether();
     while (ReceiveOneRecord()) {
     }
@@ -101,6 +102,18 @@ void CModelPathProperty::ReceiveRecords() {
     // One redraw per notification, after every record complete in it has been applied.
     owner_.InvalidateControl();
     owner_.SetModifiedFlag();
+}
+
+// The splits fill the rest of every slot array in scattered order, on several threads at
+// once: the arrays' presence and mark columns get their memory before the first split
+// instead of page by page as the splits first touch them (ZeroedColumn::Populate). Not
+// while the base is read: the first picture does not wait for it.
+void CModelPathProperty::PopulateSlotColumns() {
+    slotColumnsPopulated_ = true;
+    for (const auto& object : owner_.scene().objects) {
+        object->vertices.PopulateColumns(object->hasTexCoords != 0);
+        object->faces.PopulateColumns(false);
+    }
 }
 
 // The whole records at the cursor go to the parallel receiver, a run at a time, until it

@@ -44,6 +44,7 @@ private:
     void CheckSignature();
     void ReadBaseScene();
     void ReceiveRecords();
+    void PopulateSlotColumns();
     void ReceiveRecordsTogether();
     bool ReceiveOneRecord(); // false: wait for more data, or the stream has ended
     void EndStream(const StreamReport& report);
@@ -62,6 +63,7 @@ private:
     int64_t recordsReceived_ = 0;
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;
+    bool slotColumnsPopulated_ = false;
 };
 
 } // namespace vistrel

@@ -149,6 +149,14 @@ public:
         if (static_cast<uint64_t>(slot) < size()) PrefetchLine(extras_.data() + slot);
     }
 
+    // The presence and mark columns (and the extras when `withExtras`) get their memory
+    // now, for an array about to be filled in scattered order (ZeroedColumn::Populate).
+    void PopulateColumns(bool withExtras) {
+        present_.Populate();
+        marks_.Populate();
+        if (withExtras) extras_.Populate();
+    }
+
     // From now on, blocks (those allocated already too) ask for huge pages. For an array
     // about to be filled in scattered order, as splits fill a mesh: its reads then miss the
     // TLB far less often. Not asked for earlier, since finding a free huge page may make

@@ -45,4 +45,14 @@ void Free(void* storage, size_t bytes) {
         std::free(storage);
 }
 
+void Populate(void* storage, size_t bytes) {
+    if (storage == nullptr || !Mapped(bytes)) return;
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(storage, PageRounded(bytes), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // A kernel without it: writing a zero into each page faults it in just the same.
+    volatile char* const pages = static_cast<char*>(storage);
+    for (size_t at = 0; at < bytes; at += kPageBytes) pages[at] = 0;
+}
+
 } // namespace vistrel::zeroed_storage

@@ -25,6 +25,10 @@ namespace zeroed_storage {
 void* Allocate(size_t bytes);
 // Storage from Allocate, with the size it was asked for; null does nothing.
 void Free(void* storage, size_t bytes);
+// Gives the first `bytes` of storage from Allocate their memory now, written, so that no
+// thread later takes a page fault for them. Only a hint: without the memory, or for
+// storage from the heap, nothing happens.
+void Populate(void* storage, size_t bytes);
 
 } // namespace zeroed_storage
 
@@ -71,6 +75,15 @@ public:
     void reserve(size_t count) {
         if constexpr (kStored)
             if (count > capacity_) Reallocate(std::max(count, capacity_ + capacity_ / 2));
+    }
+
+    // The pages of the entries up to size() get their memory now (zeroed_storage::Populate).
+    // For a column about to be filled in scattered order by several threads at once: a
+    // page first read maps zeros, and writing it then has the kernel replace that page
+    // on every core that may have seen it; and threads that take their first faults in
+    // the same region wait on one another.
+    void Populate() {
+        if constexpr (kStored) zeroed_storage::Populate(entries_, size_ * sizeof(T));
     }
 
     // Frees the storage; the column is empty.

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -61,6 +65,34 @@ TEST(ZeroedColumn, GrowingOneEntryAtATimeKeepsEveryEntry) {
         column[k] = static_cast<uint16_t>(k ^ 0x5a5a);
     }
     for (uint16_t k = 0; k < 3000; ++k) ASSERT_EQ(column[k], static_cast<uint16_t>(k ^ 0x5a5a)) << k;
+}
+
+size_t ResidentPages(const void* storage, size_t bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((bytes + page - 1) / page);
+    if (mincore(const_cast<void*>(storage), bytes, resident.data()) != 0) return 0;
+    size_t count = 0;
+    for (const unsigned char flags : resident) count += flags & 1;
+    return count;
+}
+
+// A large column takes memory only where it is written; populating it gives every page
+// of its entries memory at once, written (a page only read would share the zero page
+// and fault again when first written), and leaves every entry zero.
+TEST(ZeroedColumn, PopulateGivesEveryPageOfTheEntriesItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every column comes from the heap";
+#else
+    ZeroedColumn<uint32_t> column;
+    column.resize(size_t{1} << 20);
+    const size_t bytes = column.size() * sizeof(uint32_t);
+    const size_t pages = bytes / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(ResidentPages(column.data(), bytes), 0u);
+    column.Populate();
+    EXPECT_EQ(ResidentPages(column.data(), bytes), pages);
+    EXPECT_EQ(column[0], 0u);
+    EXPECT_EQ(column[column.size() - 1], 0u);
+#endif
 }
 
 } // namespace
