@@ -1,7 +1,8 @@
 #include "refine/NormalRefresh.h"
 
-#include "refine/ParallelSlices.h"
+#include "refine/RefreshThreads.h"
 #include "refine/UniqueVertices.h"
+#include "refine/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -148,9 +149,35 @@ private:
     std::atomic_ref<uint8_t> marks_;
 };
 
-// Slices of the passes below: large enough that a thread's start-up is a small part.
-constexpr size_t kFacesPerSlice = 64 * 1024;
-constexpr size_t kVerticesPerSlice = 32 * 1024;
+// Passes over fewer slots than this run on the caller: waking the threads would cost
+// more than they save.
+constexpr size_t kLeastSharedSlots = 32 * 1024;
+// The pieces the threads take one after another: small enough that a thread the system
+// stops holds up little of a pass, large enough that taking one is a small part of it.
+constexpr size_t kSlotsPerPiece = 8 * 1024;
+
+// Threads kept for the passes, a pool for each thread that refreshes (in the viewer, the
+// user-interface thread only). Starting threads for every pass would cost more than a
+// pass over a small mesh, and a thread that ends gives its stack back with a call that
+// interrupts every core running the program.
+WorkerPool& RefreshPool() {
+    thread_local WorkerPool pool(RefreshThreads());
+    return pool;
+}
+
+// Calls `visit(begin, end)` on consecutive pieces covering [0, count), on the pool's
+// threads and the caller, and returns when every piece is done.
+template <class Visit>
+void ForEachPiece(size_t count, Visit visit) {
+    if (count < kLeastSharedSlots) {
+        visit(size_t{0}, count);
+        return;
+    }
+    const size_t pieces = (count + kSlotsPerPiece - 1) / kSlotsPerPiece;
+    RefreshPool().Run(pieces, [&visit, count](size_t first, size_t last) {
+        visit(first * kSlotsPerPiece, std::min(count, last * kSlotsPerPiece));
+    });
+}
 
 // Every face in the slots [begin, end) gets its normal (a face none of whose corners moved
 // gets the one it has), and the corners of a face with a marked corner are queued.
@@ -192,10 +219,8 @@ void AverageVertexSlots(MeshObject& object, size_t begin, size_t end) {
 // every face, then the vertices to average. The same vertices are averaged over the same
 // lists as above, each by one thread in list order, so the results are the same.
 void RefreshEveryFace(MeshObject& object) {
-    const unsigned threads = RefreshThreads();
-    ForEachSlice(object.faces.size(), kFacesPerSlice, threads,
-                 [&object](size_t begin, size_t end) { RefreshFaceSlots(object, begin, end); });
-    ForEachSlice(object.vertices.size(), kVerticesPerSlice, threads,
+    ForEachPiece(object.faces.size(), [&object](size_t begin, size_t end) { RefreshFaceSlots(object, begin, end); });
+    ForEachPiece(object.vertices.size(),
                  [&object](size_t begin, size_t end) { AverageVertexSlots(object, begin, end); });
 }
 

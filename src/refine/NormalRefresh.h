@@ -36,7 +36,7 @@ void ListStaleNormals(MeshObject& object, int32_t vertexSlot);
 // Brings the normals the marks name up to date and clears the marks. Cost: O(sum of the
 // valences of the marked vertices' neighbours), each vertex counted once. When so many
 // are marked that it passes over every face of a large mesh, it does so on several
-// threads (refine/ParallelSlices.h) and returns once they are done.
+// threads and returns once they are done.
 void RefreshStaleNormals(MeshObject& object);
 void RefreshStaleNormals(Scene& scene);
 

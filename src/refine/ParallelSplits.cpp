@@ -1,7 +1,7 @@
 #include "refine/ParallelSplits.h"
 
 #include "refine/NormalRefresh.h"
-#include "refine/ParallelSlices.h"
+#include "refine/RefreshThreads.h"
 #include "refine/Refinement.h"
 #include "refine/SplitApplication.h"
 #include "refine/SplitChecks.h"

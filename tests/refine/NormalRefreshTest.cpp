@@ -1,43 +1,17 @@
 // The deferred normal refresh of a mesh large enough that its passes are split between
-// threads, and the slicing those passes use.
+// threads.
 
 #include "refine/NormalRefresh.h"
-#include "refine/ParallelSlices.h"
 #include "support/SplitFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace vistrel::testing {
 namespace {
-
-TEST(ParallelSlices, EverySlotIsVisitedOnceWhateverTheSlicing) {
-    struct Case {
-        size_t count, minSlice;
-        unsigned threads;
-    };
-    const Case cases[] = {
-        {0, 16, 4},     // nothing to do
-        {1, 16, 4},     // less than one slice
-        {100, 16, 4},   // more work than threads
-        {100, 16, 64},  // more threads than slices
-        {101, 10, 3},   // uneven last slice
-        {64, 16, 1},    // one thread
-        {64, 0, 4},     // no minimum
-    };
-    for (const Case& c : cases) {
-        std::vector<std::atomic<int>> visits(c.count);
-        ForEachSlice(c.count, c.minSlice, c.threads, [&visits](size_t begin, size_t end) {
-            for (size_t slot = begin; slot < end; ++slot) visits[slot].fetch_add(1);
-        });
-        for (size_t slot = 0; slot < c.count; ++slot)
-            ASSERT_EQ(visits[slot].load(), 1) << "slot " << slot << " of " << c.count << ", " << c.threads << " threads";
-    }
-}
 
 // A wavy open grid of n x n quads, two faces each: 2n^2 faces, (n+1)^2 vertices.
 FixtureMesh WavyGrid(int n) {
