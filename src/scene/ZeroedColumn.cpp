@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -48,11 +49,12 @@ void Free(void* storage, size_t bytes) {
 void Populate(void* storage, size_t bytes) {
     if (storage == nullptr || !Mapped(bytes)) return;
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(storage, PageRounded(bytes), MADV_POPULATE_WRITE) == 0) return;
+    if (madvise(storage, PageRounded(bytes), MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
 #endif
-    // A kernel without it: writing a zero into each page faults it in just the same.
+    // A kernel that does not know the request: writing a byte of each page back faults
+    // the page in just the same, and keeps the entries it holds.
     volatile char* const pages = static_cast<char*>(storage);
-    for (size_t at = 0; at < bytes; at += kPageBytes) pages[at] = 0;
+    for (size_t at = 0; at < bytes; at += kPageBytes) pages[at] = pages[at];
 }
 
 } // namespace vistrel::zeroed_storage

@@ -26,8 +26,8 @@ void* Allocate(size_t bytes);
 // Storage from Allocate, with the size it was asked for; null does nothing.
 void Free(void* storage, size_t bytes);
 // Gives the first `bytes` of storage from Allocate their memory now, written, so that no
-// thread later takes a page fault for them. Only a hint: without the memory, or for
-// storage from the heap, nothing happens.
+// thread later takes a page fault for them; what they hold stays as it is. Only a hint:
+// without the memory, or for storage from the heap, nothing happens.
 void Populate(void* storage, size_t bytes);
 
 } // namespace zeroed_storage

@@ -78,7 +78,7 @@ size_t ResidentPages(const void* storage, size_t bytes) {
 
 // A large column takes memory only where it is written; populating it gives every page
 // of its entries memory at once, written (a page only read would share the zero page
-// and fault again when first written), and leaves every entry zero.
+// and fault again when first written), and keeps every entry as it was.
 TEST(ZeroedColumn, PopulateGivesEveryPageOfTheEntriesItsMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under AddressSanitizer every column comes from the heap";
@@ -88,10 +88,14 @@ TEST(ZeroedColumn, PopulateGivesEveryPageOfTheEntriesItsMemory) {
     const size_t bytes = column.size() * sizeof(uint32_t);
     const size_t pages = bytes / static_cast<size_t>(sysconf(_SC_PAGESIZE));
     EXPECT_EQ(ResidentPages(column.data(), bytes), 0u);
+    column[0] = 3;
+    column[column.size() - 1] = 7;
     column.Populate();
     EXPECT_EQ(ResidentPages(column.data(), bytes), pages);
-    EXPECT_EQ(column[0], 0u);
-    EXPECT_EQ(column[column.size() - 1], 0u);
+    EXPECT_EQ(column[0], 3u);
+    EXPECT_EQ(column[1], 0u);
+    EXPECT_EQ(column[column.size() / 2], 0u);
+    EXPECT_EQ(column[column.size() - 1], 7u);
 #endif
 }
 
