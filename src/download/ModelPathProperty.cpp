@@ -110,10 +110,7 @@ void CModelPathProperty::ReceiveRecords() {
 // while the base is read: the first picture does not wait for it.
 void CModelPathProperty::PopulateSlotColumns() {
     slotColumnsPopulated_ = true;
-    for (const auto& object : owner_.scene().objects) {
-        object->vertices.PopulateColumns(object->hasTexCoords != 0);
-        object->faces.PopulateColumns(false);
-    }
+    splitReceiver_.PopulateSlotColumns(owner_.scene());
 }
 
 // The whole records at the cursor go to the parallel receiver, a run at a time, until it

@@ -40,6 +40,9 @@ constexpr size_t kElementsAhead = 3;
 // Records of the first level the caller hands over to the workers at a time.
 constexpr size_t kHandOverBatch = 128;
 
+// Parts each object's slot columns are populated in, so that every thread takes several.
+constexpr size_t kColumnParts = 32;
+
 // Bits of the outcome of a record: applied, and which vertices it newly marked stale
 // (MarkSplitVerticesStale's result, shifted).
 constexpr uint8_t kApplied = 1;
@@ -78,6 +81,17 @@ size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit>
     const size_t count = taken_.size();
     taken_.clear();
     return count;
+}
+
+void ParallelSplitReceiver::PopulateSlotColumns(Scene& scene) {
+    const size_t parts = scene.objects.size() * kColumnParts;
+    pool_.Run(parts, [&scene](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            MeshObject& object = *scene.objects[k / kColumnParts];
+            object.vertices.PopulateColumns(object.hasTexCoords != 0, k % kColumnParts, kColumnParts);
+            object.faces.PopulateColumns(false, k % kColumnParts, kColumnParts);
+        }
+    });
 }
 
 // The records whose heads fit the scene, each given the next record of its group's

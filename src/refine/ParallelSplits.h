@@ -54,6 +54,11 @@ public:
     // received; so does running out of memory.
     size_t Receive(Scene& scene, std::span<const FramedSplit> records);
 
+    // Gives the presence and mark columns of every object's slot arrays their memory now
+    // (SlotArray::PopulateColumns), a part at a time on the receiver's threads: for a
+    // stream whose splits are about to fill them.
+    void PopulateSlotColumns(Scene& scene);
+
     static constexpr size_t kMinRun = 64;
     static constexpr size_t kMaxRun = size_t{1} << 16; // records taken in one call at most
 

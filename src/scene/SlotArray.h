@@ -149,12 +149,15 @@ public:
         if (static_cast<uint64_t>(slot) < size()) PrefetchLine(extras_.data() + slot);
     }
 
-    // The presence and mark columns (and the extras when `withExtras`) get their memory
-    // now, for an array about to be filled in scattered order (ZeroedColumn::Populate).
-    void PopulateColumns(bool withExtras) {
-        present_.Populate();
-        marks_.Populate();
-        if (withExtras) extras_.Populate();
+    // Part `part` of `parts` of the presence and mark columns (and of the extras when
+    // `withExtras`) gets its memory now, for an array about to be filled in scattered
+    // order (ZeroedColumn::Populate); threads may populate different parts at once.
+    void PopulateColumns(bool withExtras, size_t part, size_t parts) {
+        const size_t begin = size() * part / parts;
+        const size_t end = size() * (part + 1) / parts;
+        present_.Populate(begin, end);
+        marks_.Populate(begin, end);
+        if (withExtras) extras_.Populate(begin, end);
     }
 
     // From now on, blocks (those allocated already too) ask for huge pages. For an array

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -46,15 +47,19 @@ void Free(void* storage, size_t bytes) {
         std::free(storage);
 }
 
-void Populate(void* storage, size_t bytes) {
+void Populate(void* storage, size_t bytes, size_t from, size_t to) {
     if (storage == nullptr || !Mapped(bytes)) return;
+    from &= ~(kPageBytes - 1);
+    to = std::min(PageRounded(to), PageRounded(bytes));
+    if (from >= to) return;
+    char* const first = static_cast<char*>(storage) + from;
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(storage, PageRounded(bytes), MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
+    if (madvise(first, to - from, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
 #endif
     // A kernel that does not know the request: writing a byte of each page back faults
     // the page in just the same, and keeps the entries it holds.
-    volatile char* const pages = static_cast<char*>(storage);
-    for (size_t at = 0; at < bytes; at += kPageBytes) pages[at] = pages[at];
+    volatile char* const pages = first;
+    for (size_t at = 0; at < to - from; at += kPageBytes) pages[at] = pages[at];
 }
 
 } // namespace vistrel::zeroed_storage

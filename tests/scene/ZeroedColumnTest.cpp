@@ -76,9 +76,9 @@ size_t ResidentPages(const void* storage, size_t bytes) {
     return count;
 }
 
-// A large column takes memory only where it is written; populating it gives every page
-// of its entries memory at once, written (a page only read would share the zero page
-// and fault again when first written), and keeps every entry as it was.
+// A large column takes memory only where it is written; populating a range of it gives
+// every page of those entries memory at once, written (a page only read would share the
+// zero page and fault again when first written), and keeps every entry as it was.
 TEST(ZeroedColumn, PopulateGivesEveryPageOfTheEntriesItsMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under AddressSanitizer every column comes from the heap";
@@ -90,7 +90,9 @@ TEST(ZeroedColumn, PopulateGivesEveryPageOfTheEntriesItsMemory) {
     EXPECT_EQ(ResidentPages(column.data(), bytes), 0u);
     column[0] = 3;
     column[column.size() - 1] = 7;
-    column.Populate();
+    column.Populate(0, column.size() / 2);
+    EXPECT_EQ(ResidentPages(column.data(), bytes), pages / 2 + 1); // and the last page, written above
+    column.Populate(column.size() / 2, column.size());
     EXPECT_EQ(ResidentPages(column.data(), bytes), pages);
     EXPECT_EQ(column[0], 3u);
     EXPECT_EQ(column[1], 0u);
