@@ -49,7 +49,8 @@ void Free(void* storage, size_t bytes) {
 
 void Populate(void* storage, size_t bytes, size_t from, size_t to) {
     if (storage == nullptr || !Mapped(bytes)) return;
-    from &= ~(kPageBytes - 1);
+    // The pages that begin in [from, to), so that ranges which meet share no page.
+    from = PageRounded(from);
     to = std::min(PageRounded(to), PageRounded(bytes));
     if (from >= to) return;
     char* const first = static_cast<char*>(storage) + from;

@@ -25,10 +25,11 @@ namespace zeroed_storage {
 void* Allocate(size_t bytes);
 // Storage from Allocate, with the size it was asked for; null does nothing.
 void Free(void* storage, size_t bytes);
-// Gives the pages that bytes [from, to) of `storage` (from Allocate, of `bytes` in all)
-// lie on their memory now, written, so that no thread later takes a page fault for them;
-// what they hold stays as it is. Only a hint: without the memory, or for storage from
-// the heap, nothing happens.
+// Gives the pages that begin in bytes [from, to) of `storage` (from Allocate, of `bytes`
+// in all) their memory now, written, so that no thread later takes a page fault for
+// them; what they hold stays as it is. Ranges that meet share no page, so threads may
+// populate them at once. Only a hint: without the memory, or for storage from the heap,
+// nothing happens.
 void Populate(void* storage, size_t bytes, size_t from, size_t to);
 
 } // namespace zeroed_storage
@@ -78,11 +79,11 @@ public:
             if (count > capacity_) Reallocate(std::max(count, capacity_ + capacity_ / 2));
     }
 
-    // The pages of the entries [begin, end) (at most size()) get their memory now
-    // (zeroed_storage::Populate). For a column about to be filled in scattered order by
-    // several threads at once: a page first read maps zeros, and writing it then has the
-    // kernel replace that page on every core that may have seen it; and threads that
-    // take their first faults in the same region wait on one another.
+    // The pages that begin among the entries [begin, end) (at most size()) get their
+    // memory now (zeroed_storage::Populate). For a column about to be filled in scattered
+    // order by several threads at once: a page first read maps zeros, and writing it then
+    // has the kernel replace that page on every core that may have seen it; and threads
+    // that take their first faults in the same region wait on one another.
     void Populate(size_t begin, size_t end) {
         if constexpr (kStored)
             zeroed_storage::Populate(entries_, capacity_ * sizeof(T), begin * sizeof(T),
