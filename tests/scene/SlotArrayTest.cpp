@@ -146,7 +146,9 @@ TEST(SlotArray, PresentElementsAreThoseASlotBySlotScanFinds) {
         for (const Vertex* vertex : vertices.presentElements()) found.push_back(static_cast<size_t>(vertex->index));
         EXPECT_EQ(found, c.present);
         EXPECT_EQ(vertices.NextPresent(c.size), c.size);
-        if (!c.present.empty()) EXPECT_EQ(vertices.NextPresent(c.present.back() + 1), c.size);
+        if (!c.present.empty()) {
+            EXPECT_EQ(vertices.NextPresent(c.present.back() + 1), c.size);
+        }
     }
 }
 
