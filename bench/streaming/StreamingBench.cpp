@@ -218,9 +218,9 @@ void StreamToFullResolution(benchmark::State& state, const StreamedScene& file,
 }
 
 // Argument: the threads the splits are applied on, 0 for as many as the viewer takes
-// (8 shows what more threads than that would do).
+// (12 shows what more threads than that would do).
 void BM_StreamToFullResolution(benchmark::State& state) { StreamToFullResolution(state, MillionFaceScene()); }
-BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamToFullResolution)->Arg(1)->Arg(0)->Arg(12)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same, with the memory warmed first (WarmFreshMemory): how the two compare on a
 // machine whose memory the host does not take back.

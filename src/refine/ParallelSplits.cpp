@@ -15,15 +15,14 @@
 namespace vistrel {
 namespace {
 
-std::atomic<unsigned> defaultSplitThreads{0}; // 0: RefreshThreads(), at most kMostDefaultThreads
-
-// Applying splits waits on memory, which more threads keep only a little busier; and on
-// a shared host each thread more is one more that can be stopped in the middle of a
-// round, which every other thread then waits for. Measured on a virtual machine whose
-// host was sometimes busy: six threads streamed a million faces about as fast as eight
-// while it was quiet (4 to 7 % slower) and 9 to 17 % faster while it was busy; four
-// were 20 to 25 % slower while it was quiet.
-constexpr unsigned kMostDefaultThreads = 6;
+// 0: RefreshThreads(), at most eight. Applying splits waits on memory, which more
+// threads keep only a little busier, and on a shared host each thread more is one more
+// that can be stopped in the middle of a round, which every other thread then waits for.
+// Measured on a virtual machine with 15 cores, streaming a million faces: eight threads
+// were 4 to 14 % faster than six in five sets of six, quiet host and busy, and as fast
+// in the sixth; four were 9 % slower than six, ten and twelve no faster. Only with other
+// programs keeping most cores busy were eight 10 % slower than six.
+std::atomic<unsigned> defaultSplitThreads{0};
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
 // more than the records.
@@ -52,7 +51,7 @@ constexpr int kNewlyStaleShift = 1;
 
 unsigned DefaultSplitThreads() {
     const unsigned set = defaultSplitThreads.load(std::memory_order_relaxed);
-    return set != 0 ? set : std::min(RefreshThreads(), kMostDefaultThreads);
+    return set != 0 ? set : RefreshThreads();
 }
 
 void SetDefaultSplitThreads(unsigned threads) { defaultSplitThreads.store(threads, std::memory_order_relaxed); }

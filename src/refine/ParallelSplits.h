@@ -34,8 +34,8 @@ struct FramedSplit {
     std::span<const uint8_t> payload;
 };
 
-// The threads a receiver uses unless told otherwise: RefreshThreads(), at most six, or
-// what SetDefaultSplitThreads set last (benchmarks measure one thread with it).
+// The threads a receiver uses unless told otherwise: RefreshThreads(), or what
+// SetDefaultSplitThreads set last (benchmarks measure one thread with it).
 unsigned DefaultSplitThreads();
 void SetDefaultSplitThreads(unsigned threads);
 
