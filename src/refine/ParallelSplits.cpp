@@ -18,10 +18,12 @@ namespace {
 // 0: RefreshThreads(), at most eight. Applying splits waits on memory, which more
 // threads keep only a little busier, and on a shared host each thread more is one more
 // that can be stopped in the middle of a round, which every other thread then waits for.
-// Measured on a virtual machine with 15 cores, streaming a million faces: eight threads
-// were 4 to 14 % faster than six in five sets of six, quiet host and busy, and as fast
-// in the sixth; four were 9 % slower than six, ten and twelve no faster. Only with other
-// programs keeping most cores busy were eight 10 % slower than six.
+// Measured on a virtual machine with 15 cores, streaming a million faces: while the host
+// was quiet, eight threads were 4 to 14 % faster than six in five sets of five, four were
+// 9 % slower than six, and ten and twelve no faster. While the host was busy, or other
+// programs kept most cores busy, eight were as fast as six in two sets and 9 to 10 %
+// slower in three. A machine of its own has cores that hand lines to each other faster
+// than this one's, where that takes 150 to 450 ns, so more threads pay there the more.
 std::atomic<unsigned> defaultSplitThreads{0};
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
