@@ -22,8 +22,8 @@ namespace {
 // was quiet, eight threads were 4 to 14 % faster than six in five sets of five, four were
 // 9 % slower than six, and ten and twelve no faster. While the host was busy, or other
 // programs kept most cores busy, eight were as fast as six in two sets and 9 to 10 %
-// slower in three. A machine of its own has cores that hand lines to each other faster
-// than this one's, where that takes 150 to 450 ns, so more threads pay there the more.
+// slower in three. Eight it is, for the quiet case: a machine of its own shares its cores
+// with no other.
 std::atomic<unsigned> defaultSplitThreads{0};
 
 // Levels with fewer records than this run on the caller: waking the workers would cost
