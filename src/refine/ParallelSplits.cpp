@@ -26,7 +26,7 @@ namespace {
 // with no other.
 std::atomic<unsigned> defaultSplitThreads{0};
 
-// Levels with fewer records than this run on the caller: waking the workers would cost
+// Levels with fewer strands than this run on the caller: waking the workers would cost
 // more than the records.
 constexpr size_t kMinSharedLevel = 8;
 
@@ -38,7 +38,7 @@ constexpr size_t kMaxSpareBlocks = 16;
 constexpr size_t kStampsAhead = 4;
 constexpr size_t kElementsAhead = 3;
 
-// Records of the first level the caller hands over to the workers at a time.
+// Strands of the first level the caller hands over to the workers at a time.
 constexpr size_t kHandOverBatch = 128;
 
 // Parts each object's slot columns are populated in, so that every thread takes several.
@@ -134,6 +134,7 @@ void ParallelSplitReceiver::PrepareRun(const Scene& scene) {
         t.object->faces.ChooseBlockSizeNow();
     }
     levels_.assign(taken_.size(), 0);
+    strandEnds_.assign(taken_.size(), 0);
     materialCount_ = scene.materialCount();
     byLevel_.resize(taken_.size());
     outcomes_.assign(taken_.size(), 0);
@@ -143,8 +144,8 @@ void ParallelSplitReceiver::PrepareRun(const Scene& scene) {
 
 // One round for the first level. The caller levels the records from their payloads
 // (which its cache holds, since it copied them in), allocates the storage of their new
-// elements and hands over each record of the first level as it finds it; the workers make
-// the spare blocks and decode and apply those records meanwhile. Puts back the records
+// elements and hands over each strand of the first level as it ends; the workers make
+// the spare blocks and decode and apply those strands meanwhile. Puts back the records
 // that no level was found for. False, with every record put back, when one does not fit,
 // fails a check that needs no mesh, or memory ran out.
 bool ParallelSplitReceiver::ApplyFirstLevel() {
@@ -170,13 +171,15 @@ bool ParallelSplitReceiver::ApplyFirstLevel() {
 }
 
 // On the caller during the first round: allocates the storage of each record's new
-// elements and gives the record the level of one more than the highest of the earlier
-// records that share an element with it, by the elements' stamps. Each record of the
-// first level goes to the workers as it is found, in batches, after the round's first
-// `handOverFrom` indices. Returns how many records, from the first, got a level: the
-// next one would need more than kMaxLevel levels, or memory ran out (outOfMemory_).
+// elements and, by the stamps of the elements it names, either adds the record to the
+// strand of the record before it or starts a strand with it (see the top of the header).
+// Each strand of the first level goes to the workers once it ends, in batches, after the
+// round's first `handOverFrom` indices. Returns how many records, from the first, got a
+// level: the next one would need more than kMaxLevel levels, or memory ran out
+// (outOfMemory_).
 size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
-    const uint32_t runBase = run_ << kLevelBits;
+    const uint32_t runBase = run_ << kPlaceBits;
+    size_t strand = 0; // first record of the strand the record before is in
     size_t i = 0;
     for (; i < taken_.size(); ++i) {
         if (i + kStampsAhead < taken_.size())
@@ -184,20 +187,41 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
                                 [](uint32_t& stamp) { PrefetchLine(&stamp); });
         if (!ReserveNewElements(taken_[i], records_[i])) break;
         uint32_t level = 0;
+        bool sharesWithStrand = false, joins = i > 0;
         ForEachElementStamp(taken_[i], records_[i], [&](const uint32_t& stamp) {
-            if (stamp > runBase) level = std::max(level, stamp - runBase);
+            if (stamp <= runBase) return; // named in no earlier record of this run
+            const uint32_t first = stamp - runBase - 1;
+            level = std::max(level, levels_[first]);
+            if (first == strand)
+                sharesWithStrand = true;
+            else if (levels_[first] >= levels_[strand])
+                joins = false; // it would run beside a strand it shares an element with
         });
-        if (level >= kMaxLevel) break;
-        levels_[i] = level + 1;
-        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = runBase + level + 1; });
-        if (level > 0) continue;
-        byLevel_[firstLevelSize_++] = static_cast<uint32_t>(i);
-        if (firstLevelSize_ % kHandOverBatch != 0) continue;
-        pool_.Publish(handOverFrom + firstLevelSize_);
-        if (RunFailed()) break; // the run goes back anyway
+        if (joins && sharesWithStrand) {
+            levels_[i] = levels_[strand];
+        } else {
+            if (level >= kMaxLevel) break;
+            if (i > 0 && EndStrand(strand, i, handOverFrom) && RunFailed()) return i; // the run goes back anyway
+            strand = i;
+            levels_[i] = level + 1;
+        }
+        const uint32_t stamped = runBase + static_cast<uint32_t>(strand) + 1;
+        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = stamped; });
     }
+    if (i > 0) EndStrand(strand, i, handOverFrom);
     pool_.Publish(handOverFrom + firstLevelSize_);
     return i;
+}
+
+// Notes where the strand from record `first` ends and, for one of the first level, hands
+// it over; true when that took a batch to the workers.
+bool ParallelSplitReceiver::EndStrand(size_t first, size_t end, size_t handOverFrom) {
+    strandEnds_[first] = static_cast<uint32_t>(end);
+    if (levels_[first] != 1) return false;
+    byLevel_[firstLevelSize_++] = static_cast<uint32_t>(first);
+    if (firstLevelSize_ % kHandOverBatch != 0) return false;
+    pool_.Publish(handOverFrom + firstLevelSize_);
+    return true;
 }
 
 // The storage of the record's new vertex and faces, by the slots in its payload, so that
@@ -288,20 +312,21 @@ void ParallelSplitReceiver::NextRunNumber() {
     }
 }
 
-// The records of the later levels sorted by level after the first level's, stream order
+// The strands of the later levels sorted by level after the first level's, stream order
 // kept within a level (a counting sort); levelEnds_ gets the end of each.
 void ParallelSplitReceiver::SortLaterLevels() {
     const size_t count = taken_.size();
+    auto laterStrand = [&](size_t i) { return strandEnds_[i] != 0 && levels_[i] > 1; };
     uint32_t levels = 1;
     for (size_t i = 0; i < count; ++i) levels = std::max(levels, levels_[i]);
     levelEnds_.assign(levels + 1, 0); // by level, then the end of each
     levelEnds_[1] = static_cast<uint32_t>(firstLevelSize_);
     for (size_t i = 0; i < count; ++i)
-        if (levels_[i] > 1) ++levelEnds_[levels_[i]];
+        if (laterStrand(i)) ++levelEnds_[levels_[i]];
     for (uint32_t level = 2; level <= levels; ++level) levelEnds_[level] += levelEnds_[level - 1];
     levelStarts_.assign(levelEnds_.begin(), levelEnds_.end() - 1); // the start of level L at L
     for (size_t i = 0; i < count; ++i)
-        if (levels_[i] > 1) byLevel_[levelStarts_[levels_[i] - 1]++] = static_cast<uint32_t>(i);
+        if (laterStrand(i)) byLevel_[levelStarts_[levels_[i] - 1]++] = static_cast<uint32_t>(i);
     byLevel_.resize(levelEnds_.back());
     levelEnds_.erase(levelEnds_.begin(), levelEnds_.begin() + 2);
 }
@@ -365,31 +390,47 @@ bool ParallelSplitReceiver::ApplyLaterLevels() {
     return true;
 }
 
-// Runs on any thread; touches only what the records name (refine/SplitApplication.h),
-// and writes beside them only its own outcome and saved vertex. As the serial path does,
-// it asks for the elements of the records a few places ahead, and for the face-list
-// links of the next one, whose elements have arrived by then.
+// Runs on any thread, for the strands at positions [begin, end) of byLevel_; touches
+// only what their records name (refine/SplitApplication.h), and writes beside them only
+// their outcomes and saved vertices. As the serial path does, it asks for the elements of
+// the records a few places ahead, and for the face-list links of the next one, whose
+// elements have arrived by then. After a failure the run goes back, so the records left
+// are not applied: in a strand they would meet a mesh that lacks the failed one.
 void ParallelSplitReceiver::ApplyRange(size_t begin, size_t end) {
-    auto elements = [&](size_t position) {
-        const uint32_t i = byLevel_[position];
+    // A place in the records of the strands, one strand after another.
+    struct Place {
+        size_t position; // in byLevel_; `end` once past the last strand
+        uint32_t record;
+    };
+    auto advance = [&](Place place) {
+        if (++place.record == strandEnds_[byLevel_[place.position]] && ++place.position < end)
+            place.record = byLevel_[place.position];
+        return place;
+    };
+    auto elements = [&](uint32_t i) {
         PrefetchSplitElements(*taken_[i].object, records_[i].payload, taken_[i].object->usesWideIndices());
     };
-    auto links = [&](size_t position) {
-        const uint32_t i = byLevel_[position];
-        PrefetchFaceListLinks(*taken_[i].object, records_[i].payload, taken_[i].object->usesWideIndices());
-    };
-    for (size_t position = begin; position < std::min(end, begin + kElementsAhead); ++position) elements(position);
-    for (size_t position = begin; position < end; ++position) {
-        if (position + kElementsAhead < end) elements(position + kElementsAhead);
-        if (position + 1 < end) links(position + 1);
-        ApplyOne(position);
+    Place current{begin, byLevel_[begin]};
+    Place ahead = current;
+    for (size_t k = 0; k < kElementsAhead && ahead.position < end; ++k, ahead = advance(ahead)) elements(ahead.record);
+    while (current.position < end && !RunFailed()) {
+        if (ahead.position < end) {
+            elements(ahead.record);
+            ahead = advance(ahead);
+        }
+        const Place next = advance(current);
+        if (next.position < end) {
+            const uint32_t i = next.record;
+            PrefetchFaceListLinks(*taken_[i].object, records_[i].payload, taken_[i].object->usesWideIndices());
+        }
+        ApplyOne(current.record);
+        current = next;
     }
 }
 
-void ParallelSplitReceiver::ApplyOne(size_t position) {
-    const uint32_t i = byLevel_[position];
-    const Taken& t = taken_[i];
-    if (!DecodeOne(t, records_[i])) {
+void ParallelSplitReceiver::ApplyOne(size_t record) {
+    const Taken& t = taken_[record];
+    if (!DecodeOne(t, records_[record])) {
         undecodable_.store(true, std::memory_order_relaxed);
         return;
     }
@@ -405,7 +446,7 @@ void ParallelSplitReceiver::ApplyOne(size_t position) {
         refused_.store(true, std::memory_order_relaxed);
         return;
     }
-    SavedSplitVertex& saved = saved_[position];
+    SavedSplitVertex& saved = saved_[record];
     saved.position = found.split->position;
     if (t.object->hasTexCoords != 0) {
         const float* texCoord = t.object->texCoordOf(*found.split);
@@ -413,40 +454,44 @@ void ParallelSplitReceiver::ApplyOne(size_t position) {
         saved.texCoord[1] = texCoord[1];
     }
     ApplySplitToElements(*t.object, *t.record, found);
-    outcomes_[position] =
+    outcomes_[record] =
         static_cast<uint8_t>(kApplied | (MarkSplitVerticesStale(*t.object, *t.record) << kNewlyStaleShift));
 }
 
-// Undoes the applied records among the first `appliedEnd` by level, latest level first,
-// restoring each split vertex exactly, and puts every taken record back.
+// Undoes the applied records of the first `appliedEnd` strands by level, latest level
+// first and each strand from its end, restoring each split vertex exactly, and puts
+// every taken record back.
 void ParallelSplitReceiver::PutBack(size_t appliedEnd) {
     for (size_t position = appliedEnd; position-- > 0;) {
-        if ((outcomes_[position] & kApplied) == 0) continue;
-        const Taken& t = taken_[byLevel_[position]];
-        UndoSplitOnElements(*t.object, *t.record);
-        Vertex* const split = t.object->vertexAt(t.record->splitVertex);
-        // Its stale mark stays set, so it must be listed; the refresh then finds its
-        // normals as they were.
-        if (((outcomes_[position] >> kNewlyStaleShift) & 1) != 0) ListStaleNormals(*t.object, split->index);
-        const SavedSplitVertex& saved = saved_[position];
-        split->position = saved.position;
-        if (t.object->hasTexCoords != 0) {
-            float* texCoord = t.object->texCoordOf(*split);
-            texCoord[0] = saved.texCoord[0];
-            texCoord[1] = saved.texCoord[1];
-        }
+        const uint32_t first = byLevel_[position];
+        for (uint32_t record = strandEnds_[first]; record-- > first;) UndoApplied(record);
     }
     PutBackTaken(0);
 }
 
+// Undoes the record if it was applied, restoring its split vertex exactly.
+void ParallelSplitReceiver::UndoApplied(size_t record) {
+    if ((outcomes_[record] & kApplied) == 0) return;
+    const Taken& t = taken_[record];
+    UndoSplitOnElements(*t.object, *t.record);
+    Vertex* const split = t.object->vertexAt(t.record->splitVertex);
+    // Its stale mark stays set, so it must be listed; the refresh then finds its
+    // normals as they were.
+    if (((outcomes_[record] >> kNewlyStaleShift) & 1) != 0) ListStaleNormals(*t.object, split->index);
+    const SavedSplitVertex& saved = saved_[record];
+    split->position = saved.position;
+    if (t.object->hasTexCoords != 0) {
+        float* texCoord = t.object->texCoordOf(*split);
+        texCoord[0] = saved.texCoord[0];
+        texCoord[1] = saved.texCoord[1];
+    }
+}
+
 // The bookkeeping of every applied record, in stream order, as ReceiveSplit does it.
 void ParallelSplitReceiver::CountApplied() {
-    outcomesByRecord_.resize(taken_.size());
-    for (size_t position = 0; position < byLevel_.size(); ++position)
-        outcomesByRecord_[byLevel_[position]] = outcomes_[position];
     for (size_t i = 0; i < taken_.size(); ++i) {
         const Taken& t = taken_[i];
-        CountAppliedSplit(*t.object, *t.group, *t.record, static_cast<uint8_t>(outcomesByRecord_[i] >> kNewlyStaleShift));
+        CountAppliedSplit(*t.object, *t.group, *t.record, static_cast<uint8_t>(outcomes_[i] >> kNewlyStaleShift));
     }
 }
 

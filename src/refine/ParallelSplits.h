@@ -1,19 +1,23 @@
 #pragma once
 // Receiving a run of split records on several threads. Records that name none of the
 // same vertices or faces change disjoint parts of the mesh (refine/SplitApplication.h),
-// so they can be checked and applied at once. The run is cut into levels: a record's
-// level is one more than the highest level of an earlier record it shares an element
-// with, so every record comes after all the earlier ones it depends on, and the records
-// of one level are independent of each other. Each level runs on the worker threads,
-// the first one while the caller is still finding it: the caller levels the records in
-// stream order, from their payloads, and hands those of the first level over in
-// batches, which the workers decode and apply meanwhile. The bookkeeping every split
-// shares (chains, counts, stale normals) follows, on the caller, in stream order. The mesh ends exactly as receiving the records one after
-// another leaves it, face lists included.
+// so they can be checked and applied at once. The run is cut into strands of consecutive
+// records, and the strands into levels. A record that shares an element with the strand
+// of the record just before it, and otherwise only with strands of lower levels, joins
+// that strand; any other record starts a strand, whose level is one more than the
+// highest level of a strand it shares an element with. The thread that takes a strand
+// applies its records one after another, so every record comes after all the earlier
+// ones it depends on, and the strands of one level are independent of each other. Each
+// level runs on the worker threads, the first one while the caller is still finding it:
+// the caller levels the records in stream order, from their payloads, and hands the
+// strands of the first level over in batches, which the workers decode and apply
+// meanwhile. The bookkeeping every split shares (chains, counts, stale normals) follows,
+// on the caller, in stream order. The mesh ends exactly as receiving the records one
+// after another leaves it, face lists included.
 //
-// A stream of a million records has only about 50 independent records in a row, but the
-// 700 or so records of a 64 KiB piece of it fall into two or three levels, the first
-// holding most of them.
+// Of the 700 or so records of a 64 KiB piece of a million-face stream, about one in five
+// shares an element with an earlier one, mostly with the one just before: strands take
+// in nearly all of those, and halve the levels of a run, to about two.
 
 #include "refine/RotatingList.h"
 #include "refine/WorkerPool.h"
@@ -77,20 +81,22 @@ private:
         float texCoord[2] = {};
     };
     // For each slot of each object: the run that last named the element there and the
-    // level it gave it, as (run << kLevelBits) + level, so nothing is cleared between runs.
+    // first record of the strand that did, as (run << kPlaceBits) + record + 1, so nothing
+    // is cleared between runs.
     struct ObjectStamps {
         std::vector<uint32_t> vertices;
         std::vector<uint32_t> faces;
     };
-    static constexpr int kLevelBits = 12;
-    static constexpr uint32_t kMaxLevel = (uint32_t{1} << kLevelBits) - 1;
-    static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kLevelBits)) - 1;
+    static constexpr int kPlaceBits = 17; // records 0 to kMaxRun - 1, plus one
+    static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kPlaceBits)) - 1;
+    static constexpr uint32_t kMaxLevel = 4095;
 
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
     void PrepareRun(const Scene& scene);
     void NextRunNumber();
     bool ApplyFirstLevel();
     size_t LevelAndHandOver(size_t handOverFrom);
+    bool EndStrand(size_t first, size_t end, size_t handOverFrom);
     bool ReserveNewElements(const Taken& t, const FramedSplit& framed);
     bool DecodeOne(const Taken& t, const FramedSplit& framed);
     bool RunFailed() const;
@@ -98,8 +104,9 @@ private:
     void SortLaterLevels();
     bool ApplyLaterLevels();
     void ApplyRange(size_t begin, size_t end);
-    void ApplyOne(size_t position);
+    void ApplyOne(size_t record);
     void PutBack(size_t appliedEnd);
+    void UndoApplied(size_t record);
     void PlanSpareBlocks();
     void MakeSpareBlock(size_t index);
     void AddSpareBlocks();
@@ -113,19 +120,20 @@ private:
     size_t minRun_;
     std::span<const FramedSplit> records_; // the records Receive was given
     RotatingList<Taken> taken_{kMaxRun};  // in stream order
-    std::vector<uint32_t> levels_;        // of each taken record, from 1
+    std::vector<uint32_t> levels_;        // of each taken record, its strand's, from 1
+    // For the first record of each strand, the end of the strand; 0 for the others.
+    std::vector<uint32_t> strandEnds_;
     bool outOfMemory_ = false;            // while LevelAndHandOver ran
     std::atomic<bool> undecodable_{false}; // a record failed decoding or its checks
     int32_t materialCount_ = 0;
-    std::vector<uint32_t> byLevel_;       // indices into taken_, by level, then stream order
-    size_t firstLevelSize_ = 0;           // records of the first level, at the start of byLevel_
+    std::vector<uint32_t> byLevel_;       // the strands' first records, by level, then stream order
+    size_t firstLevelSize_ = 0;           // strands of the first level, at the start of byLevel_
     std::vector<uint32_t> levelStarts_;   // scratch of the sort
     std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_
-    // What the workers write, by position in byLevel_: nothing else they touch is read
-    // on the caller afterwards.
+    // What the workers write, by record: nothing else they touch is read on the caller
+    // afterwards.
     std::vector<uint8_t> outcomes_;       // kApplied and the newly stale vertices
     std::vector<SavedSplitVertex> saved_;
-    std::vector<uint8_t> outcomesByRecord_; // outcomes_ in stream order, for CountApplied
     std::atomic<bool> refused_{false};
     std::vector<std::pair<SplitGroup*, size_t>> fedGroups_; // records of the run by group
     std::vector<SplitGroup*> spareFor_;                // the group of each spare block

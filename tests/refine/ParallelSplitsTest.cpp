@@ -139,12 +139,27 @@ TEST(ParallelSplits, RunsGiveTheMeshOfOneRecordAfterAnother) {
 size_t MovedFaceOffset(bool wide) { return kSplitValueBytes + kSplitFixedIndices * (wide ? 4 : 2); }
 size_t LeftFaceOffset(bool wide) { return kSplitValueBytes + 4 * (wide ? 4 : 2); }
 
+// Whether two records of a narrow-slot object name the same vertex or face.
+bool ShareAnElement(const FramedSplit& a, const FramedSplit& b) {
+    auto names = [](const FramedSplit& r, size_t position) { return PayloadSlotIndex(r.payload, position, false); };
+    for (size_t i = 0; i < kSplitFixedIndices + a.movedFaceCount; ++i)
+        for (size_t j = 0; j < kSplitFixedIndices + b.movedFaceCount; ++j)
+            if ((i < kSplitVertexIndices) == (j < kSplitVertexIndices) && names(a, i) == names(b, j)) return true;
+    return false;
+}
+
 TEST(ParallelSplits, ARefusedRecordPutsTheRunBackAndIsRefusedInItsPlace) {
     ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
     const size_t runStart = 300, runLength = 400;
     ASSERT_GT(file.records.size(), runStart + runLength);
+    // A record the next one depends on: the two go to one thread, one after the other,
+    // and the next must not be applied once this one is refused.
+    size_t followed = runStart + 100;
+    while (file.records[followed].movedFaceCount == 0 || !ShareAnElement(file.records[followed], file.records[followed + 1]))
+        ++followed;
+    ASSERT_LT(followed, runStart + runLength - 1);
     // Record `bad` names its own new left face, an empty slot, as its first moved face.
-    for (const size_t bad : {runStart, runStart + 199, runStart + runLength - 1}) {
+    for (const size_t bad : {runStart, runStart + 199, followed, runStart + runLength - 1}) {
         SCOPED_TRACE("refused record " + std::to_string(bad));
         ConvertedFile changed = file;
         const size_t payloadAt = static_cast<size_t>(file.records[bad].payload.data() - file.bytes.data());
