@@ -10,6 +10,7 @@
 #include "scene/PrefetchLine.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace vistrel {
@@ -36,6 +37,10 @@ constexpr size_t kMaxSpareBlocks = 16;
 // Records a few places ahead have their stamps asked for while a record is levelled,
 // and their elements while a record is applied.
 constexpr size_t kStampsAhead = 4;
+
+// Elements of a record whose stamps levelling keeps at hand: the fixed ones and up to 22
+// moved faces, where a record moves two to five.
+constexpr size_t kStampsKept = 32;
 constexpr size_t kElementsAhead = 3;
 
 // Strands of the first level the caller hands over to the workers at a time.
@@ -188,7 +193,13 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
         if (!ReserveNewElements(taken_[i], records_[i])) break;
         uint32_t level = 0;
         bool sharesWithStrand = false, joins = i > 0;
-        ForEachElementStamp(taken_[i], records_[i], [&](const uint32_t& stamp) {
+        // The stamps are written below: most records name few enough elements to keep
+        // where their stamps are rather than find them again.
+        std::array<uint32_t*, kStampsKept> stamps;
+        size_t named = 0;
+        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) {
+            if (named < stamps.size()) stamps[named] = &stamp;
+            ++named;
             if (stamp <= runBase) return; // named in no earlier record of this run
             const uint32_t first = stamp - runBase - 1;
             level = std::max(level, levels_[first]);
@@ -206,7 +217,10 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
             levels_[i] = level + 1;
         }
         const uint32_t stamped = runBase + static_cast<uint32_t>(strand) + 1;
-        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = stamped; });
+        if (named <= stamps.size())
+            for (size_t k = 0; k < named; ++k) *stamps[k] = stamped;
+        else
+            ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = stamped; });
     }
     if (i > 0) EndStrand(strand, i, handOverFrom);
     pool_.Publish(handOverFrom + firstLevelSize_);
