@@ -89,6 +89,8 @@ private:
     };
     static constexpr int kPlaceBits = 17; // records 0 to kMaxRun - 1, plus one
     static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kPlaceBits)) - 1;
+    // Levels one call takes at most: a record that would need more is left to the
+    // one-at-a-time path, with the records after it.
     static constexpr uint32_t kMaxLevel = 4095;
 
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
