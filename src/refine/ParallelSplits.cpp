@@ -37,11 +37,11 @@ constexpr size_t kMaxSpareBlocks = 16;
 // Records a few places ahead have their stamps asked for while a record is levelled,
 // and their elements while a record is applied.
 constexpr size_t kStampsAhead = 4;
+constexpr size_t kElementsAhead = 3;
 
 // Elements of a record whose stamps levelling keeps at hand: the fixed ones and up to 22
 // moved faces, where a record moves two to five.
 constexpr size_t kStampsKept = 32;
-constexpr size_t kElementsAhead = 3;
 
 // Strands of the first level the caller hands over to the workers at a time.
 constexpr size_t kHandOverBatch = 128;
