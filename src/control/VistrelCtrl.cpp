@@ -7,6 +7,7 @@
 #include "refine/NormalRefresh.h"
 #include "image/TextureWriters.h"
 #include "resources/StringIds.h"
+#include "resources/PrintableText.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
@@ -149,11 +150,25 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
 }
 
 // The textures travel with the scene: each map's downloaded file is written beside it,
-// before the scene file, so they are there even when the scene cannot be written.
+// before the scene file, so they are there even when the scene cannot be written. A
+// texture that could not be written is reported, and kept in textureWriteProblems(); the
+// save's own result stays that of the scene file.
 void CVistrelCtrl::WriteMapTextures(const std::string& directory) {
+    textureWriteProblems_.clear();
     for (const Material& material : scene_.materials)
-        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump})
-            WriteMapTexture(scene_, directory, material.maps[slot], false);
+        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump}) {
+            const MaterialMap& map = material.maps[slot];
+            std::string why;
+            const MapWriteResult result = WriteMapTexture(scene_, directory, map, false, &why);
+            const std::string file = resources::EscapeControlCharacters(directory + MapTextureFileName(map, false));
+            if (result == MapWriteResult::WriteFailed)
+                textureWriteProblems_.push_back(resources::FormatString(kStringTextureNotWritten, {file, why}));
+            else if (result == MapWriteResult::ExistsDifferent)
+                textureWriteProblems_.push_back(resources::FormatString(kStringTextureExistsOther, {file}));
+            else if (result == MapWriteResult::NothingToWrite)
+                textureWriteProblems_.push_back(resources::FormatString(kStringTextureIncomplete, {file}));
+        }
+    for (const std::string& problem : textureWriteProblems_) host_.reportError(problem);
 }
 
 bool CVistrelCtrl::save3DS(const std::string&) {
@@ -304,12 +319,21 @@ void CVistrelCtrl::PostOwnMessage(uint32_t messageId, uint64_t generation) {
 void CVistrelCtrl::InvalidateControl() { host_.invalidate(); }
 void CVistrelCtrl::SetModifiedFlag() { host_.setModified(); }
 // "file: what", in the user's language; the details fill the text's %2, %3, ...
+// Every detail may come from a file or a server, so each is printed with its control
+// characters escaped: one report is one line, and no file drives the terminal.
 void CVistrelCtrl::ReportProblem(const StreamReport& report) {
-    std::vector<std::string> arguments{filename_};
-    arguments.insert(arguments.end(), report.details.begin(), report.details.end());
-    if (report.wlmCause)
+    using resources::EscapeControlCharacters;
+    std::vector<std::string> arguments{EscapeControlCharacters(filename_)};
+    for (const std::string& detail : report.details) arguments.push_back(EscapeControlCharacters(detail));
+    if (report.wlmCause) {
+        std::vector<std::string> causeDetails;
+        for (const std::string& detail : report.wlmCause->details) causeDetails.push_back(EscapeControlCharacters(detail));
         arguments.push_back(resources::FormatString(kStringWlmProblemFirst + static_cast<int>(report.wlmCause->problem),
-                                                    report.wlmCause->details));
+                                                    causeDetails));
+    }
+    if (report.mapNameCause != MapNameProblem::None)
+        arguments.push_back(std::string(
+            resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(report.mapNameCause))));
     host_.reportError(resources::FormatString(kStringStreamProblemFirst + static_cast<int>(report.problem), arguments));
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -66,6 +67,9 @@ public:
     // Methods ------------------------------------------------------------------------------
     bool save3DS(const std::string& path);
     bool save3DP(const std::string& path); // "" asks for a name
+    // What the last save could not write beside the scene file (textures not written, a
+    // different file of the same name left alone), one reported line each.
+    const std::vector<std::string>& textureWriteProblems() const { return textureWriteProblems_; }
     void raytrace();
     bool save();                            // asks for a name; saves by its extension
     void AboutBox();
@@ -145,6 +149,7 @@ private:
     // Incremented for each new file; messages of older downloads are dropped.
     uint64_t downloadGeneration_ = 0;
     int32_t pendingDownloadEnds_ = 0;
+    std::vector<std::string> textureWriteProblems_;
 
     // The thirteen property values, in dispatch order (BOOLs as int32).
     std::string filename_;

@@ -155,4 +155,12 @@ inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
 inline constexpr int kStringWlmProblemFirst = 62500;
 
+// Why a map name was refused: one text per kind, in the order of MapNameProblem.
+inline constexpr int kStringMapNameProblemFirst = 62600;
+
+// Texture files a save could not write beside the scene.
+inline constexpr int kStringTextureNotWritten = 62650;   // %1 file, %2 why
+inline constexpr int kStringTextureExistsOther = 62651;  // %1 file
+inline constexpr int kStringTextureIncomplete = 62652;   // %1 file
+
 } // namespace vistrel

@@ -267,7 +267,7 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
     };
     const Case cases[] = {
         {"maps/wood.wlm", "scenes/maps/wood.wlm", false},
-        {"maps\\wood.wlm", "scenes/maps\\wood.wlm", false},
+        {"maps\\wood.wlm", "scenes/maps/wood.wlm", false},
         {"wood.tga", nullptr, false},
         {"wood.bmp", nullptr, false},
         {"wood", nullptr, false},
@@ -279,6 +279,9 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
         {"C:\\maps\\wood.wlm", nullptr, true},
         {"http://example.org/wood.wlm", nullptr, true},
         {"file:wood.wlm", nullptr, true},
+        {"%2e%2e/%2e%2e/etc/passwd#.wlm", nullptr, true},
+        {"..%2fsecret%2fx.wlm", nullptr, true},
+        {"a\x1b[31mred.wlm", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +299,8 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
         }
         EXPECT_EQ(host.errors.size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_NE(host.errors[0].find("leaves the scene's folder"), std::string::npos) << host.errors[0];
+            EXPECT_NE(host.errors[0].find("is refused"), std::string::npos) << host.errors[0];
+            EXPECT_EQ(host.errors[0].find('\x1b'), std::string::npos) << "control characters are escaped";
         }
         EXPECT_TRUE(control.textureChain().ended());
         // Unused slots and the material without maps get no texture either.
