@@ -28,6 +28,9 @@ enum class StreamProblem {
     TextureDownloadFailed, // texture path, the transfer's own error text
     BaseSceneOutOfMemory,  // (no details)
     SplitOutOfMemory,      // byte offset, record number
+    BaseSceneTooLarge,     // bytes the base scene needs, the most a download may keep
+    DownloadOutOfMemory,   // bytes received
+    EndedBeforeLastSplit,  // records received, records announced
 };
 
 struct StreamReport {

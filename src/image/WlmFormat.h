@@ -134,6 +134,17 @@ int64_t BaseBufferSize(int32_t baseWidth, int32_t baseHeight);
 // (offset = the offending field's offset in the header) and returns false when refused.
 bool ValidateWlmHeader(const WlmHeader& header, WlmError& error);
 
+// Checks that `bytesAfterHeader` can hold the levels the header announces (a byte count
+// for the base, and at least a 16-byte header and two byte counts for each refinement
+// level), so that nothing is allocated for an image whose data is not there. False with
+// BaseByteCountMissing or LevelsCannotFit (level 0, at the end of the header) otherwise.
+bool CheckWlmLevelsCanFit(const WlmHeader& header, uint64_t bytesAfterHeader, WlmError& error);
+
+// The most bytes a valid file with this header can take: every level's fields and
+// trailer, and its coded blocks at two bytes a symbol (an adaptive coder with 16-bit
+// ranges never spends more). A download that grows past this is not a WLM file.
+uint64_t WlmFileSizeBound(const WlmHeader& header);
+
 // Number of detail positions c of a refinement level of w x h pixels: everything outside
 // the top-left ceil(w/2) x ceil(h/2) region, which holds the previous level.
 int64_t LevelCoefficientCount(int32_t w, int32_t h);
