@@ -163,4 +163,11 @@ inline constexpr int kStringTextureNotWritten = 62650;   // %1 file, %2 why
 inline constexpr int kStringTextureExistsOther = 62651;  // %1 file
 inline constexpr int kStringTextureIncomplete = 62652;   // %1 file
 
+// Why a transfer failed, as the download's own error text.
+inline constexpr int kStringDownloadNoAnswer = 62660;    // %1 seconds
+inline constexpr int kStringDownloadStalled = 62661;     // %1 seconds
+inline constexpr int kStringUnsupportedScheme = 62662;   // %1 scheme
+inline constexpr int kStringDownloadHttpStatus = 62663;  // %1 status code, %2 reason phrase
+inline constexpr int kStringDownloadOutOfMemory = 62664;
+
 } // namespace vistrel
