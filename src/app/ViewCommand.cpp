@@ -56,6 +56,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl& control = window.viewer().control();
     std::string error;
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    window.viewer().host().setDownloadLimits(options.limits);
     EventRecorder recorder(&window.viewer());
     if (!recordPath.empty()) {
         QString why;

@@ -137,6 +137,7 @@ void ViewerWindow::BuildInteractionMenu() {
         selectionModes_->addAction(action);
     }
     menu->addAction(Text(kStringMenuGlideDuration), this, &ViewerWindow::ChooseGlideDuration);
+    menu->addAction(Text(kStringMenuDownloadTimeout), this, &ViewerWindow::ChooseDownloadTimeout);
 }
 
 void ViewerWindow::BuildHelpMenu() {
@@ -167,6 +168,16 @@ void ViewerWindow::ChooseGlideDuration() {
     const int milliseconds = QInputDialog::getInt(this, Text(kStringGlideTitle), Text(kStringGlideLabel),
                                                   viewer_->lookatdurationms(), 0, 600000, 100, &accepted);
     if (accepted) viewer_->setLookatdurationms(milliseconds);
+}
+
+void ViewerWindow::ChooseDownloadTimeout() {
+    bool accepted = false;
+    DownloadLimits limits = viewer_->host().downloadLimits();
+    const int seconds = QInputDialog::getInt(this, Text(kStringDownloadTimeoutTitle), Text(kStringDownloadTimeoutLabel),
+                                             limits.timeoutSeconds, 1, 86400, 1, &accepted);
+    if (!accepted) return;
+    limits.timeoutSeconds = seconds;
+    viewer_->host().setDownloadLimits(limits); // for the downloads started from now on
 }
 
 // The menus show the properties as they are (a file's flags or the property page may

@@ -34,6 +34,7 @@ private:
     void OpenFile();
     void OpenUrl();
     void ChooseGlideDuration();
+    void ChooseDownloadTimeout();
     void SyncMenus();
     void UpdateProgress();
     void ShowEvent(int textId);

@@ -170,4 +170,16 @@ inline constexpr int kStringUnsupportedScheme = 62662;   // %1 scheme
 inline constexpr int kStringDownloadHttpStatus = 62663;  // %1 status code, %2 reason phrase
 inline constexpr int kStringDownloadOutOfMemory = 62664;
 
+// The commands' download options and what they say of a scene that did not arrive whole.
+inline constexpr int kStringBadDownloadOption = 62670;   // %1 option, %2 value, %3 largest
+inline constexpr int kStringRenderIncomplete = 62671;    // %1 picture
+inline constexpr int kStringExportIncomplete = 62672;    // %1 file
+inline constexpr int kStringExportPartial = 62673;       // %1 path
+inline constexpr int kStringExportTexturesMissing = 62674; // %1 path, %2 count
+
+// The viewer's download setting.
+inline constexpr int kStringMenuDownloadTimeout = 62680;
+inline constexpr int kStringDownloadTimeoutTitle = 62681;
+inline constexpr int kStringDownloadTimeoutLabel = 62682;
+
 } // namespace vistrel

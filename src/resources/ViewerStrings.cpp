@@ -18,12 +18,16 @@ constexpr std::array kViewerStrings = {
                 "Streams a 3DP scene through the viewer's download path and prints what arrived:\n"
                 "the base scene, the refinement per object, and the events that fired.\n"
                 "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
-                "  --watch     print a line each time the stream refines the scene",
+                "  --watch     print a line each time the stream refines the scene\n"
+                "  --timeout S end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
                 "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
                 "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
                 "a cena base, o refinamento por objeto e os eventos disparados.\n"
                 "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
-                "  --watch     mostra uma linha a cada refinamento da cena"},
+                "  --watch     mostra uma linha a cada refinamento da cena\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
                 "%1 precisa de um arquivo ou URL (veja --help)"},
     StringEntry{kStringBadChunkSize, "--chunk needs a whole number of bytes above 0, not \"%1\"",
@@ -59,7 +63,10 @@ constexpr std::array kViewerStrings = {
                 "  --size WxH        picture size in pixels (default 800x600)\n"
                 "  --set name=value  set a property, e.g. polymode=1 or backgroundcolor=0x00FF8000\n"
                 "  --props FILE      load the properties from an INI file first\n"
-                "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)",
+                "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A scene that did not arrive whole is still painted, and the command exits with 1.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
                 "                    [--events EVENTOS]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
@@ -67,7 +74,10 @@ constexpr std::array kViewerStrings = {
                 "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
                 "  --set nome=valor  define uma propriedade, p. ex. polymode=1 ou backgroundcolor=0x00FF8000\n"
                 "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI\n"
-                "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)"},
+                "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1."},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
@@ -75,17 +85,29 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringViewUsage,
                 "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
-                "  --record EVENTS  write the mouse input to a file that render --events plays back",
+                "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
                 "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
-                "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz"},
+                "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
+                "usage: vistrel export IN.3dp OUT.3dp [--partial] [--set name=value ...] [--props FILE]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
-                "the base meshes, the received splits by priority, and the WLM textures beside it.",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--set nome=valor ...] [--props ARQUIVO]\n"
+                "the base meshes, the received splits by priority, and the WLM textures beside it.\n"
+                "A stream that was cut short or refused is not saved unless --partial is given.\n"
+                "  --partial         save what arrived of an incomplete scene, and say so\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
                 "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
-                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado."},
+                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado.\n"
+                "Uma transmissão interrompida ou recusada não é salva, a menos que --partial seja dado.\n"
+                "  --partial         salva o que chegou de uma cena incompleta, e avisa\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
@@ -488,6 +510,23 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringDownloadHttpStatus, "the server answered %1 %2", "o servidor respondeu %1 %2"},
     StringEntry{kStringDownloadOutOfMemory, "there is not enough memory for what arrived",
                 "não há memória suficiente para o que chegou"},
+    StringEntry{kStringBadDownloadOption, "%1 needs a whole number from 1 to %3, not \"%2\"",
+                "%1 precisa de um número inteiro de 1 a %3, não \"%2\""},
+    StringEntry{kStringRenderIncomplete,
+                "wrote %1, but the scene did not arrive whole (see above): the picture shows what arrived",
+                "gravado %1, mas a cena não chegou inteira (veja acima): a imagem mostra o que chegou"},
+    StringEntry{kStringExportIncomplete,
+                "%1 did not arrive whole (see above); nothing was written (--partial saves what arrived)",
+                "%1 não chegou inteiro (veja acima); nada foi gravado (--partial salva o que chegou)"},
+    StringEntry{kStringExportPartial, "wrote %1 with what arrived: the scene is incomplete (see above)",
+                "gravado %1 com o que chegou: a cena está incompleta (veja acima)"},
+    StringEntry{kStringExportTexturesMissing, "wrote %1, but %2 texture files were not written beside it (see above)",
+                "gravado %1, mas %2 arquivos de textura não foram gravados ao lado dele (veja acima)"},
+    StringEntry{kStringMenuDownloadTimeout, "Download &timeout...", "&Tempo limite de download..."},
+    StringEntry{kStringDownloadTimeoutTitle, "Download timeout", "Tempo limite de download"},
+    StringEntry{kStringDownloadTimeoutLabel,
+                "Seconds without data after which a download ends with an error:",
+                "Segundos sem dados após os quais um download termina com erro:"},
     StringEntry{kStringTextureIncomplete, "texture %1 was not written: its download never completed",
                 "a textura %1 não foi gravada: o download dela nunca terminou"},
 };
