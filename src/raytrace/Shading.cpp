@@ -51,12 +51,12 @@ float SurfaceTransparency(const TraceContext& context, const Material& material,
     return material.transparency;
 }
 
-// (-s)^n by n repeated multiplications, n the integer part of shininess x 100; a
-// negative n counts as 0.
+// (-s)^n by n repeated multiplications, n the integer part of shininess x 100 (a float
+// product, so that 0.02 gives 2); a negative n counts as 0.
 float SpecularPower(float base, float shininess) {
-    const double exponent = std::trunc(static_cast<double>(shininess) * 100.0);
+    const float exponent = std::trunc(shininess * 100.0f);
     if (!(exponent > 0.0)) return 1.0f;
-    if (exponent > kRepeatedPowerLimit) return std::pow(base, static_cast<float>(exponent));
+    if (exponent > kRepeatedPowerLimit) return std::pow(base, exponent);
     float power = 1.0f;
     for (int i = 0; i < static_cast<int>(exponent); ++i) power *= base;
     return power;
