@@ -16,14 +16,14 @@ RenderThreads::~RenderThreads() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void RenderThreads::Start(const std::function<void()>& task) {
+void RenderThreads::Start(std::function<void()> task) {
     if (threads_.empty()) {
         task();
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        task_ = &task;
+        task_ = std::move(task);
         running_ = static_cast<int>(threads_.size());
         ++generation_;
     }
@@ -39,13 +39,13 @@ void RenderThreads::Wait() {
 void RenderThreads::Work() {
     uint64_t seen = 0;
     for (;;) {
-        const std::function<void()>* task;
+        const std::function<void()>* task; // stays put until every thread has run it
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
-            task = task_;
+            task = &task_;
         }
         (*task)();
         {

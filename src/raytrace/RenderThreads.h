@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -22,12 +23,12 @@ public:
 
     int count() const { return static_cast<int>(threads_.size()); }
 
-    // Starts `task` on every thread; Wait returns once all have finished it. The task
-    // must stay alive until then.
-    void Start(const std::function<void()>& task);
+    // Starts `task` on every thread; Wait returns once all have finished it. What the
+    // task refers to must stay alive until then.
+    void Start(std::function<void()> task);
     void Wait();
-    void Run(const std::function<void()>& task) {
-        Start(task);
+    void Run(std::function<void()> task) {
+        Start(std::move(task));
         Wait();
     }
 
@@ -38,7 +39,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    const std::function<void()>* task_ = nullptr;
+    std::function<void()> task_;
     uint64_t generation_ = 0;
     int running_ = 0;
     bool stopping_ = false;
