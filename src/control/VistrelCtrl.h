@@ -67,6 +67,10 @@ public:
     bool save3DS(const std::string& path);
     bool save3DP(const std::string& path); // "" asks for a name
     void raytrace();
+    // What raytracing takes from the control before a render: the scene's headlight and
+    // texture interpolation from the properties, the ray tests' back-face culling from
+    // `backfaceculling`, and the normals the last splits left stale brought up to date.
+    void PrepareRaytrace();
     bool save();                            // asks for a name; saves by its extension
     void AboutBox();
 
