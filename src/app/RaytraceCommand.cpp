@@ -70,7 +70,7 @@ std::optional<std::string> TakeOptionValue(const std::string& option, const std:
         const size_t x = value.find('x');
         const auto w = x == std::string::npos ? std::nullopt : ParseWithin(value.substr(0, x), kMinSide, kMaxSide);
         const auto h = x == std::string::npos ? std::nullopt : ParseWithin(value.substr(x + 1), kMinSide, kMaxSide);
-        if (!w || !h) return badNumber(kMinSide, kMaxSide);
+        if (!w || !h) return FormatString(kStringRaytraceBadSize, {value});
         options.render.width = *w;
         options.render.height = *h;
     } else if (option == "--depth") {

@@ -50,6 +50,7 @@ void TerminalRenderReporter::ShowStatus(RenderStage stage) {
     }
     EndLine(); // each stage keeps its own line
     Redraw();
+    if (stage == RenderStage::Finished) EndLine();
 }
 
 void TerminalRenderReporter::SetProgressRange(int minimum, int maximum) {

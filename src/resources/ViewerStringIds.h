@@ -159,6 +159,7 @@ inline constexpr int kStringRaytraceBadOutput = 62803;     // %1 path
 inline constexpr int kStringRaytraceNoMemory = 62804;      // %1 width, %2 height
 inline constexpr int kStringRaytraceCancelled = 62805;     // %1 path, %2 width, %3 height
 inline constexpr int kStringRaytraceWritten = 62806;       // %1 path, %2 width, %3 height, %4 elapsed
+inline constexpr int kStringRaytraceBadSize = 62807;       // %1 value
 
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...

@@ -116,6 +116,8 @@ constexpr std::array kViewerStrings = {
                 "  --props ARQUIVO   carrega as propriedades de um arquivo INI antes"},
     StringEntry{kStringRaytraceBadNumber, "%1 needs a whole number from %3 to %4, not \"%2\"",
                 "%1 precisa de um número inteiro de %3 a %4, não \"%2\""},
+    StringEntry{kStringRaytraceBadSize, "--size needs WIDTHxHEIGHT in pixels, 16..10240 on each side, not \"%1\"",
+                "--size precisa de LARGURAxALTURA em pixels, 16..10240 em cada lado, não \"%1\""},
     StringEntry{kStringRaytraceBadAntialias,
                 "--aa needs DEPTH/FACTOR, depth 0..4 and factor 0..255 (for example 1/32), not \"%1\"",
                 "--aa precisa de NÚMERO/FATOR, número 0..4 e fator 0..255 (por exemplo 1/32), não \"%1\""},
