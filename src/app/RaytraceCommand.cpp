@@ -141,6 +141,12 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
     if (!StreamScene(control, host, options.control.location))
         return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
 
+    // A scene file sets the headlight, back-face culling and texture interpolation
+    // properties as it is read; the assignments of the command line win over it.
+    ControlOptions assignmentsOnly;
+    for (const std::string& assignment : options.control.assignments)
+        if (assignment.rfind("filename=", 0) != 0) assignmentsOnly.assignments.push_back(assignment);
+    if (!ApplyControlOptions(control, assignmentsOnly, error)) return Fail(error);
     control.PrepareRaytrace();
     Scene& scene = control.scene();
     scene.castShadows = options.shadows ? 1 : 0;
