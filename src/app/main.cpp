@@ -4,6 +4,7 @@
 #include "app/ConvertCommand.h"
 #include "app/ExportCommand.h"
 #include "app/InfoCommand.h"
+#include "app/RaytraceCommand.h"
 #include "app/RenderCommand.h"
 #include "app/ViewCommand.h"
 #include "app/WlmCommand.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
     if (command == "view") return app::RunViewCommand(argc, argv, arguments);
     if (command == "render") return app::RunRenderCommand(argc, argv, arguments);
+    if (command == "raytrace") return app::RunRaytraceCommand(argc, argv, arguments);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);

@@ -6,6 +6,7 @@
 #include "format3dp/SceneWriter.h"
 #include "refine/NormalRefresh.h"
 #include "image/TextureWriters.h"
+#include "raytrace/FaceIntersection.h"
 #include "resources/StringIds.h"
 #include "resources/PrintableText.h"
 #include "resources/StringTable.h"
@@ -194,6 +195,13 @@ void CVistrelCtrl::raytrace() {
         return;
     }
     host_.showMessage(std::string(resources::LoadString(kStringRaytraceUnavailable)), MessageIcon::Information);
+}
+
+void CVistrelCtrl::PrepareRaytrace() {
+    RefreshStaleNormals(scene_); // shading interpolates the vertex normals
+    scene_.headlight = headlight_;
+    scene_.textureInterpolation = textureinterpolation_;
+    cullBackFaces = backfaceculling_ != 0; // picking sees it from now on too
 }
 
 void CVistrelCtrl::AboutBox() { host_.showAbout(); }

@@ -71,6 +71,10 @@ public:
     // different file of the same name left alone), one reported line each.
     const std::vector<std::string>& textureWriteProblems() const { return textureWriteProblems_; }
     void raytrace();
+    // What raytracing takes from the control before a render: the scene's headlight and
+    // texture interpolation from the properties, the ray tests' back-face culling from
+    // `backfaceculling`, and the normals the last splits left stale brought up to date.
+    void PrepareRaytrace();
     bool save();                            // asks for a name; saves by its extension
     void AboutBox();
 

@@ -151,6 +151,16 @@ inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
 inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
 inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 
+// `vistrel raytrace`.
+inline constexpr int kStringRaytraceUsage = 62800;
+inline constexpr int kStringRaytraceBadNumber = 62801;     // %1 option, %2 value, %3 least, %4 most
+inline constexpr int kStringRaytraceBadAntialias = 62802;  // %1 value
+inline constexpr int kStringRaytraceBadOutput = 62803;     // %1 path
+inline constexpr int kStringRaytraceNoMemory = 62804;      // %1 width, %2 height
+inline constexpr int kStringRaytraceCancelled = 62805;     // %1 path, %2 width, %3 height
+inline constexpr int kStringRaytraceWritten = 62806;       // %1 path, %2 width, %3 height, %4 elapsed
+inline constexpr int kStringRaytraceBadSize = 62807;       // %1 value
+
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
 inline constexpr int kStringWlmProblemFirst = 62500;

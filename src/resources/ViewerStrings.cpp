@@ -37,6 +37,7 @@ constexpr std::array kViewerStrings = {
                 "Commands:\n"
                 "  view [FILE|URL]      the viewer window (the bundled sample without a file)\n"
                 "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
+                "  raytrace FILE|URL -o OUT.png|OUT.tga  raytrace the streamed scene's view\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
                 "  export IN.3dp OUT.3dp  stream a scene and save it again, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
@@ -46,6 +47,7 @@ constexpr std::array kViewerStrings = {
                 "Comandos:\n"
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
                 "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
+                "  raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga  faz o raytrace da vista da cena lida\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
                 "  export ENTRADA.3dp SAIDA.3dp  lê uma cena e a salva de novo, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
@@ -109,6 +111,45 @@ constexpr std::array kViewerStrings = {
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
+    StringEntry{kStringRaytraceUsage,
+                "usage: vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]\n"
+                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE]\n"
+                "Streams the scene until its download and textures have ended, raytraces the current view\n"
+                "with shadows, reflection, refraction and material maps, and writes the picture.\n"
+                "Ctrl-C stops the render at the end of its pass or row and writes the picture so far.\n"
+                "  --size WxH        picture size, 16..10240 on each side (default 320x240)\n"
+                "  --depth N         max ray depth, 1..16 (default 3)\n"
+                "  --aa D/F          antialiasing depth 0..4 and edge factor 0..255 (default 1/32; 0/F: none)\n"
+                "  --no-shadows      trace no shadow rays\n"
+                "  --threads N       threads to trace on (default: the machine's hardware threads)\n"
+                "  --set name=value  set a property first, e.g. headlight=0 or backfaceculling=1\n"
+                "  --props FILE      load the properties from an INI file first",
+                "uso: vistrel raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga [--size LxA] [--depth N] [--aa D/F]\n"
+                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê a cena até o fim do download e das texturas, faz o raytrace da vista atual\n"
+                "com sombras, reflexão, refração e mapas de material, e grava a imagem.\n"
+                "Ctrl-C para a renderização no fim da passada ou linha e grava a imagem obtida.\n"
+                "  --size LxA        tamanho da imagem, 16..10240 em cada lado (padrão 320x240)\n"
+                "  --depth N         profundidade máxima do raio, 1..16 (padrão 3)\n"
+                "  --aa D/F          antialiasing: número 0..4 e fator de borda 0..255 (padrão 1/32; 0/F: nenhum)\n"
+                "  --no-shadows      não traçar raios de sombra\n"
+                "  --threads N       threads usadas (padrão: as threads de hardware da máquina)\n"
+                "  --set nome=valor  define uma propriedade antes, p. ex. headlight=0 ou backfaceculling=1\n"
+                "  --props ARQUIVO   carrega as propriedades de um arquivo INI antes"},
+    StringEntry{kStringRaytraceBadNumber, "%1 needs a whole number from %3 to %4, not \"%2\"",
+                "%1 precisa de um número inteiro de %3 a %4, não \"%2\""},
+    StringEntry{kStringRaytraceBadSize, "--size needs WIDTHxHEIGHT in pixels, 16..10240 on each side, not \"%1\"",
+                "--size precisa de LARGURAxALTURA em pixels, 16..10240 em cada lado, não \"%1\""},
+    StringEntry{kStringRaytraceBadAntialias,
+                "--aa needs DEPTH/FACTOR, depth 0..4 and factor 0..255 (for example 1/32), not \"%1\"",
+                "--aa precisa de NÚMERO/FATOR, número 0..4 e fator 0..255 (por exemplo 1/32), não \"%1\""},
+    StringEntry{kStringRaytraceBadOutput, "-o needs a file name ending in .png or .tga, not \"%1\"",
+                "-o precisa de um nome de arquivo terminado em .png ou .tga, não \"%1\""},
+    StringEntry{kStringRaytraceNoMemory, "not enough memory to raytrace a %1 x %2 picture",
+                "memória insuficiente para o raytrace de uma imagem de %1 x %2"},
+    StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
+                "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
+    StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
 
