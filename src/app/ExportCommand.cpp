@@ -3,6 +3,7 @@
 #include "app/ControlSetup.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/MapNames.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +28,10 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
         else return Fail(FormatString(kStringUnknownOption, {argument}));
     }
     if (output.empty()) return Fail(FormatString(kStringNeedsLocation, {"export"}));
+    const size_t dot = output.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : output.substr(dot + 1);
+    const bool as3ds = SameNameIgnoringCase(extension, "3ds");
+    if (!as3ds && !SameNameIgnoringCase(extension, "3dp")) return Fail(FormatString(kStringExportNeedsExtension, {output}));
 
     QCoreApplication application(argc, argv);
     QtHost host;
@@ -36,7 +41,12 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     });
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
     if (!StreamScene(control, host, options.location)) return Fail(FormatString(kStringNoSceneRead, {options.location}));
-    if (!control.save3DP(output)) return 1; // the control has said why
+    // The save's own reports (a texture it could not write, why the file could not be).
+    QObject::connect(&host, &QtHost::errorReported, [](const QString& text) {
+        std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
+    });
+    const bool saved = as3ds ? control.save3DS(output) : control.save3DP(output);
+    if (!saved) return 1; // the control has said why
     std::printf("%s\n", FormatString(kStringExportWritten, {output}).c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "control/VistrelCtrl.h"
 
 #include "control/OleColor.h"
+#include "export3ds/Export3ds.h"
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
@@ -135,7 +136,7 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
         if (!chosen) return false;
         path = *chosen;
     }
-    WriteMapTextures(DirectoryPrefix(path));
+    WriteMapTextures(DirectoryPrefix(path), false);
     std::string error;
     const SceneFileFlags flags = CurrentFlags();
     const bool written = WriteFileSafely(
@@ -148,17 +149,74 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
     return true;
 }
 
-// The textures travel with the scene: each map's downloaded file is written beside it,
-// before the scene file, so they are there even when the scene cannot be written.
-void CVistrelCtrl::WriteMapTextures(const std::string& directory) {
+namespace {
+
+// The 3DS writer's output over the stream of the temporary file a safe save writes.
+class StreamOutput final : public C3dsOutput {
+public:
+    explicit StreamOutput(ChunkStream& stream) : stream_(stream) {}
+    bool Append(const void* bytes, size_t count) override { return stream_.Write(bytes, count) == count; }
+    bool Overwrite(uint64_t position, const void* bytes, size_t count) override {
+        const uint64_t end = stream_.GetPosition();
+        return stream_.Seek(static_cast<int64_t>(position), StreamOrigin::Begin) &&
+               stream_.Write(bytes, count) == count && stream_.Seek(static_cast<int64_t>(end), StreamOrigin::Begin);
+    }
+
+private:
+    ChunkStream& stream_;
+};
+
+} // namespace
+
+// The textures travel with the scene: each map's texture is written beside it at the
+// map's name (the downloaded WLM file, or a TGA image for a 3DS file). A texture that
+// cannot be written is reported; the save's result stays that of the scene file.
+void CVistrelCtrl::WriteMapTextures(const std::string& directory, bool asTga) {
+    using resources::FormatString;
     for (const Material& material : scene_.materials)
-        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump})
-            WriteMapTexture(scene_, directory, material.maps[slot], false);
+        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump}) {
+            const MaterialMap& map = material.maps[slot];
+            const std::string file = directory + MapTextureFileName(map, asTga);
+            switch (WriteMapTexture(scene_, directory, map, asTga)) {
+            case MapWriteResult::UnsafeName:
+                host_.reportError(FormatString(kStringTextureUnsafeName, {MapTextureFileName(map, asTga)}));
+                break;
+            case MapWriteResult::NothingToWrite: host_.reportError(FormatString(kStringTextureIncomplete, {file})); break;
+            case MapWriteResult::WriteFailed: host_.reportError(FormatString(kStringTextureNotWritten, {file})); break;
+            case MapWriteResult::Written:
+            case MapWriteResult::NoTexture:
+            case MapWriteResult::AlreadyExists: break;
+            }
+        }
 }
 
-bool CVistrelCtrl::save3DS(const std::string&) {
-    host_.showMessage(std::string(resources::LoadString(kStringSave3dsUnavailable)), MessageIcon::Warning);
-    return false;
+// The scene file goes to a temporary file that replaces the old one only once every byte
+// is written; the textures follow only when it has.
+bool CVistrelCtrl::save3DS(const std::string& requestedPath) {
+    std::string path = requestedPath;
+    if (path.empty()) {
+        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3ds)), "3ds");
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    std::string error;
+    const bool written =
+        Has3dsExtension(path) &&
+        WriteFileSafely(
+            path,
+            [&](ChunkStream& stream, std::string& why) {
+                StreamOutput output(stream);
+                return Export3ds(scene_, output, why);
+            },
+            error);
+    if (!written) {
+        host_.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
+        host_.reportError(error.empty() ? resources::FormatString(kStringSave3dsNeedsExtension, {path})
+                                        : path + ": " + error);
+        return false;
+    }
+    WriteMapTextures(DirectoryPrefix(path), true);
+    return true;
 }
 
 bool CVistrelCtrl::save() {

@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringSave3dsUnavailable = 62011;
 inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
@@ -154,5 +153,13 @@ inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
 inline constexpr int kStringWlmProblemFirst = 62500;
+
+// Saving: what became of the textures written beside a saved scene, and names a 3DS
+// save refuses.
+inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name
+inline constexpr int kStringTextureIncomplete = 62701;    // %1 file
+inline constexpr int kStringTextureNotWritten = 62702;    // %1 file
+inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
+inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
 } // namespace vistrel

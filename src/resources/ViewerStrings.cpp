@@ -34,7 +34,7 @@ constexpr std::array kViewerStrings = {
                 "  view [FILE|URL]      the viewer window (the bundled sample without a file)\n"
                 "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
-                "  export IN.3dp OUT.3dp  stream a scene and save it again, with its textures\n"
+                "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
@@ -43,14 +43,12 @@ constexpr std::array kViewerStrings = {
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
                 "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
-                "  export ENTRADA.3dp SAIDA.3dp  lê uma cena e a salva de novo, com as texturas\n"
+                "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
                 "Cada comando mostra seu próprio uso com --help."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
-    StringEntry{kStringSave3dsUnavailable, "Saving as 3DS is not available in this version.",
-                "Salvar como 3DS não está disponível nesta versão."},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
                 "                      [--events EVENTS]\n"
@@ -80,12 +78,18 @@ constexpr std::array kViewerStrings = {
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
                 "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz"},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
-                "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
-                "the base meshes, the received splits by priority, and the WLM textures beside it.",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--set nome=valor ...] [--props ARQUIVO]\n"
-                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
-                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado."},
+                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--set name=value ...] [--props FILE]\n"
+                "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
+                "by the extension of OUT:\n"
+                "  .3dp  the base meshes, the received splits by priority, and the WLM textures beside it\n"
+                "  .3ds  a 3D Studio file of the refined meshes, materials, lights and cameras, and the\n"
+                "        textures beside it as TGA files",
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
+                "pela extensão de SAIDA:\n"
+                "  .3dp  as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado\n"
+                "  .3ds  um arquivo 3D Studio das malhas refinadas, materiais, luzes e câmeras, e as\n"
+                "        texturas ao lado como arquivos TGA"},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
@@ -446,6 +450,17 @@ constexpr std::array kViewerStrings = {
                 "não há memória para a imagem de trabalho"},
     StringEntry{kStringWlmProblemFirst + 57, "cannot create %1", "não foi possível criar %1"},
     StringEntry{kStringWlmProblemFirst + 58, "cannot write all of %1", "não foi possível gravar %1 por completo"},
+
+    // Saving.
+    StringEntry{kStringTextureUnsafeName, "texture not written: its map name \"%1\" leads outside the saved file's folder",
+                "textura não gravada: o nome do mapa \"%1\" leva para fora da pasta do arquivo salvo"},
+    StringEntry{kStringTextureIncomplete, "texture %1 not written: it has not finished loading",
+                "textura %1 não gravada: ela ainda não terminou de carregar"},
+    StringEntry{kStringTextureNotWritten, "texture %1 could not be written", "não foi possível gravar a textura %1"},
+    StringEntry{kStringSave3dsNeedsExtension, "%1: a 3DS file's name must end in .3ds",
+                "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
+    StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
+                "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
 };
 
 } // namespace
