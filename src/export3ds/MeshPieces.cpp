@@ -49,24 +49,49 @@ bool VisitWhole(const MeshObject& object, const std::function<bool(const MeshPie
     return visit(piece);
 }
 
-// Consecutive present faces, each piece with the vertices its faces use.
+// Faces taken breadth first across their neighbours, each piece with the vertices its
+// faces use. Slot order would not do: a streamed mesh holds its base faces, spread over
+// the whole surface, in its first slots, so a piece of them would share few vertices
+// and its border (where a reader's smooth normals break) would run everywhere.
 class PieceCutter {
 public:
     PieceCutter(const MeshObject& object, const std::function<bool(const MeshPiece3ds&)>& visit)
         : object_(object), visit_(visit), stampOfSlot_(object.vertices.size(), 0),
-          numberOfSlot_(object.vertices.size(), 0) {
+          numberOfSlot_(object.vertices.size(), 0), queuedSlots_(object.faces.size(), 0) {
         Reserve(piece_, object, kMostPerPiece, kMostPerPiece);
+        queue_.reserve(static_cast<size_t>(object.activeFaces));
     }
 
     bool Run() {
-        for (const Face* face : object_.faces.presentElements()) {
-            if (!Fits(*face) && !ClosePiece()) return false;
-            Add(*face);
+        // Each seed is the first face in slot order not reached yet: one per connected part.
+        for (const Face* seed : object_.faces.presentElements()) {
+            if (queuedSlots_[static_cast<size_t>(seed->index)] != 0) continue;
+            if (!TakeConnectedPart(*seed)) return false;
         }
         return piece_.faceCount() == 0 || ClosePiece();
     }
 
 private:
+    bool TakeConnectedPart(const Face& seed) {
+        queue_.clear();
+        Queue(seed);
+        for (size_t next = 0; next < queue_.size(); ++next) {
+            const Face& face = *queue_[next];
+            if (!Fits(face) && !ClosePiece()) return false;
+            Add(face);
+            for (int k = 0; k < 3; ++k)
+                if (const Face* neighbour = face.neighbours[k]; neighbour != nullptr) Queue(*neighbour);
+        }
+        return true;
+    }
+
+    void Queue(const Face& face) {
+        uint8_t& queued = queuedSlots_[static_cast<size_t>(face.index)];
+        if (queued != 0) return;
+        queued = 1;
+        queue_.push_back(&face);
+    }
+
     bool InPiece(const Vertex& vertex) const { return stampOfSlot_[static_cast<size_t>(vertex.index)] == stamp_; }
 
     bool Fits(const Face& face) const {
@@ -109,6 +134,8 @@ private:
     std::vector<uint32_t> stampOfSlot_;
     std::vector<uint16_t> numberOfSlot_;
     uint32_t stamp_ = 1;
+    std::vector<uint8_t> queuedSlots_; // a face slot already queued (or taken)
+    std::vector<const Face*> queue_;    // the faces of one connected part, in the order taken
 };
 
 } // namespace

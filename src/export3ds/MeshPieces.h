@@ -32,10 +32,12 @@ bool NeedsSplitting(const MeshObject& object);
 // read: the vertices' and faces' own index fields are not changed.
 //  - An object within the 16-bit counts is one piece: its present vertices in slot order
 //    (vertices on no face included), its present faces in slot order.
-//  - A larger one is cut into pieces of consecutive present faces in slot order, each
-//    closed as soon as the next face would take it past 65535 vertices or faces. A piece
-//    holds the vertices its faces use, numbered in the order they are first used; a
-//    vertex on faces of two pieces is in both. Every face is in exactly one piece.
+//  - A larger one is cut into pieces of neighbouring faces: the faces are taken breadth
+//    first across their neighbours (from the first face in slot order of each connected
+//    part), and a piece is closed as soon as the next face would take it past 65535
+//    vertices or faces. A piece holds the vertices its faces use, numbered in the order
+//    they are first used; a vertex on faces of two pieces is in both. Every present face
+//    is in exactly one piece.
 bool ForEachMeshPiece(const MeshObject& object, const std::function<bool(const MeshPiece3ds&)>& visit);
 
 } // namespace vistrel

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -48,25 +49,39 @@ std::vector<uint8_t> ExportToMemory(const Scene& scene) {
     return output.bytes;
 }
 
-FixtureMesh GridMesh(const std::string& name, int columns, int rows) {
+FixtureMesh GridMesh(const std::string& name, int columns, int rows, bool shuffledFaces) {
     FixtureMesh mesh;
     mesh.name = name;
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x)
             mesh.vertices.push_back(FixtureVertex{{static_cast<float>(x), static_cast<float>(y), 0.0f}});
-    auto at = [&](int x, int y) { return y * (columns + 1) + x; };
+    auto vertex = [&](int x, int y) { return y * (columns + 1) + x; };
+    // Square (x, y) holds the lower face (x,y) (x+1,y) (x+1,y+1) and the upper face
+    // (x,y) (x+1,y+1) (x,y+1); -1 where a neighbour would lie outside the grid.
+    auto lower = [&](int x, int y) { return x < 0 || y < 0 || x >= columns || y >= rows ? -1 : 2 * (y * columns + x); };
+    auto upper = [&](int x, int y) { return x < 0 || y < 0 || x >= columns || y >= rows ? -1 : 2 * (y * columns + x) + 1; };
+    const int faceCount = 2 * columns * rows;
+    std::vector<int> slotOf(faceCount);
+    for (int f = 0; f < faceCount; ++f) slotOf[f] = f;
+    if (shuffledFaces) std::shuffle(slotOf.begin(), slotOf.end(), std::mt19937(25));
+    auto slot = [&](int face) { return face < 0 ? -1 : slotOf[face]; };
+    mesh.faces.resize(faceCount);
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
-            FixtureFace lower, upper;
-            lower.corners[0] = at(x, y), lower.corners[1] = at(x + 1, y), lower.corners[2] = at(x + 1, y + 1);
-            upper.corners[0] = at(x, y), upper.corners[1] = at(x + 1, y + 1), upper.corners[2] = at(x, y + 1);
-            for (FixtureFace* face : {&lower, &upper}) {
-                face->material = mesh.faces.size() % 7 == 0 ? 1 : 0;
-                mesh.faces.push_back(*face);
+            FixtureFace low, up;
+            low.corners[0] = vertex(x, y), low.corners[1] = vertex(x + 1, y), low.corners[2] = vertex(x + 1, y + 1);
+            low.neighbours[0] = slot(upper(x, y - 1)), low.neighbours[1] = slot(upper(x + 1, y));
+            low.neighbours[2] = slot(upper(x, y));
+            up.corners[0] = vertex(x, y), up.corners[1] = vertex(x + 1, y + 1), up.corners[2] = vertex(x, y + 1);
+            up.neighbours[0] = slot(lower(x, y)), up.neighbours[1] = slot(lower(x, y + 1));
+            up.neighbours[2] = slot(lower(x - 1, y));
+            for (auto [face, original] : {std::pair{&low, lower(x, y)}, std::pair{&up, upper(x, y)}}) {
+                face->material = original % 7 == 0 ? 1 : 0;
+                mesh.faces[slotOf[original]] = *face;
             }
         }
     FixtureGroup group;
-    group.faceCount = static_cast<int32_t>(mesh.faces.size());
+    group.faceCount = faceCount;
     group.vertexCount = static_cast<int32_t>(mesh.vertices.size());
     mesh.groups = {group};
     return mesh;

@@ -38,9 +38,11 @@ std::unique_ptr<Scene> ParseScene(const File3dpScene& file);
 // The 3DS bytes of the scene; fails the test when the export fails.
 std::vector<uint8_t> ExportToMemory(const Scene& scene);
 
-// A grid of `columns` x `rows` squares, two faces each, in the z = 0 plane; every
-// seventh face uses material 1, the others material 0.
-FixtureMesh GridMesh(const std::string& name, int columns, int rows);
+// A grid of `columns` x `rows` squares, two faces each, in the z = 0 plane, with its
+// neighbours linked; every seventh face uses material 1, the others material 0. With
+// `shuffledFaces` the faces sit in slots of a random order, as a streamed mesh's faces
+// are spread over its surface in slot order.
+FixtureMesh GridMesh(const std::string& name, int columns, int rows, bool shuffledFaces = false);
 
 // One triangle as its three corner positions, turned so that the smallest corner comes
 // first (the winding kept), with the name of its material ("" for the default one).

@@ -314,23 +314,24 @@ TEST(Export3ds, NamesAreCutToWhatA3dsFileHolds) {
 }
 
 TEST(Export3ds, LargeObjectsBecomeSeveralObjectsWithinSixteenBitCounts) {
-    struct Case { int columns, rows; size_t pieces; };
+    struct Case { int columns, rows; bool shuffled; size_t pieces; };
     const std::vector<Case> cases = {
-        {250, 140, 2}, // 70,000 faces, 35,391 vertices: cut by faces
-        {400, 250, 4}, // 200,000 faces, 100,651 vertices
+        {250, 140, false, 2}, // 70,000 faces, 35,391 vertices: cut by faces
+        {400, 250, false, 4}, // 200,000 faces, 100,651 vertices
+        {400, 250, true, 4},  // the faces' slots spread over the grid
     };
     for (const Case& c : cases) {
         File3dpScene file;
         file.materials = {MaterialNamed("Default"), MaterialNamed("paint")};
         file.objects.push_back(TwoTriangleSquare("grid_1")); // a name a piece would take
-        file.objects.push_back(GridMesh("grid", c.columns, c.rows));
+        file.objects.push_back(GridMesh("grid", c.columns, c.rows, c.shuffled));
         const std::unique_ptr<Scene> scene = ParseScene(file);
         const std::vector<uint8_t> bytes = ExportToMemory(*scene);
         const Chunk3ds main = Tree(bytes);
         const std::vector<const Chunk3ds*> objects = NamedObjects(main, 0x4100);
         ASSERT_EQ(objects.size(), c.pieces + 1) << c.columns;
         std::set<std::string> names;
-        size_t faces = 0;
+        size_t faces = 0, vertices = 0;
         for (const Chunk3ds* object : objects) {
             const std::string name = object->String(0);
             EXPECT_LE(name.size(), 10u);
@@ -341,8 +342,12 @@ TEST(Export3ds, LargeObjectsBecomeSeveralObjectsWithinSixteenBitCounts) {
             for (size_t k = 0; k < 4u * faceList.U16(0); ++k)
                 if (k % 4 != 3) EXPECT_LT(faceList.U16(2 + 2 * k), vertexCount);
             faces += faceList.U16(0);
+            vertices += vertexCount;
         }
         EXPECT_EQ(faces, 2u * c.columns * c.rows + 2);
+        // Pieces are patches of neighbouring faces: only the vertices on their borders are
+        // written twice, wherever the faces sit in their slots.
+        EXPECT_LT(vertices, 1.05 * (c.columns + 1) * (c.rows + 1)) << c.columns << (c.shuffled ? " shuffled" : "");
         EXPECT_TRUE(names.count("grid_1") && names.count("grid_2")) << *names.begin();
 
         Assimp::Importer importer;
