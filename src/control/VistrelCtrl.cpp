@@ -136,6 +136,7 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
         if (!chosen) return false;
         path = *chosen;
     }
+    // Before the scene file, so the textures are there even when it cannot be written.
     WriteMapTextures(DirectoryPrefix(path), false);
     std::string error;
     const SceneFileFlags flags = CurrentFlags();
@@ -165,6 +166,13 @@ public:
 private:
     ChunkStream& stream_;
 };
+
+// A save that could not be made: the message box, and why in the status line. False.
+bool RefuseSave(Host& host, const std::string& why) {
+    host.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
+    host.reportError(why);
+    return false;
+}
 
 } // namespace
 
@@ -199,22 +207,16 @@ bool CVistrelCtrl::save3DS(const std::string& requestedPath) {
         if (!chosen) return false;
         path = *chosen;
     }
+    if (!Has3dsExtension(path)) return RefuseSave(host_, resources::FormatString(kStringSave3dsNeedsExtension, {path}));
     std::string error;
-    const bool written =
-        Has3dsExtension(path) &&
-        WriteFileSafely(
-            path,
-            [&](ChunkStream& stream, std::string& why) {
-                StreamOutput output(stream);
-                return Export3ds(scene_, output, why);
-            },
-            error);
-    if (!written) {
-        host_.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
-        host_.reportError(error.empty() ? resources::FormatString(kStringSave3dsNeedsExtension, {path})
-                                        : path + ": " + error);
-        return false;
-    }
+    const bool written = WriteFileSafely(
+        path,
+        [&](ChunkStream& stream, std::string& why) {
+            StreamOutput output(stream);
+            return Export3ds(scene_, output, why);
+        },
+        error);
+    if (!written) return RefuseSave(host_, path + ": " + error);
     WriteMapTextures(DirectoryPrefix(path), true);
     return true;
 }
