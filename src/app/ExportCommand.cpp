@@ -3,6 +3,7 @@
 #include "app/ControlSetup.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/MapNames.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +33,10 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
         else return Fail(FormatString(kStringUnknownOption, {argument}));
     }
     if (output.empty()) return Fail(FormatString(kStringNeedsLocation, {"export"}));
+    const size_t dot = output.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : output.substr(dot + 1);
+    const bool as3ds = SameNameIgnoringCase(extension, "3ds");
+    if (!as3ds && !SameNameIgnoringCase(extension, "3dp")) return Fail(FormatString(kStringExportNeedsExtension, {output}));
 
     QCoreApplication application(argc, argv);
     QtHost host;
@@ -46,10 +51,11 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     // the loss could not be seen afterwards: it is saved only when asked for.
     if (!streamed.complete() && !partial) return Fail(FormatString(kStringExportIncomplete, {options.location}));
 
+    // The save's own reports (a texture it could not write, why the file could not be).
     const auto printError = QObject::connect(&host, &QtHost::errorReported, [](const QString& text) {
         std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
     });
-    const bool saved = control.save3DP(output);
+    const bool saved = as3ds ? control.save3DS(output) : control.save3DP(output);
     QObject::disconnect(printError);
     if (!saved) return 1; // the control has said why
     if (!control.textureWriteProblems().empty())

@@ -1,6 +1,7 @@
 #include "control/VistrelCtrl.h"
 
 #include "control/OleColor.h"
+#include "export3ds/Export3ds.h"
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
@@ -14,6 +15,7 @@
 #include "scene/MapNames.h"
 #include "viewer/RenderScene.h"
 
+#include <cstring>
 #include <new>
 
 namespace vistrel {
@@ -137,7 +139,8 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
         if (!chosen) return false;
         path = *chosen;
     }
-    WriteMapTextures(DirectoryPrefix(path));
+    // Before the scene file, so the textures are there even when it cannot be written.
+    WriteMapTextures(DirectoryPrefix(path), false);
     std::string error;
     const SceneFileFlags flags = CurrentFlags();
     const bool written = WriteFileSafely(
@@ -150,31 +153,93 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
     return true;
 }
 
-// The textures travel with the scene: each map's downloaded file is written beside it,
-// before the scene file, so they are there even when the scene cannot be written. A
-// texture that could not be written is reported, and kept in textureWriteProblems(); the
-// save's own result stays that of the scene file.
-void CVistrelCtrl::WriteMapTextures(const std::string& directory) {
+namespace {
+
+// The 3DS writer's output over the stream of the temporary file a safe save writes.
+class StreamOutput final : public C3dsOutput {
+public:
+    explicit StreamOutput(ChunkStream& stream) : stream_(stream) {}
+    bool Append(const void* bytes, size_t count) override { return stream_.Write(bytes, count) == count; }
+    bool Overwrite(uint64_t position, const void* bytes, size_t count) override {
+        const uint64_t end = stream_.GetPosition();
+        return stream_.Seek(static_cast<int64_t>(position), StreamOrigin::Begin) &&
+               stream_.Write(bytes, count) == count && stream_.Seek(static_cast<int64_t>(end), StreamOrigin::Begin);
+    }
+
+private:
+    ChunkStream& stream_;
+};
+
+// A save that could not be made: the message box, and why in the status line. False.
+bool RefuseSave(Host& host, const std::string& why) {
+    host.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
+    host.reportError(why);
+    return false;
+}
+
+} // namespace
+
+// The textures travel with the scene: each map's texture is written beside it at the
+// map's name (the downloaded WLM file, or a TGA image for a 3DS file). A texture that
+// cannot be written is reported, and kept in textureWriteProblems(); the save's result
+// stays that of the scene file.
+void CVistrelCtrl::WriteMapTextures(const std::string& directory, bool asTga) {
+    using resources::EscapeControlCharacters;
+    using resources::FormatString;
     textureWriteProblems_.clear();
     for (const Material& material : scene_.materials)
         for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump}) {
             const MaterialMap& map = material.maps[slot];
+            const std::string name = MapTextureFileName(map, asTga);
+            const std::string file = EscapeControlCharacters(directory + name);
             std::string why;
-            const MapWriteResult result = WriteMapTexture(scene_, directory, map, false, &why);
-            const std::string file = resources::EscapeControlCharacters(directory + MapTextureFileName(map, false));
-            if (result == MapWriteResult::WriteFailed)
-                textureWriteProblems_.push_back(resources::FormatString(kStringTextureNotWritten, {file, why}));
-            else if (result == MapWriteResult::ExistsDifferent)
-                textureWriteProblems_.push_back(resources::FormatString(kStringTextureExistsOther, {file}));
-            else if (result == MapWriteResult::NothingToWrite)
-                textureWriteProblems_.push_back(resources::FormatString(kStringTextureIncomplete, {file}));
+            switch (WriteMapTexture(scene_, directory, map, asTga, &why)) {
+            case MapWriteResult::UnsafeName: {
+                const MapNameProblem cause = CheckMapName(std::string_view(map.fileName, strnlen(map.fileName, sizeof map.fileName)));
+                textureWriteProblems_.push_back(FormatString(
+                    kStringTextureUnsafeName,
+                    {EscapeControlCharacters(name),
+                     std::string(resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(cause)))}));
+                break;
+            }
+            case MapWriteResult::NothingToWrite:
+                textureWriteProblems_.push_back(FormatString(kStringTextureIncomplete, {file}));
+                break;
+            case MapWriteResult::WriteFailed:
+                textureWriteProblems_.push_back(FormatString(kStringTextureNotWritten, {file, why}));
+                break;
+            case MapWriteResult::ExistsDifferent:
+                textureWriteProblems_.push_back(FormatString(kStringTextureExistsOther, {file}));
+                break;
+            case MapWriteResult::Written:
+            case MapWriteResult::NoTexture:
+            case MapWriteResult::AlreadyExists: break;
+            }
         }
     for (const std::string& problem : textureWriteProblems_) host_.reportError(problem);
 }
 
-bool CVistrelCtrl::save3DS(const std::string&) {
-    host_.showMessage(std::string(resources::LoadString(kStringSave3dsUnavailable)), MessageIcon::Warning);
-    return false;
+// The scene file goes to a temporary file that replaces the old one only once every byte
+// is written; the textures follow only when it has.
+bool CVistrelCtrl::save3DS(const std::string& requestedPath) {
+    std::string path = requestedPath;
+    if (path.empty()) {
+        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3ds)), "3ds");
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    if (!Has3dsExtension(path)) return RefuseSave(host_, resources::FormatString(kStringSave3dsNeedsExtension, {path}));
+    std::string error;
+    const bool written = WriteFileSafely(
+        path,
+        [&](ChunkStream& stream, std::string& why) {
+            StreamOutput output(stream);
+            return Export3ds(scene_, output, why);
+        },
+        error);
+    if (!written) return RefuseSave(host_, path + ": " + error);
+    WriteMapTextures(DirectoryPrefix(path), true);
+    return true;
 }
 
 bool CVistrelCtrl::save() {

@@ -138,7 +138,7 @@ private:
     void OnModelStopped();
     void CommitBaseScene(Scene&& parsed);
     void SetInitialView();
-    void WriteMapTextures(const std::string& directory);
+    void WriteMapTextures(const std::string& directory, bool asTga);
     SceneFileFlags CurrentFlags() const;
 
     Host& host_;

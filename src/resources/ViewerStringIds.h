@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringSave3dsUnavailable = 62011;
 inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
@@ -191,5 +190,10 @@ inline constexpr int kStringExportTexturesMissing = 62674; // %1 path, %2 count
 inline constexpr int kStringMenuDownloadTimeout = 62680;
 inline constexpr int kStringDownloadTimeoutTitle = 62681;
 inline constexpr int kStringDownloadTimeoutLabel = 62682;
+
+// Saving: a texture name a save refuses, and names a 3DS save refuses.
+inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
+inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
+inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
 } // namespace vistrel

@@ -39,7 +39,7 @@ constexpr std::array kViewerStrings = {
                 "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
                 "  raytrace FILE|URL -o OUT.png|OUT.tga  raytrace the streamed scene's view\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
-                "  export IN.3dp OUT.3dp  stream a scene and save it again, with its textures\n"
+                "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
@@ -49,14 +49,12 @@ constexpr std::array kViewerStrings = {
                 "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
                 "  raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga  faz o raytrace da vista da cena lida\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
-                "  export ENTRADA.3dp SAIDA.3dp  lê uma cena e a salva de novo, com as texturas\n"
+                "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
                 "Cada comando mostra seu próprio uso com --help."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
-    StringEntry{kStringSave3dsUnavailable, "Saving as 3DS is not available in this version.",
-                "Salvar como 3DS não está disponível nesta versão."},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
                 "                      [--events EVENTS]\n"
@@ -96,16 +94,22 @@ constexpr std::array kViewerStrings = {
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp [--partial] [--set name=value ...] [--props FILE]\n"
-                "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
-                "the base meshes, the received splits by priority, and the WLM textures beside it.\n"
+                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE]\n"
+                "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
+                "by the extension of OUT:\n"
+                "  .3dp  the base meshes, the received splits by priority, and the WLM textures beside it\n"
+                "  .3ds  a 3D Studio file of the refined meshes, materials, lights and cameras, and the\n"
+                "        textures beside it as TGA files\n"
                 "A stream that was cut short or refused is not saved unless --partial is given.\n"
                 "  --partial         save what arrived of an incomplete scene, and say so\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
-                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
-                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado.\n"
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
+                "pela extensão de SAIDA:\n"
+                "  .3dp  as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado\n"
+                "  .3ds  um arquivo 3D Studio das malhas refinadas, materiais, luzes e câmeras, e as\n"
+                "        texturas ao lado como arquivos TGA\n"
                 "Uma transmissão interrompida ou recusada não é salva, a menos que --partial seja dado.\n"
                 "  --partial         salva o que chegou de uma cena incompleta, e avisa\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
@@ -570,6 +574,13 @@ constexpr std::array kViewerStrings = {
                 "Segundos sem dados após os quais um download termina com erro:"},
     StringEntry{kStringTextureIncomplete, "texture %1 was not written: its download never completed",
                 "a textura %1 não foi gravada: o download dela nunca terminou"},
+    // Saving.
+    StringEntry{kStringTextureUnsafeName, "texture not written: its map name \"%1\" is refused (%2)",
+                "textura não gravada: o nome do mapa \"%1\" é recusado (%2)"},
+    StringEntry{kStringSave3dsNeedsExtension, "%1: a 3DS file's name must end in .3ds",
+                "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
+    StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
+                "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
 };
 
 } // namespace

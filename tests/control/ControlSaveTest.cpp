@@ -119,7 +119,7 @@ TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
     const std::vector<Case> cases = {
         {std::nullopt, false, 0},                        // cancelled
         {folderName + "scene.3DP", true, 0},             // any case
-        {folderName + "scene.3ds", false, 1},            // not available yet: says so, FALSE
+        {folderName + "scene.3ds", true, 0},
         {folderName + "scene.obj", false, 0},
         {folderName + "noextension", false, 0},
     };
@@ -130,6 +130,7 @@ TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
         EXPECT_EQ(host.messages.size(), c.messages) << c.answer.value_or("cancel");
     }
     EXPECT_TRUE(fs::exists(folder / "scene.3DP"));
+    EXPECT_TRUE(fs::exists(folder / "scene.3ds"));
     EXPECT_EQ(host.saveDialogs.back().first, resources::LoadString(resources::ids::kFilter3dpOr3ds));
     EXPECT_EQ(host.saveDialogs.back().second, "3dp");
 
