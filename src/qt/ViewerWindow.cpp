@@ -56,11 +56,25 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     QtHost& host = viewer_->host();
     connect(&host, &QtHost::invalidated, this, &ViewerWindow::UpdateProgress);
     connect(&host, &QtHost::modified, this, &ViewerWindow::SyncMenus);
-    connect(&host, &QtHost::errorReported, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(&host, &QtHost::errorReported, this, [this](const QString& text) {
+        ++problemsSinceScene_;
+        lastProblem_ = text;
+        statusBar()->showMessage(text);
+    });
     connect(&host, &QtHost::statusShown, this, [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] { ShowEvent(kStringStatusStaticEnd); });
+    connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] {
+        problemsSinceScene_ = 0;
+        ShowEvent(kStringStatusStaticEnd);
+    });
     connect(viewer_, &VistrelWidget::DownloadEnd, this, [this] {
-        ShowEvent(kStringStatusDownloadEnd);
+        // The end of the downloads is not called complete when something did not arrive.
+        if (problemsSinceScene_ == 0) {
+            ShowEvent(kStringStatusDownloadEnd);
+        } else {
+            statusBar()->showMessage(QString::fromStdString(resources::FormatString(
+                kStringStatusDownloadEndWithProblems, {std::to_string(problemsSinceScene_), lastProblem_.toStdString()})));
+            UpdateProgress();
+        }
         SyncMenus(); // the file's flags may have changed headlight and friends
     });
     SyncMenus();
