@@ -9,7 +9,11 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace vistrel::app {
 
@@ -18,12 +22,15 @@ namespace {
 constexpr long long kMostTimeoutSeconds = 86400;
 constexpr long long kMostDownloadMegabytes = 1 << 20; // a tebibyte
 
-} // namespace
-
-bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::string& error) {
+// Takes every "NAME VALUE" pair whose NAME is one of `names` out of the arguments, wherever
+// it stands, handing it to `take`. False with `error` when a name has no value or `take`
+// refuses its value.
+bool TakeValuedOptions(Arguments& arguments, std::initializer_list<std::string_view> names,
+                       const std::function<bool(const std::string&, const std::string&, std::string&)>& take,
+                       std::string& error) {
     for (size_t i = 0; i < arguments.size();) {
         const std::string& argument = arguments[i];
-        if (argument != "--timeout" && argument != "--max-download-mb") {
+        if (std::find(names.begin(), names.end(), argument) == names.end()) {
             ++i;
             continue;
         }
@@ -31,38 +38,38 @@ bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::stri
             error = resources::FormatString(kStringOptionNeedsValue, {argument});
             return false;
         }
-        const std::optional<long long> value = ParsePositive(arguments[i + 1]);
-        const bool timeout = argument == "--timeout";
-        if (!value || *value > (timeout ? kMostTimeoutSeconds : kMostDownloadMegabytes)) {
-            error = resources::FormatString(kStringBadDownloadOption,
-                                            {argument, arguments[i + 1],
-                                             std::to_string(timeout ? kMostTimeoutSeconds : kMostDownloadMegabytes)});
-            return false;
-        }
-        if (timeout) limits.timeoutSeconds = static_cast<int>(*value);
-        else limits.maxKeptBytes = static_cast<uint64_t>(*value) << 20;
+        if (!take(argument, arguments[i + 1], error)) return false;
         arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
     }
     return true;
 }
 
-bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
-    if (!TakeDownloadOptions(arguments, options.limits, error)) return false;
-    for (size_t i = 0; i < arguments.size();) {
-        const std::string& argument = arguments[i];
-        if (argument != "--props" && argument != "--set") {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = resources::FormatString(kStringOptionNeedsValue, {argument});
+} // namespace
+
+bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::string& error) {
+    const auto take = [&](const std::string& name, const std::string& text, std::string& why) {
+        const bool timeout = name == "--timeout";
+        const long long most = timeout ? kMostTimeoutSeconds : kMostDownloadMegabytes;
+        const std::optional<long long> value = ParsePositive(text);
+        if (!value || *value > most) {
+            why = resources::FormatString(kStringBadDownloadOption, {name, text, std::to_string(most)});
             return false;
         }
-        if (argument == "--props") options.propertyFile = QString::fromStdString(arguments[i + 1]);
-        else options.assignments.push_back(arguments[i + 1]);
-        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
-    }
-    return true;
+        if (timeout) limits.timeoutSeconds = static_cast<int>(*value);
+        else limits.maxKeptBytes = static_cast<uint64_t>(*value) << 20;
+        return true;
+    };
+    return TakeValuedOptions(arguments, {"--timeout", "--max-download-mb"}, take, error);
+}
+
+bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
+    if (!TakeDownloadOptions(arguments, options.limits, error)) return false;
+    const auto take = [&](const std::string& name, const std::string& value, std::string&) {
+        if (name == "--props") options.propertyFile = QString::fromStdString(value);
+        else options.assignments.push_back(value);
+        return true;
+    };
+    return TakeValuedOptions(arguments, {"--props", "--set"}, take, error);
 }
 
 bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, std::string& error) {
