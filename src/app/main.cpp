@@ -6,6 +6,7 @@
 #include "app/InfoCommand.h"
 #include "app/RaytraceCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ThumbnailCommand.h"
 #include "app/ViewCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     if (command == "raytrace") return app::RunRaytraceCommand(argc, argv, arguments);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
+    if (command == "thumbnail") return app::RunThumbnailCommand(argc, argv, arguments);
     if (command == "wlm") return RunWlmCommand(argc - 1, argv + 1);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));
 }

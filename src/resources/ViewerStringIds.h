@@ -197,4 +197,11 @@ inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
+// `vistrel thumbnail`.
+inline constexpr int kStringThumbnailUsage = 63000;
+inline constexpr int kStringThumbnailArguments = 63001;
+inline constexpr int kStringThumbnailBadSize = 63002;  // %1 value, %2 smallest, %3 largest
+inline constexpr int kStringThumbnailTooSlow = 63003;  // %1 file, %2 seconds
+inline constexpr int kStringThumbnailGaveUp = 63004;   // %1 file, %2 seconds
+
 } // namespace vistrel
