@@ -114,6 +114,9 @@ int RunThumbnailCommand(int argc, char** argv, Arguments arguments) {
                                      {options.input, std::to_string(limits.baseSceneMs / 1000)}));
         return Fail(FormatString(kStringNoSceneRead, {options.input}));
     }
+    // The refinement would only make the picture finer than a thumbnail shows, at the
+    // cost of reading the rest of the file.
+    control.StopModelDownload();
     const qint64 texturesDue = clock.elapsed() + limits.textureWaitMs;
     RunEventsUntil(clock, texturesDue, [&] { return TexturesSettled(control); });
 

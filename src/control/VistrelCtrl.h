@@ -94,6 +94,11 @@ public:
     const TextureChain& textureChain() const { return textureChain_; }
     // True while the model download or the texture chain is still running.
     bool downloadsRunning() const;
+    // Ends the model download where it stands, as a transfer that ends early does: the
+    // scene keeps the refinement received so far, the texture chain goes on. For a caller
+    // that needs no more than it has (a thumbnail); not from inside a download's callback
+    // or an event it fires.
+    void StopModelDownload();
 
     // Mouse input, in client pixels of the drawing surface (y grows downward) ------------
     struct KeyModifiers {
