@@ -1,5 +1,5 @@
-# Removes every file the last install put down, as listed in its manifest (DESTDIR
-# included), and the folders of our own name that this left empty (include/vistrel,
+# Removes every file the last install put down, as listed in its manifest (under the
+# same DESTDIR as the install), and the folders of our own name that this left empty (include/vistrel,
 # cmake/Vistrel, share/vistrel); shared folders such as bin or share/applications stay.
 # Then, outside a DESTDIR, the desktop's caches forget the removed files.
 # In: MANIFEST.
@@ -10,6 +10,7 @@ file(STRINGS "${MANIFEST}" installed)
 set(own_folders "")
 set(caches "")
 foreach(file IN LISTS installed)
+  set(file "$ENV{DESTDIR}${file}") # the manifest lists the paths under the prefix
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     file(REMOVE "${file}")
     message(STATUS "Removed ${file}")

@@ -35,12 +35,14 @@ if(TARGET vistrelwidgetplugin)
 endif()
 
 # The desktop files name the command by its full installed path: a file manager runs
-# thumbnailers with a short PATH, and a prefix of one's own may not be on it.
-set(VISTREL_DESKTOP_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/vistrel)
-configure_file(${resources_dir}/desktop/vistrel.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/vistrel.desktop @ONLY)
-configure_file(${resources_dir}/desktop/vistrel.thumbnailer.in ${CMAKE_CURRENT_BINARY_DIR}/vistrel.thumbnailer @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vistrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vistrel.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+# thumbnailers with a short PATH, and a prefix of one's own may not be on it. The path is
+# known only when installing (cmake --install --prefix P), so they are written then.
+set(desktop_out ${CMAKE_CURRENT_BINARY_DIR}/desktop)
+install(CODE "set(VISTREL_DESKTOP_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vistrel\")
+  configure_file(\"${resources_dir}/desktop/vistrel.desktop.in\" \"${desktop_out}/vistrel.desktop\" @ONLY)
+  configure_file(\"${resources_dir}/desktop/vistrel.thumbnailer.in\" \"${desktop_out}/vistrel.thumbnailer\" @ONLY)")
+install(FILES ${desktop_out}/vistrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_out}/vistrel.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${resources_dir}/desktop/vistrel-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
   RENAME vistrel.xml)
 install(FILES ${resources_dir}/icons/vistrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
