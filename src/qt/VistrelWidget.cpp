@@ -1,5 +1,7 @@
 #include "qt/VistrelWidget.h"
 
+#include "qt/ForeignGlGuard.h"
+
 #include "resources/DialogTexts.h"
 #include "resources/StringTable.h"
 
@@ -104,6 +106,7 @@ QPoint VistrelWidget::DevicePosition(const QMouseEvent* event) const {
 QImage VistrelWidget::grabFrame() {
     const QSize size = DeviceSize();
     QImage image(size, QImage::Format_RGBA8888);
+    const ForeignGlGuard keepProgramsGl;
     if (!control_->OnDraw(size.width(), size.height())) {
         image.fill(Qt::black);
         return image;
@@ -121,6 +124,7 @@ void VistrelWidget::paintEvent(QPaintEvent*) {
 
 void VistrelWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = DevicePosition(event);
+    const ForeignGlGuard keepProgramsGl; // a click may pick, which draws
     switch (event->button()) {
     case Qt::LeftButton: control_->OnLButtonDown(at.x(), at.y(), KeysOf(event)); break;
     case Qt::MiddleButton: control_->OnMButtonDown(at.x(), at.y(), KeysOf(event)); break;
@@ -131,12 +135,14 @@ void VistrelWidget::mousePressEvent(QMouseEvent* event) {
 
 void VistrelWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = DevicePosition(event);
+    const ForeignGlGuard keepProgramsGl;
     control_->OnMouseMove(at.x(), at.y(), KeysOf(event));
 }
 
 void VistrelWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = DevicePosition(event);
+    const ForeignGlGuard keepProgramsGl;
     control_->OnLButtonUp(at.x(), at.y(), KeysOf(event));
 }
 
