@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <unordered_set>
+
 namespace vistrel {
 
 namespace {
@@ -28,6 +30,14 @@ const GlapiCalls& Glapi() {
     return calls;
 }
 
+// The Mesa contexts the widgets' own drawing has made current, live or since destroyed (a
+// resize rebuilds the off-screen context). One of these found current beforehand is
+// never put back: it is ours, or gone. Widgets live on the user-interface thread only.
+std::unordered_set<void*>& OwnContexts() {
+    static std::unordered_set<void*> contexts;
+    return contexts;
+}
+
 } // namespace
 
 ForeignGlGuard::ForeignGlGuard() {
@@ -38,9 +48,12 @@ ForeignGlGuard::ForeignGlGuard() {
 }
 
 ForeignGlGuard::~ForeignGlGuard() {
-    if (context_ == nullptr) return; // nothing else was current
     const GlapiCalls& glapi = Glapi();
-    glapi.setContext(context_);
+    if (!glapi.available()) return;
+    void* ours = glapi.getContext();
+    if (ours != nullptr) OwnContexts().insert(ours);
+    if (context_ == nullptr || context_ == ours || OwnContexts().count(context_) != 0) return;
+    glapi.setContext(context_); // another renderer's: current again
     glapi.setDispatch(dispatch_);
 }
 

@@ -7,8 +7,8 @@
 // among them). Making the widget's context current replaces GLX's there, while GLX still
 // believes its own is current and does not make it current again: the program's drawing
 // would then land in the widget's buffer and its windows stay black. The guard notes what
-// was current when it is made and puts it back when it goes; in a program where nothing
-// else was current it does nothing.
+// was current when it is made and, when it goes, puts it back if it was another renderer's;
+// in a program where nothing else was current it does nothing.
 
 namespace vistrel {
 
