@@ -1,5 +1,7 @@
 #include "qt/ViewerWindow.h"
 
+#include "interaction/DragNavigation.h"
+
 #include "qt/PropertyPageDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringIds.h"
@@ -141,9 +143,10 @@ void ViewerWindow::BuildInteractionMenu() {
     QMenu* menu = menuBar()->addMenu(Text(kStringMenuInteraction));
     QMenu* modes = menu->addMenu(Text(kStringMenuSelectionMode));
     selectionModes_ = new QActionGroup(this);
-    const int modeTexts[5] = {kStringMenuSelectGlide, kStringMenuSelectMaterial, kStringMenuSelectPan,
-                              kStringMenuSelectMove, kStringMenuSelectLook};
-    for (int mode = 0; mode < 5; ++mode) {
+    const int modeTexts[kSelectionModeCount] = {kStringMenuSelectGlide, kStringMenuSelectMaterial,
+                                                kStringMenuSelectPan,   kStringMenuSelectMove,
+                                                kStringMenuSelectLook,  kStringMenuSelectOrbit};
+    for (int mode = 0; mode < kSelectionModeCount; ++mode) {
         QAction* action = modes->addAction(Text(modeTexts[mode]), this, [this, mode] { viewer_->setSelectionmode(mode); });
         action->setCheckable(true);
         action->setData(mode);

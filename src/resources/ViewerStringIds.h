@@ -140,6 +140,10 @@ inline constexpr int kStringPropertyNeedsBool = 62341;     // %1 name, %2 value
 inline constexpr int kStringPropertyNeedsWholeNumber = 62342; // %1 name, %2 value
 inline constexpr int kStringPropertyNeedsColour = 62343;   // %1 name, %2 value
 inline constexpr int kStringSetNeedsAssignment = 62344;    // %1 argument
+inline constexpr int kStringPropertyOutOfRange = 62345;    // %1 name, %2 least, %3 most, %4 value
+inline constexpr int kStringPropsFileUnreadable = 62346;   // %1 file
+inline constexpr int kStringPropsUnknownSection = 62347;   // %1 file, %2 section
+inline constexpr int kStringPropsBadEntry = 62348;         // %1 file, %2 what was wrong
 
 // One text per kind of importer or builder report, in the order of AuthoringProblem;
 // the details fill %1, %2, ...
@@ -192,6 +196,7 @@ inline constexpr int kStringDownloadTimeoutTitle = 62681;
 inline constexpr int kStringDownloadTimeoutLabel = 62682;
 inline constexpr int kStringStatusDownloadEndWithProblems = 62683; // %1 count, %2 the last problem
 inline constexpr int kStringViewNoDisplay = 62684;
+inline constexpr int kStringMenuSelectOrbit = 62685;
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
