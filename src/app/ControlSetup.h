@@ -32,6 +32,13 @@ bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::stri
 // handlers run). False with `error` at the first bad assignment.
 bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, std::string& error);
 
+// Sets the properties of the property file and the assignments again, with their change
+// handlers, all but filename: after a base scene is read, so that what the user chose on
+// the command line wins over the flags, ambient and background the file sets. (The
+// control itself keeps the file's values over properties set before loading, as hosts
+// expect.)
+bool ReapplyOverFile(CVistrelCtrl& control, const ControlOptions& options, std::string& error);
+
 struct StreamResult {
     bool sceneArrived = false; // the base scene was read
     int problems = 0;          // errors reported: something did not arrive whole or was refused
@@ -39,7 +46,9 @@ struct StreamResult {
 };
 
 // Sets the file and runs the event loop until the downloads are over, under the options'
-// download limits. Errors the host reports are printed on standard error as they come.
+// download limits; once the base scene is in, the user's properties are set again over
+// the file's (ReapplyOverFile). Errors the host reports are printed on standard error as
+// they come.
 StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptions& options);
 
 } // namespace vistrel::app

@@ -41,9 +41,8 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     QCoreApplication application(argc, argv);
     QtHost host;
     CVistrelCtrl control(host);
-    QObject::connect(&host, &QtHost::messageShown, [](const QString& text) {
-        std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
-    });
+    // The control's message boxes are for a window; the reason and the path come with the
+    // error it reports, printed below.
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options);
     if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.location}));

@@ -117,7 +117,7 @@ std::optional<int> ParseRaytraceOptions(Arguments arguments, RaytraceOptions& op
         }
     }
     if (options.control.location.empty()) return Fail(FormatString(kStringNeedsLocation, {"raytrace"}));
-    if (options.output.empty()) return Fail(FormatString(kStringOptionNeedsValue, {"-o"}));
+    if (options.output.empty()) return Fail(FormatString(kStringNeedsOutput, {"raytrace"}));
     return std::nullopt;
 }
 

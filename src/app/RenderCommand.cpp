@@ -64,7 +64,7 @@ std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& option
         }
     }
     if (options.control.location.empty()) return Fail(FormatString(kStringNeedsLocation, {"render"}));
-    if (options.output.empty()) return Fail(FormatString(kStringOptionNeedsValue, {"-o"}));
+    if (options.output.empty()) return Fail(FormatString(kStringNeedsOutput, {"render"}));
     return std::nullopt;
 }
 

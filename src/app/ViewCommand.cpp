@@ -75,6 +75,11 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         QString why;
         if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
     }
+    // What the command line chose wins over the first scene's own settings.
+    QObject::connect(&window.viewer(), &VistrelWidget::StaticDownloadEnd, &window, [&control, &options] {
+        std::string ignored; // checked when they were first applied
+        ReapplyOverFile(control, options, ignored);
+    }, Qt::SingleShotConnection);
     window.show();
     window.viewer().setFilename(QString::fromStdString(options.location));
     const int exitCode = application.exec();

@@ -197,6 +197,7 @@ inline constexpr int kStringDownloadTimeoutLabel = 62682;
 inline constexpr int kStringStatusDownloadEndWithProblems = 62683; // %1 count, %2 the last problem
 inline constexpr int kStringViewNoDisplay = 62684;
 inline constexpr int kStringMenuSelectOrbit = 62685;
+inline constexpr int kStringNeedsOutput = 62686;        // %1 subcommand
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why

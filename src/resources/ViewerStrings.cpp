@@ -578,6 +578,8 @@ constexpr std::array kViewerStrings = {
                 "DownloadEnd, but not everything arrived (%1 %{1:problem|problems}); the last: %2",
                 "DownloadEnd, mas nem tudo chegou (%1 %{1:problema|problemas}); o último: %2"},
     StringEntry{kStringMenuSelectOrbit, "&Orbit (turn around the target)", "Or&bitar (girar em torno do alvo)"},
+    StringEntry{kStringNeedsOutput, "%1 needs the picture to write: -o OUT.png (see --help)",
+                "%1 precisa da imagem a gravar: -o SAIDA.png (veja --help)"},
     StringEntry{kStringViewNoDisplay,
                 "view needs a display (DISPLAY or WAYLAND_DISPLAY is not set); vistrel render FILE -o OUT.png paints a scene without one",
                 "view precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY não está definido); vistrel render ARQUIVO -o SAIDA.png desenha uma cena sem ela"},
