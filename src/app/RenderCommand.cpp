@@ -1,6 +1,7 @@
 #include "app/RenderCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/PropertyHelp.h"
 #include "app/EventScript.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -41,7 +42,7 @@ std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& option
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            std::printf("%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str());
+            std::printf("%s\n%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str(), PropertyHelpText().c_str());
             return 0;
         }
         if (argument == "-o" || argument == "--output" || argument == "--size" || argument == "--events") {

@@ -1,6 +1,7 @@
 #include "app/ViewCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/PropertyHelp.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"
@@ -29,7 +30,7 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
             continue;
         }
         if (argument == "--help" || argument == "-h") {
-            std::printf("%s\n", std::string(resources::LoadString(kStringViewUsage)).c_str());
+            std::printf("%s\n%s\n", std::string(resources::LoadString(kStringViewUsage)).c_str(), PropertyHelpText().c_str());
             return 0;
         }
         if ((argument.size() > 1 && argument[0] == '-') || !options.location.empty())

@@ -152,4 +152,19 @@ std::vector<std::string> PropertyNames() {
     return names;
 }
 
+std::vector<PropertyValues> DescribePropertyValues() {
+    std::vector<PropertyValues> described;
+    for (const PropertyEntry& entry : Entries()) {
+        std::string values;
+        switch (entry.kind) {
+        case Kind::Bool: values = "0|1"; break;
+        case Kind::Long: values = std::to_string(entry.least) + ".." + std::to_string(entry.most); break;
+        case Kind::Color: values = "0x00BBGGRR"; break;
+        case Kind::String: break;
+        }
+        described.push_back({entry.name, values});
+    }
+    return described;
+}
+
 } // namespace vistrel

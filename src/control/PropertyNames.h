@@ -24,4 +24,11 @@ bool SetPropertyAssignment(CVistrelCtrl& control, const std::string& assignment,
 
 std::vector<std::string> PropertyNames();
 
+// What each property takes, for help texts: "0|1", "0..3", "0x00BBGGRR", "" for a text.
+struct PropertyValues {
+    std::string name;
+    std::string values;
+};
+std::vector<PropertyValues> DescribePropertyValues();
+
 } // namespace vistrel

@@ -198,6 +198,10 @@ inline constexpr int kStringStatusDownloadEndWithProblems = 62683; // %1 count, 
 inline constexpr int kStringViewNoDisplay = 62684;
 inline constexpr int kStringMenuSelectOrbit = 62685;
 inline constexpr int kStringNeedsOutput = 62686;        // %1 subcommand
+inline constexpr int kStringPropertyHelpHeading = 62687;
+inline constexpr int kStringPropertyHelpDefault = 62688; // %1 default
+inline constexpr int kStringPropertyHelpPolymode = 62689;
+inline constexpr int kStringPropertyHelpSelectionMode = 62690;
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
