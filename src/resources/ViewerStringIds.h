@@ -202,6 +202,7 @@ inline constexpr int kStringPropertyHelpHeading = 62687;
 inline constexpr int kStringPropertyHelpDefault = 62688; // %1 default
 inline constexpr int kStringPropertyHelpPolymode = 62689;
 inline constexpr int kStringPropertyHelpSelectionMode = 62690;
+inline constexpr int kStringWlmAlphaDropped = 62691;   // %1 image
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why

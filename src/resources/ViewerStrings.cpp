@@ -587,6 +587,8 @@ constexpr std::array kViewerStrings = {
                 "(0 pontos, 1 aramado, 2 sombreado, 3 texturizado)"},
     StringEntry{kStringPropertyHelpSelectionMode, "(0 glide, 1 material, 2 pan, 3 move, 4 look around, 5 orbit)",
                 "(0 deslizar, 1 material, 2 deslocar, 3 mover, 4 olhar em volta, 5 orbitar)"},
+    StringEntry{kStringWlmAlphaDropped, "%1: its transparency is not kept (a WLM image holds colour only)",
+                "%1: a transparência não é mantida (uma imagem WLM guarda só a cor)"},
     StringEntry{kStringViewNoDisplay,
                 "view needs a display (DISPLAY or WAYLAND_DISPLAY is not set); vistrel render FILE -o OUT.png paints a scene without one",
                 "view precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY não está definido); vistrel render ARQUIVO -o SAIDA.png desenha uma cena sem ela"},
