@@ -82,7 +82,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         ReapplyOverFile(control, options, ignored);
     }, Qt::SingleShotConnection);
     window.show();
-    window.viewer().setFilename(QString::fromStdString(options.location));
+    window.Open(QString::fromStdString(options.location));
     const int exitCode = application.exec();
 
     if (!options.propertyFile.isEmpty()) {

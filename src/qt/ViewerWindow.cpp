@@ -7,6 +7,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/Location.h"
 
 #include <QActionGroup>
 #include <QColorDialog>
@@ -16,8 +17,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace vistrel {
 
@@ -28,11 +35,6 @@ QString Text(int id) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString DialogText(std::string_view key) {
-    const std::string_view text = resources::LoadDialogText(key);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // OLE colours are 0x00BBGGRR; QColor speaks red, green, blue.
 QColor ToQColor(uint oleColor) { return QColor(oleColor & 0xFF, (oleColor >> 8) & 0xFF, (oleColor >> 16) & 0xFF); }
 uint ToOleColor(const QColor& color) {
@@ -40,6 +42,23 @@ uint ToOleColor(const QColor& color) {
 }
 
 bool IsSceneFile(const QUrl& url) { return url.isLocalFile() && url.toLocalFile().endsWith(".3dp", Qt::CaseInsensitive); }
+
+// A location on this machine that is not there: a plain path or a file: URL naming no file.
+bool IsMissingLocalFile(const QString& location) {
+    const std::optional<std::string> scheme = LocationScheme(location.toStdString());
+    if (scheme && *scheme != "file") return false; // the download will say what it finds
+    const QString path = scheme ? QUrl(location).toLocalFile() : location;
+    return !QFileInfo(QString(path).replace('\\', '/')).isFile();
+}
+
+// The file's own name, for the title bar.
+QString ShownName(const QString& location) {
+    const QString path = LocationScheme(location.toStdString()) ? QUrl(location).path() : location;
+    const QString name = QFileInfo(QString(path).replace('\\', '/')).fileName();
+    return name.isEmpty() ? location : name;
+}
+
+constexpr int kDownloadWatchMs = 250;
 
 } // namespace
 
@@ -52,8 +71,20 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     BuildViewMenu();
     BuildInteractionMenu();
     BuildHelpMenu();
+    // The status is a label of the bar's own, not a temporary message: hovering a menu
+    // clears those, and what the download said would be lost.
+    statusText_ = new QLabel(this);
+    statusBar()->addWidget(statusText_, 1);
     statusBar()->addPermanentWidget(progress_);
-    statusBar()->showMessage(Text(kStringStatusEmpty));
+    busy_ = new QProgressBar(this);
+    busy_->setMaximumWidth(160);
+    busy_->setTextVisible(false);
+    busy_->hide();
+    statusBar()->addPermanentWidget(busy_);
+    downloadWatch_ = new QTimer(this);
+    downloadWatch_->setInterval(kDownloadWatchMs);
+    connect(downloadWatch_, &QTimer::timeout, this, &ViewerWindow::UpdateProgress);
+    ShowStatus(Text(kStringStatusEmpty));
 
     QtHost& host = viewer_->host();
     connect(&host, &QtHost::invalidated, this, &ViewerWindow::UpdateProgress);
@@ -61,9 +92,9 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     connect(&host, &QtHost::errorReported, this, [this](const QString& text) {
         ++problemsSinceScene_;
         lastProblem_ = text;
-        statusBar()->showMessage(text);
+        ShowStatus(text);
     });
-    connect(&host, &QtHost::statusShown, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(&host, &QtHost::statusShown, this, [this](const QString& text) { ShowStatus(text); });
     connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] {
         problemsSinceScene_ = 0;
         ShowEvent(kStringStatusStaticEnd);
@@ -73,7 +104,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
         if (problemsSinceScene_ == 0) {
             ShowEvent(kStringStatusDownloadEnd);
         } else {
-            statusBar()->showMessage(QString::fromStdString(resources::FormatString(
+            ShowStatus(QString::fromStdString(resources::FormatString(
                 kStringStatusDownloadEndWithProblems, {std::to_string(problemsSinceScene_), lastProblem_.toStdString()})));
             UpdateProgress();
         }
@@ -114,10 +145,11 @@ void ViewerWindow::BuildViewMenu() {
     QMenu* menu = menuBar()->addMenu(Text(kStringMenuView));
     QMenu* modes = menu->addMenu(Text(kStringMenuDrawingMode));
     drawingModes_ = new QActionGroup(this);
-    const char* modeTexts[4] = {"proppage.polymode.points", "proppage.polymode.wireframe", "proppage.polymode.shaded",
-                                "proppage.polymode.textured"};
+    // The property page numbers its list from 0 ("0 - Points"); the menu shows its keys, 1 to 4.
+    const int modeTexts[4] = {kStringMenuModePoints, kStringMenuModeWireframe, kStringMenuModeShaded,
+                              kStringMenuModeTextured};
     for (int mode = 0; mode < 4; ++mode) {
-        QAction* action = modes->addAction(DialogText(modeTexts[mode]), this, [this, mode] { viewer_->setPolymode(mode); });
+        QAction* action = modes->addAction(Text(modeTexts[mode]), this, [this, mode] { viewer_->setPolymode(mode); });
         action->setCheckable(true);
         action->setData(mode);
         action->setShortcut(QKeySequence(Qt::Key_1 + mode));
@@ -150,7 +182,8 @@ void ViewerWindow::BuildInteractionMenu() {
         QAction* action = modes->addAction(Text(modeTexts[mode]), this, [this, mode] { viewer_->setSelectionmode(mode); });
         action->setCheckable(true);
         action->setData(mode);
-        action->setShortcut(QKeySequence(Qt::Key_5 + mode));
+        // Keys 5 to 9 for the modes of old, 0 for orbit.
+        action->setShortcut(QKeySequence(mode < 5 ? Qt::Key_5 + mode : Qt::Key_0));
         selectionModes_->addAction(action);
     }
     menu->addAction(Text(kStringMenuGlideDuration), this, &ViewerWindow::ChooseGlideDuration);
@@ -167,17 +200,30 @@ void ViewerWindow::ChooseColor(uint (VistrelWidget::*get)() const, void (Vistrel
     if (chosen.isValid()) (viewer_->*set)(ToOleColor(chosen));
 }
 
+void ViewerWindow::Open(const QString& location) {
+    if (IsMissingLocalFile(location)) {
+        ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusNoSuchFile, {location.toStdString()})));
+        return;
+    }
+    setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));
+    ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusOpening, {location.toStdString()})));
+    bytesReceived_ = bytesTotal_ = 0;
+    viewer_->setFilename(location);
+    downloadWatch_->start();
+    UpdateProgress();
+}
+
 void ViewerWindow::OpenFile() {
     const QString chosen = QFileDialog::getOpenFileName(
         this, QString(), QString(), QtFileFilter(std::string(resources::LoadString(resources::ids::kFilter3dp))));
-    if (!chosen.isEmpty()) viewer_->setFilename(chosen);
+    if (!chosen.isEmpty()) Open(chosen);
 }
 
 void ViewerWindow::OpenUrl() {
     bool accepted = false;
     const QString location = QInputDialog::getText(this, Text(kStringOpenUrlTitle), Text(kStringOpenUrlLabel),
                                                    QLineEdit::Normal, viewer_->filename(), &accepted);
-    if (accepted && !location.trimmed().isEmpty()) viewer_->setFilename(location.trimmed());
+    if (accepted && !location.trimmed().isEmpty()) Open(location.trimmed());
 }
 
 void ViewerWindow::ChooseGlideDuration() {
@@ -218,6 +264,7 @@ void ViewerWindow::UpdateProgress() {
         bytesTotal_ = download->announcedLength();
     }
     const uint64_t received = bytesReceived_, total = bytesTotal_;
+    ShowBusy(control.downloadsRunning(), received, total);
     if (control.modelDownload() == nullptr && scene.objectCount() == 0) {
         progress_->clear();
         return;
@@ -229,8 +276,27 @@ void ViewerWindow::UpdateProgress() {
     progress_->setText(QString::fromStdString(text));
 }
 
+// The bar runs busy until the file's length is known, then fills with its bytes; it goes
+// when nothing is downloading any more.
+void ViewerWindow::ShowBusy(bool downloading, uint64_t received, uint64_t total) {
+    if (!downloading) {
+        downloadWatch_->stop();
+        busy_->hide();
+        return;
+    }
+    constexpr uint64_t kSteps = 1000;
+    busy_->setRange(0, total == 0 ? 0 : static_cast<int>(kSteps));
+    if (total != 0) busy_->setValue(static_cast<int>(std::min(received, total) * kSteps / total));
+    busy_->show();
+}
+
+void ViewerWindow::ShowStatus(const QString& text) {
+    statusText_->setText(text);
+    statusText_->setToolTip(text); // the whole of a line too long for the bar
+}
+
 void ViewerWindow::ShowEvent(int textId) {
-    statusBar()->showMessage(Text(textId));
+    ShowStatus(Text(textId));
     UpdateProgress();
 }
 
@@ -242,7 +308,7 @@ void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
 void ViewerWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !IsSceneFile(urls.front())) return;
-    viewer_->setFilename(urls.front().toLocalFile());
+    Open(urls.front().toLocalFile());
     event->acceptProposedAction();
 }
 

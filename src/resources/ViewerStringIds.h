@@ -203,6 +203,13 @@ inline constexpr int kStringPropertyHelpDefault = 62688; // %1 default
 inline constexpr int kStringPropertyHelpPolymode = 62689;
 inline constexpr int kStringPropertyHelpSelectionMode = 62690;
 inline constexpr int kStringWlmAlphaDropped = 62691;   // %1 image
+inline constexpr int kStringStatusNoSuchFile = 62692;  // %1 path
+inline constexpr int kStringWindowTitle = 62693;       // %1 file name
+inline constexpr int kStringStatusOpening = 62694;     // %1 location
+inline constexpr int kStringMenuModePoints = 62695;
+inline constexpr int kStringMenuModeWireframe = 62696;
+inline constexpr int kStringMenuModeShaded = 62697;
+inline constexpr int kStringMenuModeTextured = 62698;
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
