@@ -136,6 +136,11 @@ bool ReapplyOverFile(CVistrelCtrl& control, const ControlOptions& options, std::
     return true;
 }
 
+int NoSceneExit(const StreamResult& result, const std::string& location) {
+    if (result.problems > 0) return 1;
+    return Fail(resources::FormatString(kStringNoSceneRead, {location}));
+}
+
 StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptions& options) {
     StreamResult result;
     host.setDownloadLimits(options.limits);

@@ -45,6 +45,10 @@ struct StreamResult {
     bool complete() const { return sceneArrived && problems == 0; }
 };
 
+// The exit of a command that read no scene: 1, with "no scene was read" only when no
+// error has said why already (one failure, one line).
+int NoSceneExit(const StreamResult& result, const std::string& location);
+
 // Sets the file and runs the event loop until the downloads are over, under the options'
 // download limits; once the base scene is in, the user's properties are set again over
 // the file's (ReapplyOverFile). Errors the host reports are printed on standard error as

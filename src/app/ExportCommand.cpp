@@ -45,7 +45,7 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     // error it reports, printed below.
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options);
-    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.location}));
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.location);
     // A cut or refused stream saved as it stands would announce only what arrived, and
     // the loss could not be seen afterwards: it is saved only when asked for.
     if (!streamed.complete() && !partial) return Fail(FormatString(kStringExportIncomplete, {options.location}));

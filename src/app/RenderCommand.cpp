@@ -81,7 +81,7 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options.control);
-    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 
     if (!options.events.empty() &&
         !PlayEventScript(control, host, options.events, options.width, options.height, error))
