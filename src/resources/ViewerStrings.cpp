@@ -42,7 +42,8 @@ constexpr std::array kViewerStrings = {
                 "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
-                "Each command prints its own usage with --help.",
+                "Each command prints its own usage with --help, and speaks Portuguese with --lang pt_BR\n"
+                "(anywhere on the line; the default follows the locale).",
                 "uso: vistrel COMANDO [ARGUMENTOS]\n"
                 "Comandos:\n"
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
@@ -52,12 +53,13 @@ constexpr std::array kViewerStrings = {
                 "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
-                "Cada comando mostra seu próprio uso com --help."},
+                "Cada comando mostra seu próprio uso com --help, e fala inglês com --lang en\n"
+                "(em qualquer lugar da linha; o padrão segue o locale)."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
-                "                      [--events EVENTS]\n"
+                "                      [--events EVENTS] [--lang en|pt_BR]\n"
                 "Streams the scene until its download and textures have ended, paints it once off-screen\n"
                 "and writes the picture (PNG, or any format Qt writes by the extension).\n"
                 "  --size WxH        picture size in pixels (default 800x600)\n"
@@ -68,7 +70,7 @@ constexpr std::array kViewerStrings = {
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
                 "A scene that did not arrive whole is still painted, and the command exits with 1.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
-                "                    [--events EVENTOS]\n"
+                "                    [--events EVENTOS] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
                 "e grava a imagem (PNG, ou qualquer formato que o Qt grava pela extensão).\n"
                 "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
@@ -94,7 +96,7 @@ constexpr std::array kViewerStrings = {
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE]\n"
+                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
                 "by the extension of OUT:\n"
                 "  .3dp  the base meshes, the received splits by priority, and the WLM textures beside it\n"
@@ -104,7 +106,7 @@ constexpr std::array kViewerStrings = {
                 "  --partial         save what arrived of an incomplete scene, and say so\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
                 "pela extensão de SAIDA:\n"
                 "  .3dp  as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado\n"
@@ -323,6 +325,7 @@ constexpr std::array kViewerStrings = {
                 "usage: vistrel wlm encode IN OUT.wlm [--levels N] [--quant F] [--base WxH]\n"
                 "       vistrel wlm decode IN.wlm OUT.png\n"
                 "       vistrel wlm info IN.wlm\n"
+                "       (each with [--lang en|pt_BR])\n"
                 "  encode  IN is a PNG, JPEG, BMP or TGA image. --levels N: refinement levels (0..16,\n"
                 "          default 4; 0 stores the image as its base alone). --base WxH: instead of\n"
                 "          --levels, as few levels as bring the base within W x H. --quant F: growth of\n"
@@ -332,6 +335,7 @@ constexpr std::array kViewerStrings = {
                 "uso: vistrel wlm encode ENTRADA SAIDA.wlm [--levels N] [--quant F] [--base LxA]\n"
                 "     vistrel wlm decode ENTRADA.wlm SAIDA.png\n"
                 "     vistrel wlm info ENTRADA.wlm\n"
+                "     (cada um com [--lang en|pt_BR])\n"
                 "  encode  ENTRADA é uma imagem PNG, JPEG, BMP ou TGA. --levels N: níveis de refinamento\n"
                 "          (0..16, padrão 4; 0 guarda a imagem só como base). --base LxA: em vez de\n"
                 "          --levels, o mínimo de níveis que deixa a base dentro de L x A. --quant F:\n"
