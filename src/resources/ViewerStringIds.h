@@ -151,6 +151,14 @@ inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
 inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
 inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 
+// More of `vistrel convert`: its model options and the summed-up notes.
+inline constexpr int kStringConvertBadUp = 62420;          // %1 value
+inline constexpr int kStringConvertBadCamera = 62421;      // %1 value
+inline constexpr int kStringConvertBadCrease = 62422;      // %1 value
+inline constexpr int kStringConvertMoreLikeIt = 62423;     // %1 the first report, %2 how many more
+inline constexpr int kStringConvertingModel = 62424;       // the progress bar's label when a command opens a model
+inline constexpr int kStringOpenedModel = 62425;           // %1 file, %2 objects, %3 faces
+
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
 inline constexpr int kStringWlmProblemFirst = 62500;

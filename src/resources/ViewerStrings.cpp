@@ -215,18 +215,39 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMaterialPicked, "Material %1 selected: %2", "Material %1 selecionado: %2"},
     // vistrel convert
     StringEntry{kStringConvertUsage,
-                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R]\n"
+                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R] [--up AXIS]\n"
+                "                       [--camera auto|source|framing] [--crease DEG] [--verbose]\n"
                 "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
                 "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
-                "  vertex splits that refine it back to the full mesh.\n"
+                "  vertex splits that refine it back to the full mesh. Its textures are written\n"
+                "  beside it as WLM files.\n"
                 "  --base-faces N  faces of the base meshes, for the whole scene\n"
-                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n",
-                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R]\n"
+                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n"
+                "  --up AXIS       the model's up axis in its file: x, y, z, -x, -y or -z (default:\n"
+                "                  what the file declares; y for OBJ, z for PLY, STL and OFF)\n"
+                "  --camera C      auto (default): the model's cameras, after a three-quarter view of\n"
+                "                  its own when the model has none or the first sees none of it;\n"
+                "                  source: the model's cameras only; framing: the view of its own first\n"
+                "  --crease DEG    edges where faces meet at more than DEG degrees stay hard, whatever\n"
+                "                  normals the model has (default: the model's normals, else 40)\n"
+                "  --verbose       every note and warning, not one line per kind\n",
+                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R] [--up EIXO]\n"
+                "                     [--camera auto|source|framing] [--crease GRAUS] [--verbose]\n"
                 "  Lê um arquivo de malha (OBJ com MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) e\n"
                 "  grava uma cena 3DP progressiva: uma malha base simplificada, transmitida primeiro,\n"
-                "  e depois as divisões de vértices que a refinam até a malha completa.\n"
+                "  e depois as divisões de vértices que a refinam até a malha completa. As texturas\n"
+                "  são gravadas ao lado como arquivos WLM.\n"
                 "  --base-faces N  faces das malhas base, para a cena inteira\n"
-                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"},
+                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"
+                "  --up EIXO       o eixo para cima do modelo no seu arquivo: x, y, z, -x, -y ou -z\n"
+                "                  (padrão: o que o arquivo declara; y para OBJ, z para PLY, STL e OFF)\n"
+                "  --camera C      auto (padrão): as câmeras do modelo, depois de uma vista de três\n"
+                "                  quartos própria quando o modelo não tem nenhuma ou a primeira não o\n"
+                "                  vê; source: só as câmeras do modelo; framing: a vista própria primeiro\n"
+                "  --crease GRAUS  arestas onde as faces se encontram a mais de GRAUS graus ficam vivas,\n"
+                "                  sejam quais forem as normais do modelo (padrão: as normais do modelo,\n"
+                "                  senão 40)\n"
+                "  --verbose       todas as observações e avisos, não uma linha por tipo\n"},
     StringEntry{kStringConvertBadBaseFaces, "--base-faces wants a whole number above 0, not \"%1\"",
                 "--base-faces precisa de um número inteiro acima de 0, não \"%1\""},
     StringEntry{kStringConvertBadBaseRatio, "--base-ratio wants a number above 0 and at most 1, not \"%1\"",
@@ -238,6 +259,17 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringConvertNeedsFiles, "needs an input and an output file (see --help)",
                 "precisa de um arquivo de entrada e um de saída (veja --help)"},
     StringEntry{kStringConvertWarning, "warning: %1", "aviso: %1"},
+    StringEntry{kStringConvertBadUp, "--up wants x, y, z, -x, -y or -z, not \"%1\"",
+                "--up precisa de x, y, z, -x, -y ou -z, não \"%1\""},
+    StringEntry{kStringConvertBadCamera, "--camera wants auto, source or framing, not \"%1\"",
+                "--camera precisa de auto, source ou framing, não \"%1\""},
+    StringEntry{kStringConvertBadCrease, "--crease wants an angle from 0 to 180 degrees, not \"%1\"",
+                "--crease precisa de um ângulo de 0 a 180 graus, não \"%1\""},
+    StringEntry{kStringConvertMoreLikeIt, "%1 (and %2 more like it; --verbose shows them)",
+                "%1 (e mais %2 assim; --verbose mostra todos)"},
+    StringEntry{kStringConvertingModel, "converting", "convertendo"},
+    StringEntry{kStringOpenedModel, "%1: converted in memory: %2 objects, %3 faces",
+                "%1: convertido na memória: %2 objetos, %3 faces"},
     StringEntry{kStringConvertNote, "note: %1", "observação: %1"},
     StringEntry{kStringConvertBuilding, "building", "construindo"},
     StringEntry{kStringConvertSummary, "%1: %2 objects, %3 faces, base %4 faces, %5 splits",
@@ -333,6 +365,32 @@ constexpr std::array kViewerStrings = {
                 "components are kept whole)",
                 "malha \"%1\": a base tem %2 faces, acima das %3 pedidas (bordas, costuras de textura e "
                 "componentes pequenos são mantidos inteiros)"},
+    StringEntry{kStringAuthoringProblemFirst + 15, "the model's up axis %1 becomes the viewer's up (--up chooses another)",
+                "o eixo %1 do modelo vira o eixo para cima do visualizador (--up escolhe outro)"},
+    StringEntry{kStringAuthoringProblemFirst + 16, "material \"%1\": texture \"%2\" not found (looked for %3); left out",
+                "material \"%1\": textura \"%2\" não encontrada (procurada em %3); foi deixada de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 17, "material \"%1\": %2 cannot be read as an image (%3); left out",
+                "material \"%1\": %2 não pode ser lido como imagem (%3); foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 18,
+                "material \"%1\": %2 is %3 x %4 pixels, more than %5 on a side; left out",
+                "material \"%1\": %2 tem %3 x %4 pixels, mais de %5 de lado; foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 19, "texture %1 written as %2", "textura %1 gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 20, "material \"%1\": embedded texture %2 written as %3",
+                "material \"%1\": textura embutida %2 gravada como %3"},
+    StringEntry{kStringAuthoringProblemFirst + 21,
+                "another texture is called %1 already; this one is written as %2",
+                "outra textura já se chama %1; esta é gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 22, "the model has no camera: a three-quarter view of the whole model comes first",
+                "o modelo não tem câmera: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 23,
+                "camera \"%1\" sees none of the model: a three-quarter view of the whole model comes first",
+                "a câmera \"%1\" não vê nada do modelo: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 24, "%1: reading it needs more than %2 MiB of memory; refused",
+                "%1: lê-lo precisa de mais de %2 MiB de memória; recusado"},
+    StringEntry{kStringAuthoringProblemFirst + 25, "%1: the importer stopped on this file (signal %2)",
+                "%1: o importador parou neste arquivo (sinal %2)"},
+    StringEntry{kStringAuthoringProblemFirst + 26, "%1: the output would replace the input; choose another output file",
+                "%1: a saída substituiria a entrada; escolha outro arquivo de saída"},
 
     // Map images the converter could not turn into WLM files.
     StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},
