@@ -92,18 +92,22 @@ std::string NumberedName(const std::string& name, int n) {
     return stem + "-" + std::to_string(n) + ".wlm";
 }
 
-std::string WantedTextureName(const std::string& reference, const ImportedScene& scene, const std::string& modelStem) {
+std::string WantedTextureName(const std::string& reference, const std::string& foundPath, const ImportedScene& scene,
+                              const std::string& modelPath) {
     std::string wanted;
     if (const auto index = EmbeddedIndex(reference, scene)) {
         const std::string given = fs::path(scene.images[*index].name).filename().string();
-        wanted = given.empty() ? modelStem + "-" + std::to_string(*index) : given;
+        wanted = given.empty() ? fs::path(modelPath).stem().string() + "-" + std::to_string(*index) : given;
     } else {
-        std::string name = reference;
-        std::replace(name.begin(), name.end(), '\\', '/');
-        wanted = IsSafeMapName(name) ? name : fs::path(name).filename().string();
+        // The file's place under the model's folder, as the file system spells it.
+        std::error_code error;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(modelPath), error).parent_path(), error);
+        const fs::path file = fs::weakly_canonical(fs::absolute(fs::path(foundPath), error), error);
+        const std::string inside = file.lexically_relative(folder).generic_string();
+        wanted = !error && IsSafeMapName(inside) ? inside : file.filename().string();
     }
     for (char& ch : wanted)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f || ch == ':') ch = '_';
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f || ch == ':' || ch == '\\') ch = '_';
     wanted = WithWlmExtension(wanted);
     // Room for a "-N" a namer may add, inside a 255-character map slot.
     if (!SafeMapName(wanted) || wanted.size() > 240 || wanted == ".wlm") wanted = "texture.wlm";
@@ -113,7 +117,6 @@ std::string WantedTextureName(const std::string& reference, const ImportedScene&
 std::vector<BakedTexture> BakeMapTextures(ImportedScene& scene, const std::string& modelPath, const TextureNamer& namer) {
     std::vector<BakedTexture> baked;
     const std::string folder = DirectoryPrefix(modelPath);
-    const std::string stem = fs::path(modelPath).stem().string();
     std::map<std::string, Bake> done; // source key -> its outcome
     for (ImportedMaterial& material : scene.materials) {
         for (const int slot : {0, 2, 3, 6}) {
@@ -152,7 +155,7 @@ std::vector<BakedTexture> BakeMapTextures(ImportedScene& scene, const std::strin
                 else
                     bake.warning = EncodeSource(source, material.name, wlm);
                 if (!bake.warning) {
-                    const std::string wanted = WantedTextureName(reference, scene, stem);
+                    const std::string wanted = WantedTextureName(reference, source.label, scene, modelPath);
                     bake.written = namer(wanted, wlm);
                     if (bake.written != wanted) scene.notes.push_back({AuthoringProblem::MapNameTaken, {wanted, bake.written}});
                     if (embedded)

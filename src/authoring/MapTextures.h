@@ -23,10 +23,12 @@ struct BakedTexture {
 // is taken. The names it returns for one scene must differ.
 using TextureNamer = std::function<std::string(const std::string& wanted, const std::vector<uint8_t>& wlm)>;
 
-// The name a map reference would like in the output: the reference's own relative path
-// when it stays inside the model's folder, else its last part, with the extension
-// ".wlm"; for an embedded image the name the model gives it, or "<model>-<N>.wlm".
-std::string WantedTextureName(const std::string& reference, const ImportedScene& scene, const std::string& modelStem);
+// The name a texture would like in the output: where the image file found for it
+// (`foundPath`) lies in the folder of `modelPath`, or else the file's own name, with the
+// extension ".wlm"; for an embedded image ("*N") the name the model gives it, or
+// "<model>-<N>.wlm". Always a safe relative name.
+std::string WantedTextureName(const std::string& reference, const std::string& foundPath, const ImportedScene& scene,
+                              const std::string& modelPath);
 
 // For map slots 0, 2, 3 and 6 of every material: resolves the reference against the
 // folder of `modelPath`, reads and encodes each image once (however many maps use it),
