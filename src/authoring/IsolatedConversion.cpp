@@ -178,9 +178,20 @@ bool ReadAll(int fd, void* data, size_t size) {
 
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20); }
 
+// The address space this process has mapped already (a child inherits its parent's).
+uint64_t MappedBytes() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    return read ? pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 [[noreturn]] void RunChild(int fd, const std::string& inputPath, const ConversionSettings& settings, uint64_t budgetBytes) {
 #ifndef VISTREL_SANITIZED
-    const rlimit limit{budgetBytes, budgetBytes};
+    const uint64_t limitBytes = MappedBytes() + budgetBytes;
+    const rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_AS, &limit);
 #endif
     int lastPermille = -1;

@@ -17,7 +17,8 @@ namespace vistrel {
 // gigabytes while a large one has the room it needs.
 uint64_t ConversionBudgetBytes(const std::string& inputPath);
 
-// ConvertModel in a child process limited to `budgetBytes` of address space (under the
+// ConvertModel in a child process limited to `budgetBytes` of address space beyond what
+// it inherits mapped from this process (under the
 // address and thread sanitizers, which reserve terabytes, the limit is not set). The
 // progress reaches `progress` in this process. A child that runs out of its budget
 // gives ImportOverBudget; one that ends by a signal (an importer's abort or crash)
