@@ -1,5 +1,7 @@
 #include "app/ControlSetup.h"
 
+#include "app/ModelInput.h"
+
 #include "control/PropertyNames.h"
 #include "qt/PropertyFile.h"
 #include "resources/StringTable.h"
@@ -14,6 +16,7 @@
 namespace vistrel::app {
 
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return false;
     for (size_t i = 0; i < arguments.size();) {
         const std::string& argument = arguments[i];
         if (argument != "--props" && argument != "--set") {

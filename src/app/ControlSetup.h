@@ -3,6 +3,7 @@
 // scene until both the model download and its textures have ended.
 
 #include "app/CommandLine.h"
+#include "authoring/ProgressiveMeshBuilder.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
 
@@ -17,9 +18,11 @@ struct ControlOptions {
     std::string location;                  // the scene file or URL
     QString propertyFile;                  // --props FILE
     std::vector<std::string> assignments;  // --set name=value, in order
+    BaseSize modelSize;                    // --base-faces N, for a model converted on the way
 };
 
-// Takes --props FILE and --set name=value (wherever they stand) out of the arguments.
+// Takes --props FILE, --set name=value and --base-faces N (wherever they stand) out of
+// the arguments.
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error);
 
 // Loads the property file (no change handlers run), then applies the assignments (their

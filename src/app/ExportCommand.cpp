@@ -1,6 +1,7 @@
 #include "app/ExportCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -35,6 +36,7 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
         std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
     });
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
     if (!StreamScene(control, host, options.location)) return Fail(FormatString(kStringNoSceneRead, {options.location}));
     if (!control.save3DP(output)) return 1; // the control has said why
     std::printf("%s\n", FormatString(kStringExportWritten, {output}).c_str());

@@ -1,5 +1,6 @@
 #include "app/InfoCommand.h"
 
+#include "app/ModelInput.h"
 #include "app/SceneReport.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
@@ -20,12 +21,15 @@ constexpr long long kDefaultChunkBytes = 64 * 1024;
 
 struct InfoOptions {
     std::string location;
+    BaseSize modelSize; // --base-faces N, for a model converted on the way
     long long chunkBytes = kDefaultChunkBytes;
     bool watch = false;
 };
 
 // Returns an exit code when parsing ends the command (help or an error).
-std::optional<int> ParseInfoOptions(const Arguments& arguments, InfoOptions& options) {
+std::optional<int> ParseInfoOptions(Arguments arguments, InfoOptions& options) {
+    std::string error;
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return Fail(error);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -106,6 +110,8 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
         if (!control.downloadsRunning()) application.quit();
     });
 
+    std::string error;
+    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
     control.setFilename(options.location);
     application.exec();
 

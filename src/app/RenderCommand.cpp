@@ -2,6 +2,7 @@
 
 #include "app/ControlSetup.h"
 #include "app/EventScript.h"
+#include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -79,6 +80,7 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl control(host);
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
+    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
     if (!StreamScene(control, host, options.control.location))
         return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
 

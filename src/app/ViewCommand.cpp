@@ -1,6 +1,7 @@
 #include "app/ViewCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/ModelInput.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"
@@ -61,6 +62,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         QString why;
         if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
     }
+    if (!ServeConvertedModel(options.location, options.modelSize, window.viewer().host(), error)) return Fail(error);
     window.show();
     window.viewer().setFilename(QString::fromStdString(options.location));
     const int exitCode = application.exec();

@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 class QNetworkAccessManager;
 
 namespace vistrel {
+
+class MemoryNetwork;
 
 // The dialogs the control's methods open. The widget layer provides them; a host
 // without a window (vistrel info, render) answers as a user who cancels.
@@ -41,6 +44,10 @@ public:
     // The URL a path or URL names: http:, https: and file: as they stand, anything else a
     // local path ('/' and '\' both separate folders) relative to the base directory.
     QUrl ResolveLocation(const QString& path) const;
+
+    // Downloads of `path` (resolved as above) get these bytes instead of the file's: a
+    // model converted in memory streams like a file.
+    void serveFromMemory(const std::string& path, const std::vector<uint8_t>& bytes);
 
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
@@ -83,7 +90,7 @@ protected:
 private:
     HostClient* client_ = nullptr;
     HostDialogs* dialogs_ = nullptr;
-    QNetworkAccessManager* network_;
+    MemoryNetwork* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;
     QElapsedTimer clock_;
