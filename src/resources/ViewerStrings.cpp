@@ -18,12 +18,14 @@ constexpr std::array kViewerStrings = {
                 "Streams a 3DP scene through the viewer's download path and prints what arrived:\n"
                 "the base scene, the refinement per object, and the events that fired.\n"
                 "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
-                "  --watch     print a line each time the stream refines the scene",
+                "  --watch     print a line each time the stream refines the scene\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
                 "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
                 "a cena base, o refinamento por objeto e os eventos disparados.\n"
                 "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
-                "  --watch     mostra uma linha a cada refinamento da cena"},
+                "  --watch     mostra uma linha a cada refinamento da cena\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
                 "%1 precisa de um arquivo ou URL (veja --help)"},
     StringEntry{kStringBadChunkSize, "--chunk needs a whole number of bytes above 0, not \"%1\"",
@@ -59,7 +61,8 @@ constexpr std::array kViewerStrings = {
                 "  --size WxH        picture size in pixels (default 800x600)\n"
                 "  --set name=value  set a property, e.g. polymode=1 or backgroundcolor=0x00FF8000\n"
                 "  --props FILE      load the properties from an INI file first\n"
-                "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)",
+                "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
                 "                    [--events EVENTOS]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
@@ -67,7 +70,8 @@ constexpr std::array kViewerStrings = {
                 "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
                 "  --set nome=valor  define uma propriedade, p. ex. polymode=1 ou backgroundcolor=0x00FF8000\n"
                 "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI\n"
-                "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)"},
+                "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
@@ -75,17 +79,21 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringViewUsage,
                 "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
-                "  --record EVENTS  write the mouse input to a file that render --events plays back",
+                "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
-                "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz"},
+                "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportUsage,
                 "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
-                "the base meshes, the received splits by priority, and the WLM textures beside it.",
+                "the base meshes, the received splits by priority, and the WLM textures beside it.\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--set nome=valor ...] [--props ARQUIVO]\n"
                 "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
-                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado."},
+                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado.\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
