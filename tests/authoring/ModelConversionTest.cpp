@@ -206,6 +206,25 @@ TEST_F(ModelFiles, EveryModelArrivesUprightInTheZUpWorld) {
         EXPECT_GE(b.low.z, -1e-4) << label << ": turned, not flipped";
         if (c.height == 3 && !c.up) EXPECT_LE(b.high.y, 1e-4) << label << ": the +z front turns to -y";
     }
+
+    // A camera turns with the geometry: in front of a Y-up model (+z), looking at it.
+    const std::string withCamera = ExportAs(obj, "collada", "camera.dae", [](aiScene& scene) {
+        auto* camera = new aiCamera();
+        camera->mName = "front";
+        camera->mPosition = {0.5f, 0, 10}; // (Assimp's Collada writer negates a camera's y)
+        camera->mLookAt = {0, 0, -1};
+        camera->mUp = {0, 1, 0};
+        scene.mCameras = new aiCamera*[1]{camera};
+        scene.mNumCameras = 1;
+        auto* node = new aiNode("front");
+        node->mParent = scene.mRootNode;
+        scene.mRootNode->addChildren(1, &node);
+    });
+    const ImportedScene scene = Import(withCamera);
+    ASSERT_EQ(scene.cameras.size(), 1u);
+    EXPECT_NEAR(scene.cameras[0].eye.y, -10, 1e-4);
+    EXPECT_NEAR(scene.cameras[0].eye.z, 0, 1e-4);
+    EXPECT_NEAR(scene.cameras[0].target.y - scene.cameras[0].eye.y, 1, 1e-4) << "looking along +y now";
 }
 
 TEST_F(ModelFiles, HardEdgesStayHardAndSmoothSurfacesStayWhole) {
