@@ -7,7 +7,14 @@
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
 
+#include "qt/VistrelWidget.h"
+
+#include <QMetaObject>
+#include <QPointer>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
 
 #include <cstdio>
 #include <filesystem>
@@ -57,30 +64,79 @@ bool IsModelToConvert(const std::string& location) {
     return !(signature[0] == 0x2C && signature[1] == 0x0A); // 2604, little-endian
 }
 
-bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error) {
-    if (!IsModelToConvert(location)) return true;
-    const std::string path = *LocalPath(location);
+bool ConvertForServing(const std::string& location, const BaseSize& size, const ProgressCallback& progress,
+                       const std::atomic<bool>* cancel, ConversionResult& result, std::string& error) {
+    const auto path = LocalPath(location);
+    if (!path) return false;
     ConversionSettings settings;
     settings.size = size;
-    ConversionResult result;
     AuthoringReport problem;
-    bool converted = false;
-    {
-        ProgressBar bar(std::string(resources::LoadString(kStringConvertingModel)));
-        converted = ConvertModelIsolated(path, settings, [&](double f) { bar.Show(f); }, result, problem);
-    }
-    if (!converted) {
-        error = Worded(problem);
-        return false;
-    }
-    PrintReports("vistrel", kStringConvertWarning, result.warnings, false);
+    if (ConvertModelIsolated(*path, settings, progress, result, problem, ConversionBudgetBytes(*path), cancel)) return true;
+    error = Worded(problem);
+    return false;
+}
+
+void ServeModel(const std::string& location, const ConversionResult& result, QtHost& host) {
     host.serveFromMemory(location, result.scene);
     const std::string folder = DirectoryPrefix(location);
     for (const BakedTexture& texture : result.textures) host.serveFromMemory(folder + texture.name, texture.wlm);
     std::fprintf(stderr, "vistrel: %s\n",
                  resources::FormatString(kStringOpenedModel, {location, std::to_string(result.objectCount),
                                                               std::to_string(result.inputFaces)}).c_str());
+}
+
+bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error) {
+    if (!IsModelToConvert(location)) return true;
+    ConversionResult result;
+    {
+        ProgressBar bar(std::string(resources::LoadString(kStringConvertingModel)));
+        if (!ConvertForServing(location, size, [&](double f) { bar.Show(f); }, nullptr, result, error)) return false;
+    }
+    PrintReports("vistrel", kStringConvertWarning, result.warnings, false);
+    ServeModel(location, result, host);
     return true;
+}
+
+ModelOpener::ModelOpener(VistrelWidget& viewer, const std::string& location, const BaseSize& size) {
+    if (!IsModelToConvert(location)) {
+        viewer.setFilename(QString::fromStdString(location));
+        return;
+    }
+    QPointer<VistrelWidget> target(&viewer);
+    // Everything that touches the widget runs on its thread, queued from the worker.
+    const auto onViewerThread = [target](std::function<void(VistrelWidget&)> work) {
+        QMetaObject::invokeMethod(target.data(), [target, work = std::move(work)] {
+            if (target) work(*target);
+        }, Qt::QueuedConnection);
+    };
+    worker_ = std::thread([this, onViewerThread, location, size] {
+        int shown = -1;
+        const ProgressCallback progress = [&](double fraction) {
+            const int percent = static_cast<int>(fraction * 100.0);
+            if (percent == shown) return;
+            shown = percent;
+            onViewerThread([location, percent](VistrelWidget& widget) {
+                widget.host().showStatus(
+                    resources::FormatString(kStringConvertingProgress, {location, std::to_string(percent)}));
+            });
+        };
+        auto result = std::make_shared<ConversionResult>();
+        std::string error;
+        if (!ConvertForServing(location, size, progress, &cancel_, *result, error)) {
+            if (!cancel_) onViewerThread([error](VistrelWidget& widget) { widget.host().reportError(error); });
+            return;
+        }
+        PrintReports("vistrel", kStringConvertWarning, result->warnings, false);
+        onViewerThread([location, result](VistrelWidget& widget) {
+            ServeModel(location, *result, widget.host());
+            widget.setFilename(QString::fromStdString(location));
+        });
+    });
+}
+
+ModelOpener::~ModelOpener() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
 }
 
 } // namespace vistrel::app

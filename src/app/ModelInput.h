@@ -6,10 +6,16 @@
 // its refinement can be watched.
 
 #include "app/CommandLine.h"
-#include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/ModelConversion.h"
 #include "qt/QtHost.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
+
+namespace vistrel {
+class VistrelWidget;
+}
 
 namespace vistrel::app {
 
@@ -21,10 +27,33 @@ bool TakeModelOptions(Arguments& arguments, BaseSize& size, std::string& error);
 // bytes nor by its extension): a model to convert.
 bool IsModelToConvert(const std::string& location);
 
-// When `location` is a model to convert: converts it, printing a progress bar and the
-// converter's warnings on standard error, and has `host` serve the result under
-// `location`. Nothing for any other location. False with `error` when the conversion
-// fails.
+// Converts the model `location` names for ServeModel. Runs on any thread; stops early,
+// returning false, when `cancel` turns true. False with `error` (one line) otherwise.
+bool ConvertForServing(const std::string& location, const BaseSize& size, const ProgressCallback& progress,
+                       const std::atomic<bool>* cancel, ConversionResult& result, std::string& error);
+
+// Has `host` serve the converted scene under `location` and its textures beside it.
+void ServeModel(const std::string& location, const ConversionResult& result, QtHost& host);
+
+// For the commands without a window: when `location` is a model to convert, converts it
+// (a progress bar, then the converter's warnings, on standard error) and serves it.
+// Nothing for any other location. False with `error` when the conversion fails.
 bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error);
+
+// For the window: opens `location` in the viewer at once, or, for a model to convert,
+// once a worker thread has converted it; the window stays live meanwhile and its status
+// bar shows the progress (and an error, if it comes to that). Destroying it stops a
+// conversion still running.
+class ModelOpener {
+public:
+    ModelOpener(VistrelWidget& viewer, const std::string& location, const BaseSize& size);
+    ~ModelOpener();
+    ModelOpener(const ModelOpener&) = delete;
+    ModelOpener& operator=(const ModelOpener&) = delete;
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::thread worker_;
+};
 
 } // namespace vistrel::app

@@ -62,10 +62,12 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         QString why;
         if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
     }
-    if (!ServeConvertedModel(options.location, options.modelSize, window.viewer().host(), error)) return Fail(error);
     window.show();
-    window.viewer().setFilename(QString::fromStdString(options.location));
-    const int exitCode = application.exec();
+    int exitCode = 0;
+    {
+        const ModelOpener opener(window.viewer(), options.location, options.modelSize);
+        exitCode = application.exec();
+    }
 
     if (!options.propertyFile.isEmpty()) {
         PropertyBag bag;

@@ -1,5 +1,7 @@
 #include "authoring/IsolatedConversion.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,9 +166,16 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
+// Reads exactly `size` bytes; false at the end of the pipe, on an error, or when
+// `cancel` turns true (checked every tenth of a second while nothing arrives).
+bool ReadAll(int fd, void* data, size_t size, const std::atomic<bool>* cancel) {
     auto* bytes = static_cast<uint8_t*>(data);
     while (size > 0) {
+        if (cancel != nullptr) {
+            if (cancel->load()) return false;
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 0) continue;
+        }
         const ssize_t got = ::read(fd, bytes, size);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
@@ -235,7 +244,7 @@ uint64_t ConversionBudgetBytes(const std::string& inputPath) {
 
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
-                          uint64_t budgetBytes) {
+                          uint64_t budgetBytes, const std::atomic<bool>* cancel) {
     result = ConversionResult{};
     int fds[2];
     if (::pipe(fds) != 0) return ConvertModel(inputPath, settings, progress, result, error);
@@ -253,22 +262,23 @@ bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings
     ::close(fds[1]);
 
     bool converted = false, decided = false, outOfMemory = false;
-    for (uint8_t kind = 0; !decided && ReadAll(fds[0], &kind, 1);) {
+    const auto receive = [&](void* data, size_t size) { return ReadAll(fds[0], data, size, cancel); };
+    for (uint8_t kind = 0; !decided && receive(&kind, 1);) {
         if (kind == kProgressMessage) {
             double fraction = 0;
-            if (!ReadAll(fds[0], &fraction, sizeof fraction)) break;
+            if (!receive(&fraction, sizeof fraction)) break;
             if (progress) progress(fraction);
         } else if (kind == kResultMessage) {
             uint64_t size = 0;
             std::vector<uint8_t> outcome;
-            if (!ReadAll(fds[0], &size, sizeof size) || size > (uint64_t{1} << 40)) break;
+            if (!receive(&size, sizeof size) || size > (uint64_t{1} << 40)) break;
             try {
                 outcome.resize(static_cast<size_t>(size));
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
                 break;
             }
-            if (!ReadAll(fds[0], outcome.data(), outcome.size())) break;
+            if (!receive(outcome.data(), outcome.size())) break;
             converted = DecodeOutcome(outcome, result, error);
             decided = true;
         } else {
@@ -277,6 +287,7 @@ bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings
         }
     }
     ::close(fds[0]);
+    if (cancel != nullptr && cancel->load()) ::kill(child, SIGKILL);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

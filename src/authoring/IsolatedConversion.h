@@ -7,6 +7,7 @@
 
 #include "authoring/ModelConversion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,11 +23,12 @@ uint64_t ConversionBudgetBytes(const std::string& inputPath);
 // address and thread sanitizers, which reserve terabytes, the limit is not set). The
 // progress reaches `progress` in this process. A child that runs out of its budget
 // gives ImportOverBudget; one that ends by a signal (an importer's abort or crash)
-// ImportStopped. Falls back to converting in this process only if no child can be
-// started.
+// ImportStopped. When `cancel` becomes true the child is stopped within a tenth of a
+// second and the result is false. Falls back to converting in this process only if no
+// child can be started. Safe to call from any thread.
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
-                          uint64_t budgetBytes);
+                          uint64_t budgetBytes, const std::atomic<bool>* cancel = nullptr);
 inline bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                                  const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error) {
     return ConvertModelIsolated(inputPath, settings, progress, result, error, ConversionBudgetBytes(inputPath));

@@ -158,6 +158,7 @@ inline constexpr int kStringConvertBadCrease = 62422;      // %1 value
 inline constexpr int kStringConvertMoreLikeIt = 62423;     // %1 the first report, %2 how many more
 inline constexpr int kStringConvertingModel = 62424;       // the progress bar's label when a command opens a model
 inline constexpr int kStringOpenedModel = 62425;           // %1 file, %2 objects, %3 faces
+inline constexpr int kStringConvertingProgress = 62426;    // %1 file, %2 percent (the viewer's status bar)
 
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...

@@ -278,6 +278,7 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringConvertingModel, "converting", "convertendo"},
     StringEntry{kStringOpenedModel, "%1: converted in memory: %2 objects, %3 faces",
                 "%1: convertido na memória: %2 objetos, %3 faces"},
+    StringEntry{kStringConvertingProgress, "converting %1: %2 %%", "convertendo %1: %2 %%"},
     StringEntry{kStringConvertNote, "note: %1", "observação: %1"},
     StringEntry{kStringConvertBuilding, "building", "construindo"},
     StringEntry{kStringConvertSummary, "%1: %2 objects, %3 faces, base %4 faces, %5 splits",
