@@ -33,10 +33,34 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+// The name of the importer that read the file ("Stanford Polygon Library (PLY) Importer"),
+// as Assimp's importers record it; empty when it did not.
+std::string ImporterName(const aiScene& source) {
+    aiString name;
+    if (source.mMetaData == nullptr || !source.mMetaData->Get("SourceAsset_Format", name)) return {};
+    return name.C_Str();
+}
+
+// Whether the file is of one of `formats`: by the importer that read it (any of
+// `importerMarks` in its name), else by its extension.
+bool IsFormat(const aiScene& source, const std::string& extension, std::initializer_list<const char*> importerMarks,
+              std::initializer_list<const char*> extensions) {
+    const std::string importer = ImporterName(source);
+    if (!importer.empty()) {
+        for (const char* mark : importerMarks)
+            if (importer.find(mark) != std::string::npos) return true;
+        return false;
+    }
+    for (const char* candidate : extensions)
+        if (extension == candidate) return true;
+    return false;
+}
+
 // Formats that say nothing about their up axis, written Z-up by the tools that make them
 // (scanners, CAD, 3D printing).
-bool DeclaresNoUpAxis(const std::string& extension) {
-    return extension == "ply" || extension == "stl" || extension == "off" || extension == "3mf" || extension == "amf";
+bool DeclaresNoUpAxis(const aiScene& source, const std::string& extension) {
+    return IsFormat(source, extension, {"(PLY)", "(STL)", "OFF Importer", "3MF", "AMF"},
+                    {"ply", "stl", "off", "3mf", "amf"});
 }
 
 aiMatrix4x4 ToAiMatrix(const std::array<float, 16>& m) {
@@ -56,11 +80,11 @@ aiMatrix4x4 ImportedToViewer(const aiScene& source, const std::string& extension
     int32_t axis = -1, sign = 1;
     if (options.up) {
         up = *options.up;
-        if (extension == "3ds") toFileAxes = ToAiMatrix(TurnToZUp(kYUp)); // Assimp turned its Z-up to Y-up
+        if (IsFormat(source, extension, {"3DS"}, {"3ds"})) toFileAxes = ToAiMatrix(TurnToZUp(kYUp)); // Assimp turned its Z-up to Y-up
     } else if (source.mMetaData != nullptr && source.mMetaData->Get("UpAxis", axis) && axis >= 0 && axis <= 2) {
         source.mMetaData->Get("UpAxisSign", sign);
         up = UpAxis{axis, sign < 0 ? -1 : 1};
-    } else if (DeclaresNoUpAxis(extension)) {
+    } else if (DeclaresNoUpAxis(source, extension)) {
         up = kZUp;
     }
     notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(up)}});
@@ -296,7 +320,7 @@ bool ImportMeshFile(const std::string& path, const ImportOptions& options, Impor
     MeshSettings settings;
     settings.rootToViewer = ImportedToViewer(*source, extension, options, scene.notes);
     // An STL file's normals belong to its facets, not to its vertices.
-    settings.useNormals = !options.creaseDegrees && extension != "stl";
+    settings.useNormals = !options.creaseDegrees && !IsFormat(*source, extension, {"(STL)"}, {"stl"});
     settings.creaseDegrees = options.creaseDegrees.value_or(kDefaultCreaseDegrees);
 
     for (unsigned i = 0; i < source->mNumTextures; ++i) scene.images.push_back(ConvertImage(*source->mTextures[i]));
