@@ -3,6 +3,7 @@
 #include "scene/MapNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -44,6 +45,21 @@ std::optional<std::string> FindPath(const fs::path& path) {
     return walked.string();
 }
 
+// "%20" and the like decoded, as glTF's URIs write them; the text itself when it has none.
+std::string PercentDecoded(const std::string& text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto hex = [&](size_t at) { return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); };
+        if (text[i] == '%' && hex(i + 1) && hex(i + 2)) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
 } // namespace
 
 MapFileSearch FindMapFile(const std::string& modelFolder, const std::string& reference) {
@@ -57,6 +73,7 @@ MapFileSearch FindMapFile(const std::string& modelFolder, const std::string& ref
     search.lookedFor = named.lexically_normal().string();
     if (name.empty() || url) return search;
     if (!driveLetter) search.found = FindPath(named.lexically_normal());
+    if (!search.found && PercentDecoded(name) != name) return FindMapFile(modelFolder, PercentDecoded(name));
     const std::string lastPart = fs::path(name).filename().string();
     if (!search.found && !lastPart.empty()) search.found = FindPath(fs::path(modelFolder) / lastPart);
     return search;

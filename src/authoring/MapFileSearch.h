@@ -16,8 +16,9 @@ struct MapFileSearch {
 
 // Resolves `reference` against `modelFolder` (empty, or ending with a separator): first
 // the path it names (relative to the folder, or absolute), each part matched without
-// regard to case when no file has it exactly, on a case-sensitive file system; then its
-// last part in the model's folder. A URL or an empty reference finds nothing.
+// regard to case when no file has it exactly, on a case-sensitive file system; the same
+// with "%20" and the like decoded (glTF writes URIs); then its last part in the model's
+// folder. A URL or an empty reference finds nothing.
 MapFileSearch FindMapFile(const std::string& modelFolder, const std::string& reference);
 
 } // namespace vistrel

@@ -351,22 +351,24 @@ TEST_F(ModelFiles, TexturesAreFoundDecodedTheRightWayUpAndNamedSafely) {
     WriteBytes("model/textures/redtop.png", RedTopPng());
     WriteBytes("shared/earth.png", RedTopPng(32, 8));
     WriteBytes("model/old.tga", RedTopTga10());
+    WriteBytes("model/with space.png", RedTopPng(8, 8));
     Write("model/broken.png", "\x89PNG not really");
     Write("model/quads.mtl", "newmtl cased\nmap_Kd .\\TEXTURES\\RedTop.PNG\n"
                              "newmtl sibling\nmap_Kd ../shared/earth.png\n"
                              "newmtl tga\nmap_Kd old.tga\n"
                              "newmtl missing\nmap_Kd missing.png\n"
                              "newmtl broken\nmap_Kd broken.png\n"
-                             "newmtl again\nmap_Kd textures/redtop.png\n");
-    const std::string model = Write("model/quads.obj", QuadsObj({"cased", "sibling", "tga", "missing", "broken", "again"}));
+                             "newmtl again\nmap_Kd textures/redtop.png\n"
+                             "newmtl uri\nmap_Kd with%20space.png\n");
+    const std::string model = Write("model/quads.obj", QuadsObj({"cased", "sibling", "tga", "missing", "broken", "again", "uri"}));
     ConversionSettings settings;
     settings.outputPath = (folder_ / "out" / "quads.3dp").string();
     ConversionResult result;
     AuthoringReport error;
     ASSERT_TRUE(ConvertModel(model, settings, nullptr, result, error)) << ::testing::PrintToString(error.details);
 
-    ASSERT_EQ(result.textures.size(), 3u) << "one file each, however many maps use it";
-    for (const char* name : {"textures/redtop.wlm", "earth.wlm", "old.wlm"}) {
+    ASSERT_EQ(result.textures.size(), 4u) << "one file each, however many maps use it";
+    for (const char* name : {"textures/redtop.wlm", "earth.wlm", "old.wlm", "with space.wlm"}) {
         const BakedTexture* texture = Named(result, name);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_TRUE(RedOnTop(texture->wlm)) << name;
@@ -378,7 +380,7 @@ TEST_F(ModelFiles, TexturesAreFoundDecodedTheRightWayUpAndNamedSafely) {
         << "says where it looked: " << result.warnings[0].details[2];
     size_t written = 0;
     for (const AuthoringReport& note : result.notes) written += note.problem == AuthoringProblem::MapWritten;
-    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(written, 4u);
 }
 
 TEST_F(ModelFiles, EmbeddedImagesOfABinaryGltfBecomeTexturesBesideTheScene) {
