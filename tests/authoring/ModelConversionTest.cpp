@@ -3,6 +3,7 @@
 // first camera, hard edges, textures found, decoded and named, and hostile files.
 
 #include "ProceduralMeshes.h"
+#include "authoring/ConversionOutcome.h"
 #include "authoring/FramingCamera.h"
 #include "authoring/HardEdges.h"
 #include "authoring/ImageDecode.h"
@@ -483,6 +484,30 @@ TEST_F(ModelFiles, AHostileFileEndsCleanlyWithinItsMemoryBudget) {
     ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
     EXPECT_EQ(isolated.scene, direct.scene);
     EXPECT_EQ(isolated.notes.size(), direct.notes.size());
+}
+
+// What a child hands its parent reads back whole, and every cut of it is refused.
+TEST_F(ModelFiles, AConversionOutcomeSurvivesThePipeAndCutsAreRefused) {
+    ConversionResult result;
+    AuthoringReport error;
+    ASSERT_TRUE(ConvertModel(Write("box.obj", kTallBoxObj), ConversionSettings{}, nullptr, result, error));
+    result.textures.push_back({"maps/a.wlm", {1, 2, 3}});
+    const std::vector<uint8_t> bytes = EncodeConversionOutcome(true, result, error);
+    ConversionResult back;
+    ASSERT_TRUE(DecodeConversionOutcome(bytes, back, error));
+    EXPECT_EQ(back.scene, result.scene);
+    ASSERT_EQ(back.textures.size(), 1u);
+    EXPECT_EQ(back.textures[0].wlm, result.textures[0].wlm);
+    EXPECT_EQ(back.notes.size(), result.notes.size());
+    EXPECT_EQ(back.inputFaces, result.inputFaces);
+    for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 8) {
+        const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(DecodeConversionOutcome(prefix, back, error)) << cut;
+    }
+    const std::vector<uint8_t> failed = EncodeConversionOutcome(false, {}, {AuthoringProblem::NoTriangles, {"x.obj"}});
+    EXPECT_FALSE(DecodeConversionOutcome(failed, back, error));
+    EXPECT_EQ(error.problem, AuthoringProblem::NoTriangles);
+    EXPECT_EQ(error.details, std::vector<std::string>{"x.obj"});
 }
 
 } // namespace
