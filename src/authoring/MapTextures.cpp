@@ -114,6 +114,60 @@ std::string WantedTextureName(const std::string& reference, const std::string& f
     return wanted;
 }
 
+namespace {
+
+// The image a map reference names: an embedded one, or the file it finds; nullopt (and a
+// warning) when it finds none.
+std::optional<SourceImage> LocateSource(const std::string& reference, const std::string& material,
+                                        const std::string& modelFolder, ImportedScene& scene) {
+    SourceImage source;
+    if (const auto embedded = EmbeddedIndex(reference, scene)) {
+        source.key = source.label = reference;
+        const ImportedImage& image = scene.images[*embedded];
+        source.file = image.encoded;
+        if (image.encoded.empty() && !image.rgb.empty()) {
+            source.rgb.width = image.width;
+            source.rgb.height = image.height;
+            source.rgb.bytesPerPixel = 3;
+            source.rgb.pixels = image.rgb;
+        }
+        return source;
+    }
+    const MapFileSearch search = FindMapFile(modelFolder, reference);
+    if (!search.found) {
+        scene.warnings.push_back({AuthoringProblem::MapNotFound, {material, reference, search.lookedFor}});
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(*search.found, error);
+    source.key = error ? *search.found : canonical.string();
+    source.label = *search.found;
+    if (!ReadWholeFile(source.label, source.file)) source.file.clear(); // then reported as unreadable
+    return source;
+}
+
+// Encodes one source image and names its texture, saying what it did in the scene's
+// notes; or says why not.
+Bake MakeTexture(SourceImage& source, const std::string& reference, const std::string& material,
+                 const std::string& modelPath, const TextureNamer& namer, ImportedScene& scene,
+                 std::vector<BakedTexture>& baked) {
+    Bake bake;
+    std::vector<uint8_t> wlm;
+    bake.warning = EncodeSource(source, material, wlm);
+    if (bake.warning) return bake;
+    const std::string wanted = WantedTextureName(reference, source.label, scene, modelPath);
+    bake.written = namer(wanted, wlm);
+    if (bake.written != wanted) scene.notes.push_back({AuthoringProblem::MapNameTaken, {wanted, bake.written}});
+    if (EmbeddedIndex(reference, scene))
+        scene.notes.push_back({AuthoringProblem::EmbeddedMapWritten, {material, reference, bake.written}});
+    else
+        scene.notes.push_back({AuthoringProblem::MapWritten, {source.label, bake.written}});
+    baked.push_back({bake.written, std::move(wlm)});
+    return bake;
+}
+
+} // namespace
+
 std::vector<BakedTexture> BakeMapTextures(ImportedScene& scene, const std::string& modelPath, const TextureNamer& namer) {
     std::vector<BakedTexture> baked;
     const std::string folder = DirectoryPrefix(modelPath);
@@ -122,49 +176,15 @@ std::vector<BakedTexture> BakeMapTextures(ImportedScene& scene, const std::strin
         for (const int slot : {0, 2, 3, 6}) {
             std::string& reference = material.maps[slot];
             if (reference.empty()) continue;
-            SourceImage source;
-            const auto embedded = EmbeddedIndex(reference, scene);
-            if (embedded) {
-                source.key = source.label = reference;
-                const ImportedImage& image = scene.images[*embedded];
-                source.file = image.encoded;
-                if (image.encoded.empty() && !image.rgb.empty()) {
-                    source.rgb.width = image.width;
-                    source.rgb.height = image.height;
-                    source.rgb.bytesPerPixel = 3;
-                    source.rgb.pixels = image.rgb;
-                }
-            } else {
-                const MapFileSearch search = FindMapFile(folder, reference);
-                if (!search.found) {
-                    scene.warnings.push_back({AuthoringProblem::MapNotFound, {material.name, reference, search.lookedFor}});
-                    reference.clear();
-                    continue;
-                }
-                std::error_code error;
-                const fs::path canonical = fs::weakly_canonical(*search.found, error);
-                source.key = error ? *search.found : canonical.string();
-                source.label = *search.found;
+            std::optional<SourceImage> source = LocateSource(reference, material.name, folder, scene);
+            if (!source) {
+                reference.clear();
+                continue;
             }
-            auto found = done.find(source.key);
+            auto found = done.find(source->key);
             if (found == done.end()) {
-                Bake bake;
-                std::vector<uint8_t> wlm;
-                if (!embedded && !ReadWholeFile(source.label, source.file))
-                    bake.warning = AuthoringReport{AuthoringProblem::MapUnreadable, {material.name, source.label, "cannot be read"}};
-                else
-                    bake.warning = EncodeSource(source, material.name, wlm);
-                if (!bake.warning) {
-                    const std::string wanted = WantedTextureName(reference, source.label, scene, modelPath);
-                    bake.written = namer(wanted, wlm);
-                    if (bake.written != wanted) scene.notes.push_back({AuthoringProblem::MapNameTaken, {wanted, bake.written}});
-                    if (embedded)
-                        scene.notes.push_back({AuthoringProblem::EmbeddedMapWritten, {material.name, reference, bake.written}});
-                    else
-                        scene.notes.push_back({AuthoringProblem::MapWritten, {source.label, bake.written}});
-                    baked.push_back({bake.written, std::move(wlm)});
-                }
-                found = done.emplace(source.key, std::move(bake)).first;
+                found = done.emplace(source->key, MakeTexture(*source, reference, material.name, modelPath, namer, scene, baked))
+                            .first;
                 if (found->second.warning) scene.warnings.push_back(*found->second.warning);
             }
             reference = found->second.written;
