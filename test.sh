@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds the
 # Qt-free, GL-free code with the address and undefined-behaviour sanitizers and runs its
-# tests again (label `core`), and the tests of the code that runs on several threads
-# once more under the thread sanitizer.
+# tests again (label `core`), the tests of the code that runs on several threads once
+# more under the thread sanitizer, and every fuzz target for a short time on its corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,6 +20,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" --timeout 600
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_THREAD_SANITIZE=ON
-cmake --build build-tsan -j "$jobs" --target refine_tests download_tests
+cmake --build build-tsan -j "$jobs" --target refine_tests download_tests raytrace_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^(ParallelSplits|ParallelStream|WorkerPool|ParallelNormalRefresh)\.'
+  -R '^(ParallelSplits|ParallelStream|WorkerPool|ParallelNormalRefresh|ParallelRender)\.'
+
+scripts/run-fuzzers.sh 20

@@ -11,15 +11,28 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace vistrel::app {
 
-bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
-    if (!TakeModelOptions(arguments, options.modelSize, error)) return false;
+namespace {
+
+constexpr long long kMostTimeoutSeconds = 86400;
+constexpr long long kMostDownloadMegabytes = 1 << 20; // a tebibyte
+
+// Takes every "NAME VALUE" pair whose NAME is one of `names` out of the arguments, wherever
+// it stands, handing it to `take`. False with `error` when a name has no value or `take`
+// refuses its value.
+bool TakeValuedOptions(Arguments& arguments, std::initializer_list<std::string_view> names,
+                       const std::function<bool(const std::string&, const std::string&, std::string&)>& take,
+                       std::string& error) {
     for (size_t i = 0; i < arguments.size();) {
         const std::string& argument = arguments[i];
-        if (argument != "--props" && argument != "--set") {
+        if (std::find(names.begin(), names.end(), argument) == names.end()) {
             ++i;
             continue;
         }
@@ -27,11 +40,39 @@ bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::stri
             error = resources::FormatString(kStringOptionNeedsValue, {argument});
             return false;
         }
-        if (argument == "--props") options.propertyFile = QString::fromStdString(arguments[i + 1]);
-        else options.assignments.push_back(arguments[i + 1]);
+        if (!take(argument, arguments[i + 1], error)) return false;
         arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
     }
     return true;
+}
+
+} // namespace
+
+bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::string& error) {
+    const auto take = [&](const std::string& name, const std::string& text, std::string& why) {
+        const bool timeout = name == "--timeout";
+        const long long most = timeout ? kMostTimeoutSeconds : kMostDownloadMegabytes;
+        const std::optional<long long> value = ParsePositive(text);
+        if (!value || *value > most) {
+            why = resources::FormatString(kStringBadDownloadOption, {name, text, std::to_string(most)});
+            return false;
+        }
+        if (timeout) limits.timeoutSeconds = static_cast<int>(*value);
+        else limits.maxKeptBytes = static_cast<uint64_t>(*value) << 20;
+        return true;
+    };
+    return TakeValuedOptions(arguments, {"--timeout", "--max-download-mb"}, take, error);
+}
+
+bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
+    if (!TakeDownloadOptions(arguments, options.limits, error)) return false;
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return false;
+    const auto take = [&](const std::string& name, const std::string& value, std::string&) {
+        if (name == "--props") options.propertyFile = QString::fromStdString(value);
+        else options.assignments.push_back(value);
+        return true;
+    };
+    return TakeValuedOptions(arguments, {"--props", "--set"}, take, error);
 }
 
 bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, std::string& error) {
@@ -45,17 +86,19 @@ bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, s
     return true;
 }
 
-bool StreamScene(CVistrelCtrl& control, QtHost& host, const std::string& location) {
-    bool sceneArrived = false;
-    const auto printError = QObject::connect(&host, &QtHost::errorReported, [](const QString& text) {
+StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptions& options) {
+    StreamResult result;
+    host.setDownloadLimits(options.limits);
+    const auto printError = QObject::connect(&host, &QtHost::errorReported, [&](const QString& text) {
+        ++result.problems;
         std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
     });
-    const auto arrived = QObject::connect(&host, &QtHost::staticDownloadEnd, [&] { sceneArrived = true; });
-    control.setFilename(location);
+    const auto arrived = QObject::connect(&host, &QtHost::staticDownloadEnd, [&] { result.sceneArrived = true; });
+    control.setFilename(options.location);
     while (control.downloadsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     QObject::disconnect(printError);
     QObject::disconnect(arrived);
-    return sceneArrived;
+    return result;
 }
 
 } // namespace vistrel::app

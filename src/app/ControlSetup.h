@@ -18,19 +18,30 @@ struct ControlOptions {
     std::string location;                  // the scene file or URL
     QString propertyFile;                  // --props FILE
     std::vector<std::string> assignments;  // --set name=value, in order
+    DownloadLimits limits;                 // --timeout S, --max-download-mb N
     BaseSize modelSize;                    // --base-faces N, for a model converted on the way
 };
 
-// Takes --props FILE, --set name=value and --base-faces N (wherever they stand) out of
-// the arguments.
+// Takes --timeout S (1..86400 seconds) and --max-download-mb N (1..1048576) out of the
+// arguments, wherever they stand.
+bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::string& error);
+
+// Takes --props FILE, --set name=value, --base-faces N and the download options
+// (wherever they stand) out of the arguments.
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error);
 
 // Loads the property file (no change handlers run), then applies the assignments (their
 // handlers run). False with `error` at the first bad assignment.
 bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, std::string& error);
 
-// Sets the file and runs the event loop until the downloads are over. Errors the host
-// reports are printed on standard error as they come. Returns whether a scene arrived.
-bool StreamScene(CVistrelCtrl& control, QtHost& host, const std::string& location);
+struct StreamResult {
+    bool sceneArrived = false; // the base scene was read
+    int problems = 0;          // errors reported: something did not arrive whole or was refused
+    bool complete() const { return sceneArrived && problems == 0; }
+};
+
+// Sets the file and runs the event loop until the downloads are over, under the options'
+// download limits. Errors the host reports are printed on standard error as they come.
+StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptions& options);
 
 } // namespace vistrel::app

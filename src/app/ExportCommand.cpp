@@ -4,6 +4,7 @@
 #include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/MapNames.h"
 
 #include <QCoreApplication>
 
@@ -17,10 +18,15 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     std::string error;
     if (!TakeControlOptions(arguments, options, error)) return Fail(error);
     std::string output;
+    bool partial = false;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             std::printf("%s\n", std::string(resources::LoadString(kStringExportUsage)).c_str());
             return 0;
+        }
+        if (argument == "--partial") {
+            partial = true;
+            continue;
         }
         if (argument.size() > 1 && argument[0] == '-') return Fail(FormatString(kStringUnknownOption, {argument}));
         if (options.location.empty()) options.location = argument;
@@ -28,6 +34,10 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
         else return Fail(FormatString(kStringUnknownOption, {argument}));
     }
     if (output.empty()) return Fail(FormatString(kStringNeedsLocation, {"export"}));
+    const size_t dot = output.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : output.substr(dot + 1);
+    const bool as3ds = SameNameIgnoringCase(extension, "3ds");
+    if (!as3ds && !SameNameIgnoringCase(extension, "3dp")) return Fail(FormatString(kStringExportNeedsExtension, {output}));
 
     QCoreApplication application(argc, argv);
     QtHost host;
@@ -37,9 +47,23 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     });
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
     if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
-    if (!StreamScene(control, host, options.location)) return Fail(FormatString(kStringNoSceneRead, {options.location}));
-    if (!control.save3DP(output)) return 1; // the control has said why
-    std::printf("%s\n", FormatString(kStringExportWritten, {output}).c_str());
+    const StreamResult streamed = StreamScene(control, host, options);
+    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.location}));
+    // A cut or refused stream saved as it stands would announce only what arrived, and
+    // the loss could not be seen afterwards: it is saved only when asked for.
+    if (!streamed.complete() && !partial) return Fail(FormatString(kStringExportIncomplete, {options.location}));
+
+    // The save's own reports (a texture it could not write, why the file could not be).
+    const auto printError = QObject::connect(&host, &QtHost::errorReported, [](const QString& text) {
+        std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
+    });
+    const bool saved = as3ds ? control.save3DS(output) : control.save3DP(output);
+    QObject::disconnect(printError);
+    if (!saved) return 1; // the control has said why
+    if (!control.textureWriteProblems().empty())
+        return Fail(FormatString(kStringExportTexturesMissing,
+                                 {output, std::to_string(control.textureWriteProblems().size())}));
+    std::printf("%s\n", FormatString(streamed.complete() ? kStringExportWritten : kStringExportPartial, {output}).c_str());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/InfoCommand.h"
 
+#include "app/ControlSetup.h"
 #include "app/ModelInput.h"
 #include "app/SceneReport.h"
 #include "control/VistrelCtrl.h"
@@ -21,6 +22,7 @@ constexpr long long kDefaultChunkBytes = 64 * 1024;
 
 struct InfoOptions {
     std::string location;
+    DownloadLimits limits;
     BaseSize modelSize; // --base-faces N, for a model converted on the way
     long long chunkBytes = kDefaultChunkBytes;
     bool watch = false;
@@ -29,6 +31,7 @@ struct InfoOptions {
 // Returns an exit code when parsing ends the command (help or an error).
 std::optional<int> ParseInfoOptions(Arguments arguments, InfoOptions& options) {
     std::string error;
+    if (!TakeDownloadOptions(arguments, options.limits, error)) return Fail(error);
     if (!TakeModelOptions(arguments, options.modelSize, error)) return Fail(error);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -76,6 +79,7 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
     QCoreApplication application(argc, argv);
     QtHost host;
     host.setMaxPieceBytes(static_cast<size_t>(options.chunkBytes));
+    host.setDownloadLimits(options.limits);
     CVistrelCtrl control(host);
     StreamObservation observation;
     bool anyError = false;

@@ -81,8 +81,8 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
     if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
-    if (!StreamScene(control, host, options.control.location))
-        return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
+    const StreamResult streamed = StreamScene(control, host, options.control);
+    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
 
     if (!options.events.empty() &&
         !PlayEventScript(control, host, options.events, options.width, options.height, error))
@@ -92,6 +92,8 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
     if (!picture.save(QString::fromStdString(options.output)))
         return Fail(FormatString(kStringCannotWrite, {options.output}));
+    // A picture of half a scene is still written, but never passed off as the whole.
+    if (!streamed.complete()) return Fail(FormatString(kStringRenderIncomplete, {options.output}));
     std::printf("%s\n", FormatString(kStringRenderWritten, {options.output, std::to_string(options.width),
                                                            std::to_string(options.height)}).c_str());
     return 0;

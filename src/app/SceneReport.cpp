@@ -1,5 +1,6 @@
 #include "app/SceneReport.h"
 
+#include "resources/PrintableText.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -9,6 +10,10 @@
 namespace vistrel::app {
 
 namespace {
+
+// Names come from the file: their control characters are escaped, so one name is one
+// line and no file drives the terminal.
+std::string Printable(std::string_view name) { return resources::EscapeControlCharacters(name); }
 
 using resources::FormatString;
 using resources::LoadString;
@@ -33,7 +38,7 @@ void DescribeCameras(std::string& text, const Scene& scene) {
     AddLine(text, FormatString(kStringReportCameras, {Number(scene.cameraCount())}));
     for (int32_t i = 0; i < scene.cameraCount(); ++i) {
         const Camera& camera = scene.cameras[static_cast<size_t>(i)];
-        AddLine(text, FormatString(kStringReportCamera, {Number(i), camera.name, Point(camera.eye),
+        AddLine(text, FormatString(kStringReportCamera, {Number(i), Printable(camera.name), Point(camera.eye),
                                                          Point(camera.target), Number(camera.fov)}));
     }
 }
@@ -45,7 +50,7 @@ void DescribeLights(std::string& text, const Scene& scene) {
         const std::string kind = light.type == kSpotLight
             ? FormatString(kStringReportSpot, {Point(light.target), Number(light.cosHotspot), Number(light.cosFalloff)})
             : std::string(LoadString(kStringReportOmni));
-        AddLine(text, FormatString(kStringReportLight, {Number(i), light.name, kind, Point(light.color),
+        AddLine(text, FormatString(kStringReportLight, {Number(i), Printable(light.name), kind, Point(light.color),
                                                         Point(light.position)}));
     }
 }
@@ -61,10 +66,10 @@ void DescribeMaterials(std::string& text, const Scene& scene) {
             const std::string name(map.fileName, strnlen(map.fileName, sizeof map.fileName));
             const Texture* texture = scene.textureOf(map);
             const std::string textureText = texture ? Number(map.textureIndex) : std::string("-");
-            maps += (maps.empty() ? "" : "; ") + FormatString(kStringReportMap, {Number(slot), name, textureText});
+            maps += (maps.empty() ? "" : "; ") + FormatString(kStringReportMap, {Number(slot), Printable(name), textureText});
         }
         if (maps.empty()) maps = LoadString(kStringReportNoMaps);
-        AddLine(text, FormatString(kStringReportMaterial, {Number(i), material.name, maps}));
+        AddLine(text, FormatString(kStringReportMaterial, {Number(i), Printable(material.name), maps}));
     }
 }
 
@@ -74,7 +79,7 @@ void DescribeObjects(std::string& text, const Scene& scene, const StreamObservat
         const MeshObject& object = *scene.objects[static_cast<size_t>(i)];
         const int32_t applied = AppliedSplits(object);
         AddLine(text, FormatString(kStringReportObject,
-                                   {Number(i), object.name, Number(object.vertexSlots()), Number(object.faceSlots()),
+                                   {Number(i), Printable(object.name), Number(object.vertexSlots()), Number(object.faceSlots()),
                                     Number(object.activeVertices - applied), Number(object.activeFaces - 2 * applied),
                                     Number(object.activeVertices), Number(object.activeFaces),
                                     Number(object.groupCount())}));
@@ -108,7 +113,7 @@ std::string DescribeTextures(const Scene& scene) {
             }
         }
         if (uses.empty()) uses = LoadString(kStringReportTextureUnused);
-        AddLine(text, FormatString(kStringReportTexture, {Number(t), texture.name, Number(texture.width),
+        AddLine(text, FormatString(kStringReportTexture, {Number(t), Printable(texture.name), Number(texture.width),
                                                           Number(texture.height), YesNo(!texture.glPixels.empty()),
                                                           uses}));
     }
@@ -129,7 +134,7 @@ std::string DescribeScene(const CVistrelCtrl& control, const StreamObservation& 
     const Scene& scene = control.scene();
     const ViewState& view = control.viewState();
     std::string text;
-    AddLine(text, FormatString(kStringReportScene, {control.filename()}));
+    AddLine(text, FormatString(kStringReportScene, {Printable(control.filename())}));
     AddLine(text, FormatString(kStringReportBytes, {Number(static_cast<long long>(observation.bytesReceived))}));
     AddLine(text, FormatString(kStringReportBounds, {Point(scene.boundsMin), Point(scene.boundsMax),
                                                      Point(scene.center), Number(scene.size)}));

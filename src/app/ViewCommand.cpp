@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vistrel::app {
 
@@ -40,6 +41,17 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
     return std::nullopt;
 }
 
+// Without a display Qt would abort in QApplication's constructor with a text about
+// reinstalling the application. A platform chosen with QT_QPA_PLATFORM (offscreen, vnc)
+// needs none.
+bool HasDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunViewCommand(int argc, char** argv, Arguments arguments) {
@@ -47,6 +59,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
     std::string recordPath;
     if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath)) return *exitCode;
 
+    if (!HasDisplay()) return Fail(std::string(resources::LoadString(kStringViewNoDisplay)));
     QApplication application(argc, argv);
     // Qt's own texts (dialog buttons, file dialogs) in the same language as ours.
     QTranslator qtTexts;
@@ -57,6 +70,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl& control = window.viewer().control();
     std::string error;
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    window.viewer().host().setDownloadLimits(options.limits);
     EventRecorder recorder(&window.viewer());
     if (!recordPath.empty()) {
         QString why;

@@ -1,17 +1,21 @@
 #include "control/VistrelCtrl.h"
 
 #include "control/OleColor.h"
+#include "export3ds/Export3ds.h"
 #include "format3dp/SafeFileWrite.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
 #include "refine/NormalRefresh.h"
 #include "image/TextureWriters.h"
+#include "raytrace/FaceIntersection.h"
 #include "resources/StringIds.h"
+#include "resources/PrintableText.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
 #include "viewer/RenderScene.h"
 
+#include <cstring>
 #include <new>
 
 namespace vistrel {
@@ -135,7 +139,8 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
         if (!chosen) return false;
         path = *chosen;
     }
-    WriteMapTextures(DirectoryPrefix(path));
+    // Before the scene file, so the textures are there even when it cannot be written.
+    WriteMapTextures(DirectoryPrefix(path), false);
     std::string error;
     const SceneFileFlags flags = CurrentFlags();
     const bool written = WriteFileSafely(
@@ -148,17 +153,93 @@ bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
     return true;
 }
 
-// The textures travel with the scene: each map's downloaded file is written beside it,
-// before the scene file, so they are there even when the scene cannot be written.
-void CVistrelCtrl::WriteMapTextures(const std::string& directory) {
-    for (const Material& material : scene_.materials)
-        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump})
-            WriteMapTexture(scene_, directory, material.maps[slot], false);
+namespace {
+
+// The 3DS writer's output over the stream of the temporary file a safe save writes.
+class StreamOutput final : public C3dsOutput {
+public:
+    explicit StreamOutput(ChunkStream& stream) : stream_(stream) {}
+    bool Append(const void* bytes, size_t count) override { return stream_.Write(bytes, count) == count; }
+    bool Overwrite(uint64_t position, const void* bytes, size_t count) override {
+        const uint64_t end = stream_.GetPosition();
+        return stream_.Seek(static_cast<int64_t>(position), StreamOrigin::Begin) &&
+               stream_.Write(bytes, count) == count && stream_.Seek(static_cast<int64_t>(end), StreamOrigin::Begin);
+    }
+
+private:
+    ChunkStream& stream_;
+};
+
+// A save that could not be made: the message box, and why in the status line. False.
+bool RefuseSave(Host& host, const std::string& why) {
+    host.showMessage(std::string(resources::LoadString(resources::ids::kSaveAccessDenied)), MessageIcon::Warning);
+    host.reportError(why);
+    return false;
 }
 
-bool CVistrelCtrl::save3DS(const std::string&) {
-    host_.showMessage(std::string(resources::LoadString(kStringSave3dsUnavailable)), MessageIcon::Warning);
-    return false;
+} // namespace
+
+// The textures travel with the scene: each map's texture is written beside it at the
+// map's name (the downloaded WLM file, or a TGA image for a 3DS file). A texture that
+// cannot be written is reported, and kept in textureWriteProblems(); the save's result
+// stays that of the scene file.
+void CVistrelCtrl::WriteMapTextures(const std::string& directory, bool asTga) {
+    using resources::EscapeControlCharacters;
+    using resources::FormatString;
+    textureWriteProblems_.clear();
+    for (const Material& material : scene_.materials)
+        for (const int slot : {kMapTexture, kMapOpacity, kMapSelfIllumination, kMapBump}) {
+            const MaterialMap& map = material.maps[slot];
+            const std::string name = MapTextureFileName(map, asTga);
+            const std::string file = EscapeControlCharacters(directory + name);
+            std::string why;
+            switch (WriteMapTexture(scene_, directory, map, asTga, &why)) {
+            case MapWriteResult::UnsafeName: {
+                const MapNameProblem cause = CheckMapName(std::string_view(map.fileName, strnlen(map.fileName, sizeof map.fileName)));
+                textureWriteProblems_.push_back(FormatString(
+                    kStringTextureUnsafeName,
+                    {EscapeControlCharacters(name),
+                     std::string(resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(cause)))}));
+                break;
+            }
+            case MapWriteResult::NothingToWrite:
+                textureWriteProblems_.push_back(FormatString(kStringTextureIncomplete, {file}));
+                break;
+            case MapWriteResult::WriteFailed:
+                textureWriteProblems_.push_back(FormatString(kStringTextureNotWritten, {file, why}));
+                break;
+            case MapWriteResult::ExistsDifferent:
+                textureWriteProblems_.push_back(FormatString(kStringTextureExistsOther, {file}));
+                break;
+            case MapWriteResult::Written:
+            case MapWriteResult::NoTexture:
+            case MapWriteResult::AlreadyExists: break;
+            }
+        }
+    for (const std::string& problem : textureWriteProblems_) host_.reportError(problem);
+}
+
+// The scene file goes to a temporary file that replaces the old one only once every byte
+// is written; the textures follow only when it has.
+bool CVistrelCtrl::save3DS(const std::string& requestedPath) {
+    std::string path = requestedPath;
+    if (path.empty()) {
+        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3ds)), "3ds");
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    if (!Has3dsExtension(path)) return RefuseSave(host_, resources::FormatString(kStringSave3dsNeedsExtension, {path}));
+    std::string error;
+    const bool written = WriteFileSafely(
+        path,
+        [&](ChunkStream& stream, std::string& why) {
+            StreamOutput output(stream);
+            return Export3ds(scene_, output, why);
+        },
+        error);
+    if (!written) return RefuseSave(host_, path + ": " + error);
+    WriteMapTextures(DirectoryPrefix(path), true);
+    return true;
 }
 
 bool CVistrelCtrl::save() {
@@ -179,6 +260,13 @@ void CVistrelCtrl::raytrace() {
         return;
     }
     host_.showMessage(std::string(resources::LoadString(kStringRaytraceUnavailable)), MessageIcon::Information);
+}
+
+void CVistrelCtrl::PrepareRaytrace() {
+    RefreshStaleNormals(scene_); // shading interpolates the vertex normals
+    scene_.headlight = headlight_;
+    scene_.textureInterpolation = textureinterpolation_;
+    cullBackFaces = backfaceculling_ != 0; // picking sees it from now on too
 }
 
 void CVistrelCtrl::AboutBox() { host_.showAbout(); }
@@ -304,12 +392,21 @@ void CVistrelCtrl::PostOwnMessage(uint32_t messageId, uint64_t generation) {
 void CVistrelCtrl::InvalidateControl() { host_.invalidate(); }
 void CVistrelCtrl::SetModifiedFlag() { host_.setModified(); }
 // "file: what", in the user's language; the details fill the text's %2, %3, ...
+// Every detail may come from a file or a server, so each is printed with its control
+// characters escaped: one report is one line, and no file drives the terminal.
 void CVistrelCtrl::ReportProblem(const StreamReport& report) {
-    std::vector<std::string> arguments{filename_};
-    arguments.insert(arguments.end(), report.details.begin(), report.details.end());
-    if (report.wlmCause)
+    using resources::EscapeControlCharacters;
+    std::vector<std::string> arguments{EscapeControlCharacters(filename_)};
+    for (const std::string& detail : report.details) arguments.push_back(EscapeControlCharacters(detail));
+    if (report.wlmCause) {
+        std::vector<std::string> causeDetails;
+        for (const std::string& detail : report.wlmCause->details) causeDetails.push_back(EscapeControlCharacters(detail));
         arguments.push_back(resources::FormatString(kStringWlmProblemFirst + static_cast<int>(report.wlmCause->problem),
-                                                    report.wlmCause->details));
+                                                    causeDetails));
+    }
+    if (report.mapNameCause != MapNameProblem::None)
+        arguments.push_back(std::string(
+            resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(report.mapNameCause))));
     host_.reportError(resources::FormatString(kStringStreamProblemFirst + static_cast<int>(report.problem), arguments));
 }
 

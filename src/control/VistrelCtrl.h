@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -66,7 +67,14 @@ public:
     // Methods ------------------------------------------------------------------------------
     bool save3DS(const std::string& path);
     bool save3DP(const std::string& path); // "" asks for a name
+    // What the last save could not write beside the scene file (textures not written, a
+    // different file of the same name left alone), one reported line each.
+    const std::vector<std::string>& textureWriteProblems() const { return textureWriteProblems_; }
     void raytrace();
+    // What raytracing takes from the control before a render: the scene's headlight and
+    // texture interpolation from the properties, the ray tests' back-face culling from
+    // `backfaceculling`, and the normals the last splits left stale brought up to date.
+    void PrepareRaytrace();
     bool save();                            // asks for a name; saves by its extension
     void AboutBox();
 
@@ -130,7 +138,7 @@ private:
     void OnModelStopped();
     void CommitBaseScene(Scene&& parsed);
     void SetInitialView();
-    void WriteMapTextures(const std::string& directory);
+    void WriteMapTextures(const std::string& directory, bool asTga);
     SceneFileFlags CurrentFlags() const;
 
     Host& host_;
@@ -145,6 +153,7 @@ private:
     // Incremented for each new file; messages of older downloads are dropped.
     uint64_t downloadGeneration_ = 0;
     int32_t pendingDownloadEnds_ = 0;
+    std::vector<std::string> textureWriteProblems_;
 
     // The thirteen property values, in dispatch order (BOOLs as int32).
     std::string filename_;

@@ -6,6 +6,7 @@
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -60,6 +61,11 @@ void CModelPathProperty::CheckSignature() {
         return;
     }
     requiredLength_ = int64_t{sceneLength} + kSplitTotalBytes;
+    const uint64_t mostKept = owner_.host().downloadLimits().maxKeptBytes;
+    if (static_cast<uint64_t>(requiredLength_) > mostKept) {
+        EndStream({StreamProblem::BaseSceneTooLarge, {std::to_string(requiredLength_), std::to_string(mostKept)}});
+        return;
+    }
     bytes.Reserve(static_cast<uint64_t>(requiredLength_)); // the base scene is read only once it is all in
     bytes.Seek(kSignatureBytes, SeekOrigin::Begin); // file offset 6, the scene chunk's header
     chunkReader.reset();
@@ -81,6 +87,7 @@ void CModelPathProperty::ReadBaseScene() {
     uint8_t splitHeader[10];
     bytes.Read(splitHeader, sizeof splitHeader); // present: H + 16 bytes have arrived
     owner_.scene().totalSplits = static_cast<int32_t>(ReadLittle32(splitHeader + 6));
+    announcedSplits_ = std::max<int64_t>(owner_.scene().totalSplits, 0);
     // The splits fill the rest of every slot array, in scattered order.
     for (const auto& object : owner_.scene().objects) {
         object->vertices.PreferHugePages();
@@ -124,7 +131,8 @@ void CModelPathProperty::ReceiveRecordsTogether() {
         framed_.clear();
         const std::span<const uint8_t> following = bytes.BytesFrom(bytes.GetPosition());
         size_t at = 0;
-        while (framed_.size() < ParallelSplitReceiver::kMaxRun) {
+        const int64_t stillAnnounced = announcedSplits_ - recordsReceived_;
+        while (framed_.size() < ParallelSplitReceiver::kMaxRun && static_cast<int64_t>(framed_.size()) < stillAnnounced) {
             const WholeRecord record = WholeRecordAt(scene, following.subspan(at));
             if (record.object == nullptr) break;
             framed_.push_back({record.head.objectIndex, record.head.groupIndex, record.head.movedFaceCount,
@@ -142,6 +150,7 @@ void CModelPathProperty::ReceiveRecordsTogether() {
 }
 
 bool CModelPathProperty::ReceiveOneRecord() {
+    if (RefinementComplete()) return false; // what follows the announced records is not read
     ByteCache& bytes = cache();
     const uint64_t recordOffset = bytes.GetPosition();
     uint8_t head[kSplitHeadBytes];
@@ -203,6 +212,12 @@ void CModelPathProperty::EndStream(const StreamReport& report) {
     owner_.ReportProblem(report);
 }
 
+bool CModelPathProperty::RefinementComplete() const {
+    return streamState_ == StreamState::Refining && recordsReceived_ >= announcedSplits_;
+}
+
+bool CModelPathProperty::WantsMoreData() const { return !stopped_ && !RefinementComplete(); }
+
 void CModelPathProperty::ReportCutShort() const {
     const ByteCache& bytes = cache();
     const std::string received = std::to_string(bytes.GetLength());
@@ -216,10 +231,14 @@ void CModelPathProperty::ReportCutShort() const {
         owner_.ReportProblem({StreamProblem::EndedInBaseScene, {received, std::to_string(requiredLength_)}});
         break;
     case StreamState::Refining:
+        if (RefinementComplete()) break; // bytes after the announced records are not part of the scene
         if (bytes.GetPosition() < bytes.GetLength())
             owner_.ReportProblem({StreamProblem::EndedInRecord,
                                   {std::to_string(recordsReceived_), std::to_string(bytes.GetPosition()),
                                    std::to_string(bytes.GetLength() - bytes.GetPosition())}});
+        else // cut between two records: the loss would otherwise go unnoticed
+            owner_.ReportProblem({StreamProblem::EndedBeforeLastSplit,
+                                  {std::to_string(recordsReceived_), std::to_string(announcedSplits_)}});
         break;
     }
 }

@@ -28,6 +28,8 @@ public:
     ~CModelPathProperty() override;
 
     void OnStopBinding(int32_t result, const std::string& errorText) override;
+    // False once the stream has ended (refused) or every announced split has arrived.
+    bool WantsMoreData() const override;
 
     StreamState streamState() const { return streamState_; }
     uint64_t generation() const { return generation_; }
@@ -49,6 +51,7 @@ private:
     bool ReceiveOneRecord(); // false: wait for more data, or the stream has ended
     void EndStream(const StreamReport& report);
     void ReportCutShort() const;
+    bool RefinementComplete() const;
 
     DownloadOwner& owner_;
     const uint64_t generation_;
@@ -61,6 +64,7 @@ private:
     // The whole records at the cursor, for splitReceiver_.
     RotatingList<FramedSplit> framed_{ParallelSplitReceiver::kMaxRun};
     int64_t recordsReceived_ = 0;
+    int64_t announcedSplits_ = 0; // the split total the file states after its base scene
     uint32_t announcedLength_ = 0;
     bool stopped_ = false;
     bool slotColumnsPopulated_ = false;

@@ -3,6 +3,7 @@
 // in the user's language. Byte offsets and record numbers are file positions.
 
 #include "image/WlmFormat.h"
+#include "scene/MapNames.h"
 
 #include <optional>
 #include <string>
@@ -21,12 +22,15 @@ enum class StreamProblem {
     EndedInHeader,         // bytes received
     EndedInBaseScene,      // bytes received, bytes needed
     EndedInRecord,         // record number, byte offset, bytes of it received
-    UnsafeMapName,         // material, map slot, map name
+    UnsafeMapName,         // material, map slot, map name; then why, worded from mapNameCause
     TextureHeaderRefused,  // texture path, byte offset; then why, worded from wlmCause
     TextureLevelRefused,   // texture path, byte offset, level; then why, worded from wlmCause
     TextureDownloadFailed, // texture path, the transfer's own error text
     BaseSceneOutOfMemory,  // (no details)
     SplitOutOfMemory,      // byte offset, record number
+    BaseSceneTooLarge,     // bytes the base scene needs, the most a download may keep
+    DownloadOutOfMemory,   // bytes received
+    EndedBeforeLastSplit,  // records received, records announced
 };
 
 struct StreamReport {
@@ -35,6 +39,8 @@ struct StreamReport {
     // For a refused texture: what the WLM decoder said, worded by the control as the
     // last detail.
     std::optional<WlmError> wlmCause = std::nullopt;
+    // For a refused map name: which rule it broke, worded by the control as the last detail.
+    MapNameProblem mapNameCause = MapNameProblem::None;
 };
 
 } // namespace vistrel

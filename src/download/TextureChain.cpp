@@ -1,6 +1,7 @@
 #include "download/TextureChain.h"
 
 #include "download/DownloadOwner.h"
+#include "scene/MapFiles.h"
 #include "scene/MapNames.h"
 #include "host/Host.h"
 
@@ -44,17 +45,19 @@ void TextureChain::VisitSlot(MaterialMap& map, MapSlotRef ref) {
 }
 
 // Map names come from the scene file: one that would leave the scene's folder gets no
-// texture, and the user is told which material and slot named it.
+// texture, and the user is told which material and slot named it, and why.
 bool TextureChain::StartMapDownload(MaterialMap& map, MapSlotRef ref) {
     const std::string fileName(map.fileName, strnlen(map.fileName, sizeof map.fileName));
-    const std::optional<std::string> path = ResolveMapPath(owner_.filename(), fileName);
-    if (!path) {
+    const MapLocation resolved = ResolveMapLocation(owner_.filename(), fileName);
+    if (!resolved.ok()) {
         map.textureIndex = -1;
-        owner_.ReportProblem(
-            {StreamProblem::UnsafeMapName, {std::to_string(ref.materialIndex), std::to_string(ref.slot), fileName}});
+        owner_.ReportProblem({StreamProblem::UnsafeMapName,
+                              {std::to_string(ref.materialIndex), std::to_string(ref.slot), fileName},
+                              std::nullopt, resolved.problem});
         return false;
     }
-    currentTextureDownload = StartTextureDownload(owner_, *path, ref, generation_);
+    // The exact name first; on a case-sensitive file system, then a match ignoring case.
+    currentTextureDownload = StartTextureDownload(owner_, WithExistingFileCase(resolved.location), ref, generation_);
     return currentTextureDownload != nullptr;
 }
 

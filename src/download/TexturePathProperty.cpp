@@ -8,6 +8,7 @@
 #include "image/YiqColour.h"
 #include "scene/MapNames.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,11 @@ void CTexturePathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
     const bool lastData = (flags & BSCF_LASTDATANOTIFICATION) != 0;
     if (state_ == TextureStreamState::AwaitingHeader) ReadHeader(lastData);
     // The file is decoded once, when all of it is in: levels arrive front to back, but the
-    // picture is shown only complete.
-    if (state_ == TextureStreamState::HeaderRead && lastData) DecodeTexture();
+    // picture is shown only complete. No valid file with this header is longer than
+    // mostBytes_, so a body that grows past it is decoded there too: the file is either in
+    // by then, and whatever follows it is dropped, or it is refused. Either way the
+    // transfer stops (WantsMoreData).
+    if (state_ == TextureStreamState::HeaderRead && (lastData || cache().GetLength() > mostBytes_)) DecodeTexture();
 }
 
 // The header is read once its 40 bytes are in (or the file ended before that). Its sizes
@@ -59,41 +63,60 @@ void CTexturePathProperty::ReadHeader(bool lastData) {
         Refuse(error);
         return;
     }
+    mostBytes_ = std::min(WlmFileSizeBound(header_), owner_.host().downloadLimits().maxKeptBytes);
     CreateGreyTexture();
 }
 
-// The texture exists, grey, from its header on, so the map slot can point at it at once.
+// The texture exists from its header on, so the map slot can point at it at once. It has
+// the header's size but no pixel rows yet: it is drawn untextured (grey to the raytracer)
+// until its data is in, and a header alone costs no image memory.
 void CTexturePathProperty::CreateGreyTexture() {
     Scene& scene = owner_.scene();
     textureIndex_ = scene.textureCount();
     scene.textures.emplace_back();
     Texture& texture = scene.textures.back();
     texture.name = pathName_;
+    texture.width = header_.width;
+    texture.height = header_.height;
+    texture.bytesPerPixel = 3;
     SetMapTextureIndex(textureIndex_);
+    state_ = TextureStreamState::HeaderRead;
+}
+
+// The image memory is taken once the whole file is in and can hold the levels it claims.
+bool CTexturePathProperty::AllocateImage(Texture& texture) {
+    WlmError error;
+    if (!CheckWlmLevelsCanFit(header_, cache().bytes().subspan(kWlmHeaderSize), error)) {
+        Refuse(error);
+        return false;
+    }
     if (!Allocate(texture, header_.width, header_.height)) {
         Refuse(WlmError{WlmProblem::CannotAllocateImage,
                         {std::to_string(header_.width), std::to_string(header_.height)}, 8, -1});
-        return;
+        return false;
     }
     Fill(texture, kNeutralGrey);
-    state_ = TextureStreamState::HeaderRead;
+    return true;
 }
 
 void CTexturePathProperty::DecodeTexture() {
     state_ = TextureStreamState::Finished;
     Texture* texture = TextureAt(owner_.scene(), textureIndex_);
-    if (texture == nullptr || !HasCompleteRows(*texture)) return;
+    if (texture == nullptr || !AllocateImage(*texture)) return;
 
     WlmByteSource source(cache().bytes(), kWlmHeaderSize);
     WlmDecodeState decoding(header_);
     WlmError error;
     if (!DecodeWlmLevels(*texture, source, decoding, error)) {
-        // The decoder has refilled the rows with grey; no file bytes are kept, so a save
-        // does not copy a broken file.
+        // No rows and no file bytes are kept, so the texture is drawn untextured and a
+        // save does not copy a broken file.
+        std::vector<uint8_t>().swap(texture->pixels);
         Refuse(error);
         return;
     }
-    texture->rawData.assign(cache().bytes().begin(), cache().bytes().end());
+    // The file ends where its last level does.
+    const auto fileBytes = cache().bytes().first(static_cast<size_t>(source.position()));
+    texture->rawData.assign(fileBytes.begin(), fileBytes.end());
     ConvertYiqToRgb(*texture);
     Resample(*texture, kGlCopySize, kGlCopySize);
     owner_.InvalidateControl();

@@ -1,9 +1,11 @@
 #pragma once
 // CTexturePathProperty watches the download of one WLM texture file for a material's map
-// slot. Once the 40-byte header is in, it appends a grey texture of the header's size to
-// the scene and points the map slot at it; once the whole file is in, it decodes every
-// level, keeps the file's bytes for saving, converts to RGB and makes the small copy
-// OpenGL draws. Its stop is posted to the owner as message 0x403.
+// slot. Once the 40-byte header is in, it appends a texture of the header's size, still
+// without pixels (grey), to the scene and points the map slot at it; once the whole file
+// is in, it allocates the image, decodes every level, keeps the file's bytes for saving,
+// converts to RGB and makes the small copy OpenGL draws. A body that grows longer than
+// any valid file with its header (or than the host's limit) is decoded at that point and
+// the transfer stopped. Its stop is posted to the owner as message 0x403.
 //
 // Everything it touches in the scene is held by index (the material, the map slot, the
 // texture), never by address: the texture array grows while downloads run, and the
@@ -13,6 +15,7 @@
 
 #include "host/DownloadSink.h"
 #include "image/WlmFormat.h"
+#include "scene/Texture.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +51,7 @@ public:
     void Open();
 
     void OnStopBinding(int32_t result, const std::string& errorText) override;
+    bool WantsMoreData() const override { return state_ != TextureStreamState::Finished; }
 
     const std::string& pathName() const { return pathName_; }
     MapSlotRef mapSlot() const { return mapSlot_; }
@@ -62,6 +66,7 @@ protected:
 private:
     void ReadHeader(bool lastData);
     void CreateGreyTexture();
+    bool AllocateImage(Texture& texture);
     void DecodeTexture();
     void SetMapTextureIndex(int32_t index);
     void Refuse(const WlmError& error);
@@ -73,6 +78,7 @@ private:
     TextureStreamState state_ = TextureStreamState::AwaitingHeader;
     WlmHeader header_;
     int32_t textureIndex_ = -1;
+    uint64_t mostBytes_ = 0; // the longest the file may be, once its header is read
     // Last member, so it is destroyed first: no callback reaches a half-destroyed sink.
     std::unique_ptr<DownloadHandle> transfer_;
 };

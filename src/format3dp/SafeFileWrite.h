@@ -11,8 +11,10 @@
 namespace vistrel {
 
 // Calls `write` with a stream over a temporary file beside `path`; when it returns true
-// and the file closes cleanly, the temporary file replaces `path`. Otherwise the
-// temporary file is removed, `path` is left as it was, and `error` says why.
+// and the file closes cleanly, the temporary file is flushed to the disk and replaces
+// `path`, and the folder is flushed too. Otherwise the temporary file is removed, `path`
+// is left as it was, and `error` says why. When `path` is a symbolic link, the file it
+// leads to is replaced that way and the link is kept, as an editor saves through a link.
 bool WriteFileSafely(const std::string& path, const std::function<bool(ChunkStream&, std::string&)>& write,
                      std::string& error);
 

@@ -29,6 +29,11 @@ public:
     // result 0 = completed; anything else failed, with errorText saying why.
     virtual void OnStopBinding(int32_t result, const std::string& errorText) = 0;
 
+    // False once the sink has all it will use (the file is complete, or it was refused):
+    // the host then stops the transfer and ends it as completed, and no server can make
+    // it receive or keep more.
+    virtual bool WantsMoreData() const { return true; }
+
     ByteCache& cache() { return cache_; }
     const ByteCache& cache() const { return cache_; }
 

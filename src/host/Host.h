@@ -29,6 +29,17 @@ enum class ControlEvent { StaticDownloadEnd = 1, DownloadEnd = 2 };
 
 enum class MessageIcon { Information, Warning, Question };
 
+// What every transfer is held to, so that no server can make a download wait or grow for
+// ever.
+struct DownloadLimits {
+    // Connecting, waiting for the answer and every wait for the next byte end the
+    // transfer with an error after this long.
+    int timeoutSeconds = 30;
+    // The most bytes a download keeps in memory at once (the base scene of a model, the
+    // whole file of a texture); what needs more is refused with a message.
+    uint64_t maxKeptBytes = uint64_t{1} << 30;
+};
+
 // What the host calls back into: the control.
 class HostClient {
 public:
@@ -56,6 +67,7 @@ public:
     // loop, never from inside this call. A name that cannot be opened still gets a handle
     // and ends later with OnStopBinding and a non-zero result.
     virtual std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) = 0;
+    virtual DownloadLimits downloadLimits() const { return {}; }
 
     // Queues a message for the client, handled after the current handler returns, in
     // posting order.

@@ -2,6 +2,7 @@
 
 #include "image/TextureWriters.h"
 
+#include "image/FileBeneathFolder.h"
 #include "image/TextureOps.h"
 #include "scene/MapNames.h"
 
@@ -104,27 +105,32 @@ void RowToBgr(const Texture& texture, int32_t r, std::vector<uint8_t>& out) {
     }
 }
 
-// Precondition: CanWriteTga(texture).
-bool WriteTgaTo(OutputFile& file, const Texture& texture) {
-    uint8_t header[kTgaHeaderSize] = {};
+// The whole TGA file. Precondition: CanWriteTga(texture).
+std::vector<uint8_t> TgaFileBytes(const Texture& texture) {
+    const size_t rowBytes = static_cast<size_t>(texture.width) * 3;
+    std::vector<uint8_t> file(kTgaHeaderSize + rowBytes * static_cast<size_t>(texture.height));
+    uint8_t* header = file.data();
     header[2] = 2; // uncompressed true-colour
     PutLittle16(header + 12, texture.width);
     PutLittle16(header + 14, texture.height);
     header[16] = 24; // bits per pixel; descriptor 0: origin at the lower left, no alpha
-    if (!file.Write(header, sizeof header)) return false;
-    std::vector<uint8_t> line(static_cast<size_t>(texture.width) * 3);
-    for (int32_t r = texture.height - 1; r >= 0; --r) {
+    std::vector<uint8_t> line(rowBytes);
+    uint8_t* at = file.data() + kTgaHeaderSize;
+    for (int32_t r = texture.height - 1; r >= 0; --r, at += rowBytes) {
         RowToBgr(texture, r, line);
-        if (!file.Write(line.data(), line.size())) return false;
+        std::memcpy(at, line.data(), rowBytes);
     }
-    return file.Commit();
+    return file;
+}
+
+bool WriteTgaTo(OutputFile& file, const Texture& texture) {
+    const std::vector<uint8_t> bytes = TgaFileBytes(texture);
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 bool WriteRawTo(OutputFile& file, const Texture& texture) {
     return file.Write(texture.rawData.data(), texture.rawData.size()) && file.Commit();
 }
-
-MapWriteResult Outcome(bool written) { return written ? MapWriteResult::Written : MapWriteResult::WriteFailed; }
 
 } // namespace
 
@@ -144,35 +150,37 @@ std::string MapTextureFileName(const MaterialMap& map, bool asTga) {
     std::string name(map.fileName, strnlen(map.fileName, sizeof map.fileName));
     for (char& c : name)
         if (c == '\\') c = '/';
-    // Only the last part's extension: a dot in a folder name is not an extension.
+    // Only the last part's extension: a dot in a folder name is not an extension. A name
+    // whose extension is already the wanted one keeps its own spelling ("Tiles.WLM"), so
+    // the saved scene, which names the map as it was, finds the file.
     const size_t lastPart = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
     const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot >= lastPart) name = name.substr(0, dot) + (asTga ? ".tga" : ".wlm");
-    return name;
+    if (dot == std::string::npos || dot < lastPart) return name;
+    const std::string_view wanted = asTga ? "tga" : "wlm";
+    if (SameNameIgnoringCase(std::string_view(name).substr(dot + 1), wanted)) return name;
+    return name.substr(0, dot + 1) + std::string(wanted);
 }
 
-MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga) {
+MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga,
+                               std::string* why) {
     const Texture* texture = scene.textureOf(map);
     if (texture == nullptr || !map.used()) return MapWriteResult::NoTexture;
     if (!IsSafeMapName(std::string_view(map.fileName, strnlen(map.fileName, sizeof map.fileName))))
         return MapWriteResult::UnsafeName;
     if (asTga ? !CanWriteTga(*texture) : texture->rawData.empty()) return MapWriteResult::NothingToWrite;
 
-    const std::filesystem::path path(directory + MapTextureFileName(map, asTga));
-    std::error_code error;
-    // Subfolders of the map's name are created; the target folder itself must exist.
-    if (!directory.empty() && !std::filesystem::is_directory(directory, error)) return MapWriteResult::WriteFailed;
-    if (path.has_parent_path()) {
-        std::filesystem::create_directories(path.parent_path(), error);
-        if (error) return MapWriteResult::WriteFailed;
+    std::vector<uint8_t> tga;
+    if (asTga) tga = TgaFileBytes(*texture);
+    const std::span<const uint8_t> bytes = asTga ? std::span<const uint8_t>(tga) : std::span<const uint8_t>(texture->rawData);
+    const BeneathWrite outcome = WriteNewFileBeneath(directory, MapTextureFileName(map, asTga), bytes);
+    switch (outcome.result) {
+    case BeneathWriteResult::Written: return MapWriteResult::Written;
+    case BeneathWriteResult::ExistsSame: return MapWriteResult::AlreadyExists;
+    case BeneathWriteResult::ExistsDifferent: return MapWriteResult::ExistsDifferent;
+    case BeneathWriteResult::Failed: break;
     }
-    OutputFile file(path.string(), CreateMode::NewOnly);
-    switch (file.openResult()) {
-    case OpenResult::Exists: return MapWriteResult::AlreadyExists;
-    case OpenResult::Failed: return MapWriteResult::WriteFailed;
-    case OpenResult::Opened: break;
-    }
-    return Outcome(asTga ? WriteTgaTo(file, *texture) : WriteRawTo(file, *texture));
+    if (why != nullptr) *why = outcome.error;
+    return MapWriteResult::WriteFailed;
 }
 
 } // namespace vistrel

@@ -28,22 +28,27 @@ enum class MapWriteResult {
     Written,
     NoTexture,      // the slot names no loaded texture (unused, -1, or outside the table)
     UnsafeName,     // the map name would leave the target folder: nothing is written
-    AlreadyExists,  // a file of that name is there and is left untouched
+    AlreadyExists,  // a file of that name holding these very bytes is there: left untouched
+    ExistsDifferent, // something else of that name is there (another file, a link): left untouched
     NothingToWrite, // the texture is incomplete: no rows (TGA) or no file bytes (WLM)
     WriteFailed,    // a folder or the file could not be created or written completely
 };
 
 // Writes the texture of `map` under `directory` (the saved file's folder with its trailing
 // separator, or empty for the current folder) at the map's relative name, its extension
-// replaced by ".tga" (asTga) or ".wlm"; subfolders of the name are created. Map names
-// come from files: a name with a ".." part, an absolute path or a URL scheme is never
-// written. An existing file is never overwritten, so maps sharing one texture write it
-// once, and a save into the folder a scene came from keeps its files.
-MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga);
+// replaced by ".tga" (asTga) or ".wlm" (MapTextureFileName); subfolders of the name are
+// created. Map names come from files: only a name IsSafeMapName accepts is written, and
+// every part of it is opened below `directory` without following symbolic links. An
+// existing file is never overwritten, so maps sharing one texture write it once, and a
+// save into the folder a scene came from keeps its files.
+// `why`, when given, receives the system's reason for WriteFailed.
+MapWriteResult WriteMapTexture(const Scene& scene, const std::string& directory, const MaterialMap& map, bool asTga,
+                               std::string* why = nullptr);
 
-// The relative file name a map's texture is written at: the map's name with the text
-// from the last "." of its last part on replaced by ".tga" or ".wlm" (a last part
-// without a "." is kept), and every '\' turned into '/'.
+// The relative file name a map's texture is written at: the map's name with every '\'
+// turned into '/' and the text after the last "." of its last part replaced by "tga" or
+// "wlm" unless it is that already in some case ("Tiles.WLM" stays; a last part without a
+// "." is kept).
 std::string MapTextureFileName(const MaterialMap& map, bool asTga);
 
 } // namespace vistrel

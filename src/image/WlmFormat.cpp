@@ -2,6 +2,8 @@
 
 #include "image/WlmFormat.h"
 
+#include <algorithm>
+
 namespace vistrel {
 
 std::string DescribeWlmProblem(WlmProblem problem, const std::vector<std::string>& details) {
@@ -48,6 +50,51 @@ bool ValidateWlmHeader(const WlmHeader& header, WlmError& error) {
     if (header.baseBufferSize < BaseBufferSize(header.baseWidth, header.baseHeight))
         return Refuse(error, WlmProblem::BaseBufferTooSmall, {to_string(header.baseBufferSize)}, 36);
     return true;
+}
+
+bool CheckWlmLevelsCanFit(const WlmHeader& header, std::span<const uint8_t> afterHeader, WlmError& error) {
+    const uint64_t bytesAfterHeader = afterHeader.size();
+    // Reported as the decoder would report it on reaching level 0.
+    constexpr uint64_t kLeastLevelBytes = kWlmLevelHeaderSize + 8; // header and the two byte counts
+    const uint64_t levels = static_cast<uint64_t>(std::max(header.levelCount, 0));
+    if (levels * kLeastLevelBytes > bytesAfterHeader) {
+        error = WlmError{WlmProblem::LevelsCannotFit, {std::to_string(levels), std::to_string(bytesAfterHeader)},
+                         kWlmHeaderSize, 0};
+        return false;
+    }
+    if (bytesAfterHeader < 4) {
+        error = WlmError{WlmProblem::BaseByteCountMissing, {}, kWlmHeaderSize, 0};
+        return false;
+    }
+    // The base block's stored byte count L: the decoder takes L or L + 1 bytes, so at
+    // least L must follow the count.
+    const uint64_t stored = uint64_t{afterHeader[0]} | uint64_t{afterHeader[1]} << 8 | uint64_t{afterHeader[2]} << 16 |
+                            uint64_t{afterHeader[3]} << 24;
+    if (stored <= bytesAfterHeader - 4) return true;
+    error = WlmError{WlmProblem::BaseBlockTruncated, {std::to_string(kWlmHeaderSize + 4), "0"}, kWlmHeaderSize + 4, 0};
+    return false;
+}
+
+uint64_t WlmFileSizeBound(const WlmHeader& header) {
+    constexpr uint64_t kBytesPerSymbol = 2;
+    constexpr uint64_t kBlockSlack = 16;                          // the coder's start and flush
+    constexpr uint64_t kFieldBytes = kWlmLevelHeaderSize + 8 + 4; // level header, byte counts, trailer
+    uint64_t bound = kWlmHeaderSize + 8 + kBlockSlack +
+                     kBytesPerSymbol * 3 * static_cast<uint64_t>(header.baseWidth) * static_cast<uint64_t>(header.baseHeight);
+    // Level sizes halve (rounded up) from the finished image down; the detail of a level is
+    // at most 2c luma and 4c chroma packed bytes.
+    int64_t w = header.width, h = header.height;
+    for (int32_t level = 0; level < header.levelCount; ++level) {
+        if (w == 1 && h == 1) { // no detail left: the remaining levels are fields only
+            bound += static_cast<uint64_t>(header.levelCount - level) * (kFieldBytes + 2 * kBlockSlack);
+            break;
+        }
+        const uint64_t c = static_cast<uint64_t>(LevelCoefficientCount(static_cast<int32_t>(w), static_cast<int32_t>(h)));
+        bound += kFieldBytes + 2 * kBlockSlack + kBytesPerSymbol * 6 * c;
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+    }
+    return bound;
 }
 
 int64_t LevelCoefficientCount(int32_t w, int32_t h) {

@@ -3,6 +3,10 @@
 #include "qt/MemoryNetwork.h"
 #include "qt/QtDownload.h"
 
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
+#include "scene/Location.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -35,10 +39,14 @@ QtHost::QtHost(QObject* parent)
 
 QtHost::~QtHost() = default;
 
-QUrl QtHost::ResolveLocation(const QString& path) const {
-    const QUrl url(path);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == "http" || scheme == "https" || scheme == "file") return url;
+QUrl QtHost::ResolveLocation(const QString& path, std::string* refusal) const {
+    const std::string text = path.toStdString();
+    if (const std::optional<std::string> scheme = LocationScheme(text)) {
+        if (*scheme == "http" || *scheme == "https" || *scheme == "file") return QUrl(path);
+        // Never opened as a relative path: "ftp://host/x" is not a folder named "ftp:".
+        if (refusal != nullptr) *refusal = resources::FormatString(kStringUnsupportedScheme, {*scheme});
+        return QUrl();
+    }
     QString local = path;
     local.replace('\\', '/');
     return QUrl::fromLocalFile(QDir(baseDirectory_).absoluteFilePath(local));
@@ -50,8 +58,9 @@ void QtHost::serveFromMemory(const std::string& path, const std::vector<uint8_t>
 }
 
 std::unique_ptr<DownloadHandle> QtHost::openDownload(const std::string& path, DownloadSink& sink) {
-    return std::make_unique<QtDownload>(*network_, ResolveLocation(QString::fromStdString(path)), sink,
-                                        maxPieceBytes_);
+    std::string refusal;
+    const QUrl url = ResolveLocation(QString::fromStdString(path), &refusal);
+    return std::make_unique<QtDownload>(*network_, url, sink, maxPieceBytes_, limits_.timeoutSeconds, refusal);
 }
 
 void QtHost::post(const PostedMessage& message) {

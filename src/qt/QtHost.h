@@ -41,9 +41,15 @@ public:
     // Deliver downloaded bytes in notifications of at most this many bytes (0 = 64 KiB).
     void setMaxPieceBytes(std::size_t bytes) { maxPieceBytes_ = bytes; }
 
-    // The URL a path or URL names: http:, https: and file: as they stand, anything else a
-    // local path ('/' and '\' both separate folders) relative to the base directory.
-    QUrl ResolveLocation(const QString& path) const;
+    // Timeouts and the most a download may keep (defaults: 30 s, 1 GiB).
+    void setDownloadLimits(const DownloadLimits& limits) { limits_ = limits; }
+    DownloadLimits downloadLimits() const override { return limits_; }
+
+    // The URL a path or URL names: http:, https: and file: as they stand, a path without a
+    // scheme as a local path ('/' and '\' both separate folders) relative to the base
+    // directory. Any other scheme (ftp:, data:, ...) gives an invalid URL, and `refusal`
+    // says why.
+    QUrl ResolveLocation(const QString& path, std::string* refusal = nullptr) const;
 
     // Downloads of `path` (resolved as above) get these bytes instead of the file's: a
     // model converted in memory streams like a file.
@@ -93,6 +99,7 @@ private:
     MemoryNetwork* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;
+    DownloadLimits limits_;
     QElapsedTimer clock_;
     std::map<int, int> qtTimerOf_; // our timer id -> QObject timer id
     bool manualClock_ = false;

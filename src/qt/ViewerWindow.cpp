@@ -56,11 +56,25 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     QtHost& host = viewer_->host();
     connect(&host, &QtHost::invalidated, this, &ViewerWindow::UpdateProgress);
     connect(&host, &QtHost::modified, this, &ViewerWindow::SyncMenus);
-    connect(&host, &QtHost::errorReported, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(&host, &QtHost::errorReported, this, [this](const QString& text) {
+        ++problemsSinceScene_;
+        lastProblem_ = text;
+        statusBar()->showMessage(text);
+    });
     connect(&host, &QtHost::statusShown, this, [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] { ShowEvent(kStringStatusStaticEnd); });
+    connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] {
+        problemsSinceScene_ = 0;
+        ShowEvent(kStringStatusStaticEnd);
+    });
     connect(viewer_, &VistrelWidget::DownloadEnd, this, [this] {
-        ShowEvent(kStringStatusDownloadEnd);
+        // The end of the downloads is not called complete when something did not arrive.
+        if (problemsSinceScene_ == 0) {
+            ShowEvent(kStringStatusDownloadEnd);
+        } else {
+            statusBar()->showMessage(QString::fromStdString(resources::FormatString(
+                kStringStatusDownloadEndWithProblems, {std::to_string(problemsSinceScene_), lastProblem_.toStdString()})));
+            UpdateProgress();
+        }
         SyncMenus(); // the file's flags may have changed headlight and friends
     });
     SyncMenus();
@@ -137,6 +151,7 @@ void ViewerWindow::BuildInteractionMenu() {
         selectionModes_->addAction(action);
     }
     menu->addAction(Text(kStringMenuGlideDuration), this, &ViewerWindow::ChooseGlideDuration);
+    menu->addAction(Text(kStringMenuDownloadTimeout), this, &ViewerWindow::ChooseDownloadTimeout);
 }
 
 void ViewerWindow::BuildHelpMenu() {
@@ -167,6 +182,16 @@ void ViewerWindow::ChooseGlideDuration() {
     const int milliseconds = QInputDialog::getInt(this, Text(kStringGlideTitle), Text(kStringGlideLabel),
                                                   viewer_->lookatdurationms(), 0, 600000, 100, &accepted);
     if (accepted) viewer_->setLookatdurationms(milliseconds);
+}
+
+void ViewerWindow::ChooseDownloadTimeout() {
+    bool accepted = false;
+    DownloadLimits limits = viewer_->host().downloadLimits();
+    const int seconds = QInputDialog::getInt(this, Text(kStringDownloadTimeoutTitle), Text(kStringDownloadTimeoutLabel),
+                                             limits.timeoutSeconds, 1, 86400, 1, &accepted);
+    if (!accepted) return;
+    limits.timeoutSeconds = seconds;
+    viewer_->host().setDownloadLimits(limits); // for the downloads started from now on
 }
 
 // The menus show the properties as they are (a file's flags or the property page may

@@ -34,6 +34,7 @@ private:
     void OpenFile();
     void OpenUrl();
     void ChooseGlideDuration();
+    void ChooseDownloadTimeout();
     void SyncMenus();
     void UpdateProgress();
     void ShowEvent(int textId);
@@ -45,6 +46,8 @@ private:
     std::vector<std::pair<QAction*, bool (VistrelWidget::*)() const>> toggles_;
     uint64_t bytesReceived_ = 0;
     uint64_t bytesTotal_ = 0;
+    int problemsSinceScene_ = 0; // errors reported since the base scene arrived
+    QString lastProblem_;
 };
 
 } // namespace vistrel

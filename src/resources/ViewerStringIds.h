@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringSave3dsUnavailable = 62011;
 inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
@@ -160,8 +159,52 @@ inline constexpr int kStringConvertingModel = 62424;       // the progress bar's
 inline constexpr int kStringOpenedModel = 62425;           // %1 file, %2 objects, %3 faces
 inline constexpr int kStringConvertingProgress = 62426;    // %1 file, %2 percent (the viewer's status bar)
 
+// `vistrel raytrace`.
+inline constexpr int kStringRaytraceUsage = 62800;
+inline constexpr int kStringRaytraceBadNumber = 62801;     // %1 option, %2 value, %3 least, %4 most
+inline constexpr int kStringRaytraceBadAntialias = 62802;  // %1 value
+inline constexpr int kStringRaytraceBadOutput = 62803;     // %1 path
+inline constexpr int kStringRaytraceNoMemory = 62804;      // %1 width, %2 height
+inline constexpr int kStringRaytraceCancelled = 62805;     // %1 path, %2 width, %3 height
+inline constexpr int kStringRaytraceWritten = 62806;       // %1 path, %2 width, %3 height, %4 elapsed
+inline constexpr int kStringRaytraceBadSize = 62807;       // %1 value
+
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...
 inline constexpr int kStringWlmProblemFirst = 62500;
+
+// Why a map name was refused: one text per kind, in the order of MapNameProblem.
+inline constexpr int kStringMapNameProblemFirst = 62600;
+
+// Texture files a save could not write beside the scene.
+inline constexpr int kStringTextureNotWritten = 62650;   // %1 file, %2 why
+inline constexpr int kStringTextureExistsOther = 62651;  // %1 file
+inline constexpr int kStringTextureIncomplete = 62652;   // %1 file
+
+// Why a transfer failed, as the download's own error text.
+inline constexpr int kStringDownloadNoAnswer = 62660;    // %1 seconds
+inline constexpr int kStringDownloadStalled = 62661;     // %1 seconds
+inline constexpr int kStringUnsupportedScheme = 62662;   // %1 scheme
+inline constexpr int kStringDownloadHttpStatus = 62663;  // %1 status code, %2 reason phrase
+inline constexpr int kStringDownloadOutOfMemory = 62664;
+
+// The commands' download options and what they say of a scene that did not arrive whole.
+inline constexpr int kStringBadDownloadOption = 62670;   // %1 option, %2 value, %3 largest
+inline constexpr int kStringRenderIncomplete = 62671;    // %1 picture
+inline constexpr int kStringExportIncomplete = 62672;    // %1 file
+inline constexpr int kStringExportPartial = 62673;       // %1 path
+inline constexpr int kStringExportTexturesMissing = 62674; // %1 path, %2 count
+
+// The viewer's download setting.
+inline constexpr int kStringMenuDownloadTimeout = 62680;
+inline constexpr int kStringDownloadTimeoutTitle = 62681;
+inline constexpr int kStringDownloadTimeoutLabel = 62682;
+inline constexpr int kStringStatusDownloadEndWithProblems = 62683; // %1 count, %2 the last problem
+inline constexpr int kStringViewNoDisplay = 62684;
+
+// Saving: a texture name a save refuses, and names a 3DS save refuses.
+inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
+inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
+inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
 } // namespace vistrel

@@ -19,12 +19,16 @@ constexpr std::array kViewerStrings = {
                 "the base scene, the refinement per object, and the events that fired.\n"
                 "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
                 "  --watch     print a line each time the stream refines the scene\n"
+                "  --timeout S end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
                 "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
                 "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
                 "a cena base, o refinamento por objeto e os eventos disparados.\n"
                 "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
                 "  --watch     mostra uma linha a cada refinamento da cena\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
                 "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
                 "%1 precisa de um arquivo ou URL (veja --help)"},
@@ -35,8 +39,9 @@ constexpr std::array kViewerStrings = {
                 "Commands:\n"
                 "  view [FILE|URL]      the viewer window (the bundled sample without a file)\n"
                 "  render FILE|URL -o OUT.png  paint the streamed scene off-screen\n"
+                "  raytrace FILE|URL -o OUT.png|OUT.tga  raytrace the streamed scene's view\n"
                 "  info FILE|URL        stream a 3DP scene and describe it\n"
-                "  export IN.3dp OUT.3dp  stream a scene and save it again, with its textures\n"
+                "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
                 "Each command prints its own usage with --help.",
@@ -44,15 +49,14 @@ constexpr std::array kViewerStrings = {
                 "Comandos:\n"
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
                 "  render ARQUIVO|URL -o SAIDA.png  desenha a cena lida fora da tela\n"
+                "  raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga  faz o raytrace da vista da cena lida\n"
                 "  info ARQUIVO|URL     lê uma cena 3DP e a descreve\n"
-                "  export ENTRADA.3dp SAIDA.3dp  lê uma cena e a salva de novo, com as texturas\n"
+                "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
                 "Cada comando mostra seu próprio uso com --help."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
-    StringEntry{kStringSave3dsUnavailable, "Saving as 3DS is not available in this version.",
-                "Salvar como 3DS não está disponível nesta versão."},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
                 "                      [--events EVENTS]\n"
@@ -62,6 +66,9 @@ constexpr std::array kViewerStrings = {
                 "  --set name=value  set a property, e.g. polymode=1 or backgroundcolor=0x00FF8000\n"
                 "  --props FILE      load the properties from an INI file first\n"
                 "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A scene that did not arrive whole is still painted, and the command exits with 1.\n"
                 "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
                 "                    [--events EVENTOS]\n"
@@ -71,6 +78,9 @@ constexpr std::array kViewerStrings = {
                 "  --set nome=valor  define uma propriedade, p. ex. polymode=1 ou backgroundcolor=0x00FF8000\n"
                 "  --props ARQUIVO   carrega antes as propriedades de um arquivo INI\n"
                 "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1.\n"
                 "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
@@ -80,21 +90,78 @@ constexpr std::array kViewerStrings = {
                 "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
                 "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
                 "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
                 "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
                 "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp [--set name=value ...] [--props FILE]\n"
-                "Streams a scene completely, textures included, and saves it as the viewer's Save does:\n"
-                "the base meshes, the received splits by priority, and the WLM textures beside it.\n"
+                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE]\n"
+                "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
+                "by the extension of OUT:\n"
+                "  .3dp  the base meshes, the received splits by priority, and the WLM textures beside it\n"
+                "  .3ds  a 3D Studio file of the refined meshes, materials, lights and cameras, and the\n"
+                "        textures beside it as TGA files\n"
+                "A stream that was cut short or refused is not saved unless --partial is given.\n"
+                "  --partial         save what arrived of an incomplete scene, and say so\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
                 "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp [--set nome=valor ...] [--props ARQUIVO]\n"
-                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador:\n"
-                "as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado.\n"
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
+                "pela extensão de SAIDA:\n"
+                "  .3dp  as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado\n"
+                "  .3ds  um arquivo 3D Studio das malhas refinadas, materiais, luzes e câmeras, e as\n"
+                "        texturas ao lado como arquivos TGA\n"
+                "Uma transmissão interrompida ou recusada não é salva, a menos que --partial seja dado.\n"
+                "  --partial         salva o que chegou de uma cena incompleta, e avisa\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
                 "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
+    StringEntry{kStringRaytraceUsage,
+                "usage: vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]\n"
+                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE]\n"
+                "Streams the scene until its download and textures have ended, raytraces the current view\n"
+                "with shadows, reflection, refraction and material maps, and writes the picture.\n"
+                "Ctrl-C stops the render at the end of its pass or row and writes the picture so far.\n"
+                "  --size WxH        picture size, 16..10240 on each side (default 320x240)\n"
+                "  --depth N         max ray depth, 1..16 (default 3)\n"
+                "  --aa D/F          antialiasing depth 0..4 and edge factor 0..255 (default 1/32; 0/F: none)\n"
+                "  --no-shadows      trace no shadow rays\n"
+                "  --threads N       threads to trace on (default: the machine's hardware threads)\n"
+                "  --set name=value  set a property first, e.g. headlight=0 or backfaceculling=1\n"
+                "  --props FILE      load the properties from an INI file first",
+                "uso: vistrel raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga [--size LxA] [--depth N] [--aa D/F]\n"
+                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "Lê a cena até o fim do download e das texturas, faz o raytrace da vista atual\n"
+                "com sombras, reflexão, refração e mapas de material, e grava a imagem.\n"
+                "Ctrl-C para a renderização no fim da passada ou linha e grava a imagem obtida.\n"
+                "  --size LxA        tamanho da imagem, 16..10240 em cada lado (padrão 320x240)\n"
+                "  --depth N         profundidade máxima do raio, 1..16 (padrão 3)\n"
+                "  --aa D/F          antialiasing: número 0..4 e fator de borda 0..255 (padrão 1/32; 0/F: nenhum)\n"
+                "  --no-shadows      não traçar raios de sombra\n"
+                "  --threads N       threads usadas (padrão: as threads de hardware da máquina)\n"
+                "  --set nome=valor  define uma propriedade antes, p. ex. headlight=0 ou backfaceculling=1\n"
+                "  --props ARQUIVO   carrega as propriedades de um arquivo INI antes"},
+    StringEntry{kStringRaytraceBadNumber, "%1 needs a whole number from %3 to %4, not \"%2\"",
+                "%1 precisa de um número inteiro de %3 a %4, não \"%2\""},
+    StringEntry{kStringRaytraceBadSize, "--size needs WIDTHxHEIGHT in pixels, 16..10240 on each side, not \"%1\"",
+                "--size precisa de LARGURAxALTURA em pixels, 16..10240 em cada lado, não \"%1\""},
+    StringEntry{kStringRaytraceBadAntialias,
+                "--aa needs DEPTH/FACTOR, depth 0..4 and factor 0..255 (for example 1/32), not \"%1\"",
+                "--aa precisa de NÚMERO/FATOR, número 0..4 e fator 0..255 (por exemplo 1/32), não \"%1\""},
+    StringEntry{kStringRaytraceBadOutput, "-o needs a file name ending in .png or .tga, not \"%1\"",
+                "-o precisa de um nome de arquivo terminado em .png ou .tga, não \"%1\""},
+    StringEntry{kStringRaytraceNoMemory, "not enough memory to raytrace a %1 x %2 picture",
+                "memória insuficiente para o raytrace de uma imagem de %1 x %2"},
+    StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
+                "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
+    StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},
     StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
                 "Raytrace não está disponível nesta versão."},
 
@@ -122,8 +189,8 @@ constexpr std::array kViewerStrings = {
                 "%1: the stream ended inside split record %2 at byte %3 (%4 bytes of it arrived); the records before it are applied",
                 "%1: a transmissão terminou dentro do registro de divisão %2 no byte %3 (%4 bytes dele chegaram); os registros anteriores foram aplicados"},
     StringEntry{kStringStreamProblemFirst + 10,
-                "%1: material %2, map slot %3: the map name \"%4\" leaves the scene's folder; it gets no texture",
-                "%1: material %2, mapa %3: o nome de mapa \"%4\" sai da pasta da cena; ele fica sem textura"},
+                "%1: material %2, map slot %3: the map name \"%4\" is refused (%5); it gets no texture",
+                "%1: material %2, mapa %3: o nome de mapa \"%4\" é recusado (%5); ele fica sem textura"},
     StringEntry{kStringStreamProblemFirst + 11,
                 "%1: texture %2 refused at byte %3 (WLM header): %4; the map gets no texture",
                 "%1: textura %2 recusada no byte %3 (cabeçalho WLM): %4; o mapa fica sem textura"},
@@ -137,6 +204,15 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringStreamProblemFirst + 15,
                 "%1: there is not enough memory for split record %3 at byte %2; the refinement ends here, the records before it are applied",
                 "%1: não há memória suficiente para o registro de divisão %3 no byte %2; o refinamento termina aqui, os registros anteriores foram aplicados"},
+    StringEntry{kStringStreamProblemFirst + 16,
+                "%1: the base scene needs %2 bytes, more than the %3 a download may keep; nothing is shown (raise the limit with --max-download-mb)",
+                "%1: a cena base precisa de %2 bytes, mais que os %3 que um download pode manter; nada é mostrado (aumente o limite com --max-download-mb)"},
+    StringEntry{kStringStreamProblemFirst + 17,
+                "%1: there is not enough memory to keep receiving it (%2 bytes arrived); the download is stopped",
+                "%1: não há memória suficiente para continuar a recebê-lo (%2 bytes chegaram); o download foi interrompido"},
+    StringEntry{kStringStreamProblemFirst + 18,
+                "%1: the stream ended after split record %2 of the %3 the file announces; the records before it are applied",
+                "%1: a transmissão terminou após o registro de divisão %2 dos %3 que o arquivo anuncia; os registros anteriores foram aplicados"},
 
     StringEntry{kStringReportScene, "Scene %1", "Cena %1"},
     StringEntry{kStringReportBounds, "bounds: min %1, max %2; centre %3; size %4",
@@ -410,14 +486,14 @@ constexpr std::array kViewerStrings = {
                 "fim dos dados dentro do cabeçalho de 40 bytes"},
     StringEntry{kStringWlmProblemFirst + 1, "not a WLM file: magic %1, expected %2",
                 "não é um arquivo WLM: número mágico %1, esperado %2"},
-    StringEntry{kStringWlmProblemFirst + 2, "width %1 is negative", "a largura %1 é negativa"},
-    StringEntry{kStringWlmProblemFirst + 3, "height %1 is negative", "a altura %1 é negativa"},
-    StringEntry{kStringWlmProblemFirst + 4, "base width %1 is negative", "a largura da base %1 é negativa"},
-    StringEntry{kStringWlmProblemFirst + 5, "base height %1 is negative", "a altura da base %1 é negativa"},
-    StringEntry{kStringWlmProblemFirst + 6, "level count %1 is negative", "o número de níveis %1 é negativo"},
-    StringEntry{kStringWlmProblemFirst + 7, "quant factor %1 is negative", "o fator de quantização %1 é negativo"},
-    StringEntry{kStringWlmProblemFirst + 8, "base working-buffer size %1 is negative",
-                "o tamanho do buffer de trabalho da base %1 é negativo"},
+    StringEntry{kStringWlmProblemFirst + 2, "width %1 is above the largest allowed value, 2147483647", "a largura %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 3, "height %1 is above the largest allowed value, 2147483647", "a altura %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 4, "base width %1 is above the largest allowed value, 2147483647", "a largura da base %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 5, "base height %1 is above the largest allowed value, 2147483647", "a altura da base %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 6, "level count %1 is above the largest allowed value, 2147483647", "o número de níveis %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 7, "quant factor %1 is above the largest allowed value, 2147483647", "o fator de quantização %1 passa do maior valor permitido, 2147483647"},
+    StringEntry{kStringWlmProblemFirst + 8, "base working-buffer size %1 is above the largest allowed value, 2147483647",
+                "o tamanho do buffer de trabalho da base %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 9, "image width %1 is not within 1..%2",
                 "a largura da imagem %1 não está entre 1 e %2"},
     StringEntry{kStringWlmProblemFirst + 10, "image height %1 is not within 1..%2",
@@ -441,30 +517,30 @@ constexpr std::array kViewerStrings = {
                 "o tamanho do buffer de trabalho, %1, não comporta a imagem base e seu trailer"},
     StringEntry{kStringWlmProblemFirst + 20, "end of data before the base block's byte count",
                 "fim dos dados antes da contagem de bytes do bloco da base"},
-    StringEntry{kStringWlmProblemFirst + 21, "base block's byte count %1 is negative",
-                "a contagem de bytes do bloco da base %1 é negativa"},
+    StringEntry{kStringWlmProblemFirst + 21, "base block's byte count %1 is above the largest allowed value, 2147483647",
+                "a contagem de bytes do bloco da base %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 22, "end of data at the start of the base block",
                 "fim dos dados no início do bloco da base"},
     StringEntry{kStringWlmProblemFirst + 23, "end of data inside the base block (block starts at byte %1, row %2)",
                 "fim dos dados dentro do bloco da base (o bloco começa no byte %1, linha %2)"},
     StringEntry{kStringWlmProblemFirst + 24, "end of data before the trailer (the next level's working-buffer size)",
                 "fim dos dados antes do trailer (o tamanho do buffer de trabalho do próximo nível)"},
-    StringEntry{kStringWlmProblemFirst + 25, "trailer (the next level's working-buffer size) %1 is negative",
-                "o trailer (o tamanho do buffer de trabalho do próximo nível) %1 é negativo"},
+    StringEntry{kStringWlmProblemFirst + 25, "trailer (the next level's working-buffer size) %1 is above the largest allowed value, 2147483647",
+                "o trailer (o tamanho do buffer de trabalho do próximo nível) %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 26, "end of data before the level width",
                 "fim dos dados antes da largura do nível"},
-    StringEntry{kStringWlmProblemFirst + 27, "level width %1 is negative", "a largura do nível %1 é negativa"},
+    StringEntry{kStringWlmProblemFirst + 27, "level width %1 is above the largest allowed value, 2147483647", "a largura do nível %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 28, "end of data before the level height",
                 "fim dos dados antes da altura do nível"},
-    StringEntry{kStringWlmProblemFirst + 29, "level height %1 is negative", "a altura do nível %1 é negativa"},
+    StringEntry{kStringWlmProblemFirst + 29, "level height %1 is above the largest allowed value, 2147483647", "a altura do nível %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 30, "end of data before the luma packed size",
                 "fim dos dados antes do tamanho compactado da luma"},
-    StringEntry{kStringWlmProblemFirst + 31, "luma packed size %1 is negative",
-                "o tamanho compactado da luma %1 é negativo"},
+    StringEntry{kStringWlmProblemFirst + 31, "luma packed size %1 is above the largest allowed value, 2147483647",
+                "o tamanho compactado da luma %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 32, "end of data before the chroma packed size",
                 "fim dos dados antes do tamanho compactado da croma"},
-    StringEntry{kStringWlmProblemFirst + 33, "chroma packed size %1 is negative",
-                "o tamanho compactado da croma %1 é negativo"},
+    StringEntry{kStringWlmProblemFirst + 33, "chroma packed size %1 is above the largest allowed value, 2147483647",
+                "o tamanho compactado da croma %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 34, "level size %1 x %2 is not within the image's",
                 "o tamanho do nível, %1 x %2, ultrapassa o da imagem"},
     StringEntry{kStringWlmProblemFirst + 35, "level size %1 x %2 does not double the previous level's %3 x %4",
@@ -479,12 +555,12 @@ constexpr std::array kViewerStrings = {
                 "o tamanho do buffer de trabalho, %1, não comporta os %2 bytes do nível e de seu trailer"},
     StringEntry{kStringWlmProblemFirst + 40, "end of data before the luma block's byte count",
                 "fim dos dados antes da contagem de bytes do bloco de luma"},
-    StringEntry{kStringWlmProblemFirst + 41, "luma block's byte count %1 is negative",
-                "a contagem de bytes do bloco de luma %1 é negativa"},
+    StringEntry{kStringWlmProblemFirst + 41, "luma block's byte count %1 is above the largest allowed value, 2147483647",
+                "a contagem de bytes do bloco de luma %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 42, "end of data before the chroma block's byte count",
                 "fim dos dados antes da contagem de bytes do bloco de croma"},
-    StringEntry{kStringWlmProblemFirst + 43, "chroma block's byte count %1 is negative",
-                "a contagem de bytes do bloco de croma %1 é negativa"},
+    StringEntry{kStringWlmProblemFirst + 43, "chroma block's byte count %1 is above the largest allowed value, 2147483647",
+                "a contagem de bytes do bloco de croma %1 passa do maior valor permitido, 2147483647"},
     StringEntry{kStringWlmProblemFirst + 44, "end of data inside the luma block (block starts at byte %1)",
                 "fim dos dados dentro do bloco de luma (o bloco começa no byte %1)"},
     StringEntry{kStringWlmProblemFirst + 45, "end of data inside the chroma block (block starts at byte %1)",
@@ -513,6 +589,71 @@ constexpr std::array kViewerStrings = {
                 "não há memória para a imagem de trabalho"},
     StringEntry{kStringWlmProblemFirst + 57, "cannot create %1", "não foi possível criar %1"},
     StringEntry{kStringWlmProblemFirst + 58, "cannot write all of %1", "não foi possível gravar %1 por completo"},
+
+    StringEntry{kStringMapNameProblemFirst + 0, "the name is safe", "o nome é seguro"},
+    StringEntry{kStringMapNameProblemFirst + 1, "it is empty", "ele está vazio"},
+    StringEntry{kStringMapNameProblemFirst + 2, "it is an absolute path", "ele é um caminho absoluto"},
+    StringEntry{kStringMapNameProblemFirst + 3, "it starts with a URL scheme or a drive letter",
+                "ele começa com um esquema de URL ou uma letra de unidade"},
+    StringEntry{kStringMapNameProblemFirst + 4, "it has a \"..\" part, which leaves the scene's folder",
+                "ele tem uma parte \"..\", que sai da pasta da cena"},
+    StringEntry{kStringMapNameProblemFirst + 5, "it has a \".\" part", "ele tem uma parte \".\""},
+    StringEntry{kStringMapNameProblemFirst + 6, "it has an empty part (two separators in a row, or one at the end)",
+                "ele tem uma parte vazia (dois separadores seguidos, ou um no fim)"},
+    StringEntry{kStringMapNameProblemFirst + 7,
+                "a part of it decodes (%%XX) to a separator, \".\", \"..\" or a control character",
+                "uma parte dele se decodifica (%%XX) em um separador, \".\", \"..\" ou um caractere de controle"},
+    StringEntry{kStringMapNameProblemFirst + 8, "it holds '?' or '#'", "ele contém '?' ou '#'"},
+    StringEntry{kStringMapNameProblemFirst + 9, "it holds a control character", "ele contém um caractere de controle"},
+    StringEntry{kStringMapNameProblemFirst + 10, "the scene's own location has a scheme no texture is fetched over",
+                "o local da própria cena tem um esquema pelo qual nenhuma textura é buscada"},
+    StringEntry{kStringMapNameProblemFirst + 11, "joined to the scene's location it leaves the scene's folder",
+                "unido ao local da cena, ele sai da pasta da cena"},
+
+    StringEntry{kStringTextureNotWritten, "texture %1 was not written: %2", "a textura %1 não foi gravada: %2"},
+    StringEntry{kStringTextureExistsOther,
+                "texture %1 was not written: a different file of that name is already there and is left as it is",
+                "a textura %1 não foi gravada: um arquivo diferente com esse nome já existe e foi mantido como está"},
+    StringEntry{kStringDownloadNoAnswer, "no answer from the server within %1 s",
+                "nenhuma resposta do servidor em %1 s"},
+    StringEntry{kStringDownloadStalled, "no data arrived for %1 s", "nenhum dado chegou por %1 s"},
+    StringEntry{kStringUnsupportedScheme, "the scheme \"%1:\" is not supported (only http:, https: and file: are)",
+                "o esquema \"%1:\" não é suportado (apenas http:, https: e file: são)"},
+    StringEntry{kStringDownloadHttpStatus, "the server answered %1 %2", "o servidor respondeu %1 %2"},
+    StringEntry{kStringDownloadOutOfMemory, "there is not enough memory for what arrived",
+                "não há memória suficiente para o que chegou"},
+    StringEntry{kStringBadDownloadOption, "%1 needs a whole number from 1 to %3, not \"%2\"",
+                "%1 precisa de um número inteiro de 1 a %3, não \"%2\""},
+    StringEntry{kStringRenderIncomplete,
+                "wrote %1, but the scene did not arrive whole (see above): the picture shows what arrived",
+                "gravado %1, mas a cena não chegou inteira (veja acima): a imagem mostra o que chegou"},
+    StringEntry{kStringExportIncomplete,
+                "%1 did not arrive whole (see above); nothing was written (--partial saves what arrived)",
+                "%1 não chegou inteiro (veja acima); nada foi gravado (--partial salva o que chegou)"},
+    StringEntry{kStringExportPartial, "wrote %1 with what arrived: the scene is incomplete (see above)",
+                "gravado %1 com o que chegou: a cena está incompleta (veja acima)"},
+    StringEntry{kStringExportTexturesMissing, "wrote %1, but %2 texture files were not written beside it (see above)",
+                "gravado %1, mas %2 arquivos de textura não foram gravados ao lado dele (veja acima)"},
+    StringEntry{kStringMenuDownloadTimeout, "Download &timeout...", "&Tempo limite de download..."},
+    StringEntry{kStringStatusDownloadEndWithProblems,
+                "DownloadEnd, but not everything arrived (%1 problems); the last: %2",
+                "DownloadEnd, mas nem tudo chegou (%1 problemas); o último: %2"},
+    StringEntry{kStringViewNoDisplay,
+                "view needs a display (DISPLAY or WAYLAND_DISPLAY is not set); vistrel render FILE -o OUT.png paints a scene without one",
+                "view precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY não está definido); vistrel render ARQUIVO -o SAIDA.png desenha uma cena sem ela"},
+    StringEntry{kStringDownloadTimeoutTitle, "Download timeout", "Tempo limite de download"},
+    StringEntry{kStringDownloadTimeoutLabel,
+                "Seconds without data after which a download ends with an error:",
+                "Segundos sem dados após os quais um download termina com erro:"},
+    StringEntry{kStringTextureIncomplete, "texture %1 was not written: its download never completed",
+                "a textura %1 não foi gravada: o download dela nunca terminou"},
+    // Saving.
+    StringEntry{kStringTextureUnsafeName, "texture not written: its map name \"%1\" is refused (%2)",
+                "textura não gravada: o nome do mapa \"%1\" é recusado (%2)"},
+    StringEntry{kStringSave3dsNeedsExtension, "%1: a 3DS file's name must end in .3ds",
+                "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
+    StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
+                "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
 };
 
 } // namespace

@@ -4,7 +4,11 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <thread>
 
 namespace vistrel {
 
@@ -28,6 +32,24 @@ bool PerspectiveTakesEffect() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     return matrix[11] == -1.0f && matrix[15] == 0.0f;
+}
+
+// llvmpipe starts a rasterizer thread per core, each with its own stack and tile memory:
+// on a large machine under an address-space limit that alone can make the context fail.
+// A frame of this viewer keeps a few threads busy at most, so unless the user chose a
+// number, four are started (fewer on a smaller machine). Read by Mesa once, when the
+// first context is made.
+constexpr unsigned kRasterizerThreads = 4;
+
+void CapRasterizerThreads() {
+    static const bool capped = [] {
+        const char* chosen = std::getenv("LP_NUM_THREADS");
+        if (chosen != nullptr && *chosen != '\0') return false;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kRasterizerThreads)).c_str(), 1);
+        return true;
+    }();
+    (void)capped;
 }
 
 } // namespace
@@ -54,10 +76,18 @@ bool OffscreenSurface::Build(int width, int height) {
     bufferWidth_ = std::max(width, 1);
     bufferHeight_ = std::max(height, 1);
     aspect_ = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    buffer_.assign(static_cast<std::size_t>(bufferWidth_) * static_cast<std::size_t>(bufferHeight_) *
-                       kBytesPerPixel,
-                   0);
+    try {
+        buffer_.assign(static_cast<std::size_t>(bufferWidth_) * static_cast<std::size_t>(bufferHeight_) *
+                           kBytesPerPixel,
+                       0);
+    } catch (const std::bad_alloc&) {
+        width_ = height_ = 0;
+        error_ = "There is not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                 " off-screen buffer.";
+        return false;
+    }
 
+    CapRasterizerThreads();
     context_ = OSMesaCreateContextExt(OSMESA_RGBA, kDepthBits, 0, 0, nullptr);
     if (context_ == nullptr) {
         error_ = "Cannot create an OSMesa context (RGBA with a 32-bit depth buffer).";

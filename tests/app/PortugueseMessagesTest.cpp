@@ -100,6 +100,8 @@ TEST_F(PortugueseMessages, RefusedWlmFiles) {
     std::vector<uint8_t> wrongMagic = valid;
     wrongMagic[0] = 0xD2; // 9171 = 0x23D3 becomes 0x23D2 = 9170
     const std::vector<uint8_t> headerOnly(valid.begin(), valid.begin() + kWlmHeaderSize);
+    std::vector<uint8_t> widest = valid; // a width field of 0xFFFFFFFF: too large, not "negative"
+    std::fill(widest.begin() + 8, widest.begin() + 12, 0xFF);
 
     struct Case {
         const char* name;
@@ -109,6 +111,7 @@ TEST_F(PortugueseMessages, RefusedWlmFiles) {
     const Case cases[] = {
         {"magic.wlm", wrongMagic, "não é um arquivo WLM: número mágico 9170, esperado 9171 (cabeçalho, byte 0)"},
         {"cut.wlm", headerOnly, "2 níveis de refinamento não cabem nos 0 bytes seguintes (nível 0, byte 40)"},
+        {"widest.wlm", widest, "a largura 4294967295 passa do maior valor permitido, 2147483647 (cabeçalho, byte 8)"},
     };
     for (const Case& c : cases) {
         const std::string path = Path(c.name);

@@ -86,8 +86,11 @@ TEST_F(ControlDownload, MalformedBaseSceneLeavesTheSceneEmpty) {
 }
 
 TEST_F(ControlDownload, DownloadEndFiresOnceWhicheverEndComesLast) {
-    // The chain ends first, then the model download stops.
-    Stream(UntexturedScene());
+    // The chain ends first, then the model download stops (it waits for a split the file
+    // announces).
+    File3dpScene waiting = UntexturedScene();
+    waiting.totalSplits = static_cast<int32_t>(waiting.splits.size()) + 1;
+    Stream(waiting);
     host.Pump();
     EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
     FinishAndPump();

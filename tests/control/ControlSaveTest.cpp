@@ -78,6 +78,21 @@ TEST_F(ControlSave, Save3dpWritesTheSceneAndItsTexturesBesideIt) {
         EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
 }
 
+// A target that is a symbolic link is saved through, as an editor does: the link stays
+// and the file it leads to gets the scene. Textures are written below the target's own
+// folder, where the link stands.
+TEST_F(ControlSave, SavingThroughASymbolicLinkKeepsTheLink) {
+    fs::create_directories(folder / "real");
+    std::ofstream(folder / "real" / "scene.3dp") << "old";
+    fs::create_symlink(folder / "real" / "scene.3dp", folder / "link.3dp");
+    ASSERT_TRUE(control.save3DP((folder / "link.3dp").string()));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.3dp"));
+    EXPECT_GT(fs::file_size(folder / "real" / "scene.3dp"), 100u);
+    EXPECT_TRUE(fs::exists(folder / "maps" / "paint.wlm"));
+    for (const auto& entry : fs::directory_iterator(folder / "real"))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+}
+
 TEST_F(ControlSave, FailedSaveKeepsTheOldFileAndSaysSo) {
     const fs::path target = folder / "missing-folder" / "copy.3dp";
     EXPECT_FALSE(control.save3DP(target.string()));
@@ -104,7 +119,7 @@ TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
     const std::vector<Case> cases = {
         {std::nullopt, false, 0},                        // cancelled
         {folderName + "scene.3DP", true, 0},             // any case
-        {folderName + "scene.3ds", false, 1},            // not available yet: says so, FALSE
+        {folderName + "scene.3ds", true, 0},
         {folderName + "scene.obj", false, 0},
         {folderName + "noextension", false, 0},
     };
@@ -115,6 +130,7 @@ TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
         EXPECT_EQ(host.messages.size(), c.messages) << c.answer.value_or("cancel");
     }
     EXPECT_TRUE(fs::exists(folder / "scene.3DP"));
+    EXPECT_TRUE(fs::exists(folder / "scene.3ds"));
     EXPECT_EQ(host.saveDialogs.back().first, resources::LoadString(resources::ids::kFilter3dpOr3ds));
     EXPECT_EQ(host.saveDialogs.back().second, "3dp");
 

@@ -153,20 +153,41 @@ TEST_F(ModelDownload, WideRecordsAboveTheNarrowLimit) {
     }
 }
 
-TEST_F(ModelDownload, BaseSceneWithoutRecordsStaysRefiningUntilTheStop) {
-    File3dpScene scene = SceneOfKnownMesh(known);
-    scene.splits.clear();
-    scene.totalSplits = 0;
-    file = Build3dpFile(scene);
+// Once every announced split is in, the transfer is stopped: nothing a server sends after
+// the scene is received or kept, and the download ends as completed.
+TEST_F(ModelDownload, TheTransferStopsOnceEveryAnnouncedSplitIsIn) {
+    for (const bool withRecords : {false, true}) {
+        SCOPED_TRACE(withRecords ? "with records" : "a base scene alone");
+        ScriptedHost freshHost;
+        CVistrelCtrl fresh(freshHost);
+        File3dpScene scene = SceneOfKnownMesh(known);
+        if (!withRecords) {
+            scene.splits.clear();
+            scene.totalSplits = 0;
+        }
+        Bytes endless = Build3dpFile(scene);
+        endless.resize(endless.size() + 100000, 0xEE); // a server that never stops sending
+        fresh.setFilename("scene.3dp");
+        freshHost.DeliverInPieces(0, endless, {4096});
+        EXPECT_TRUE(freshHost.download(0).endedForSink);
+        freshHost.Pump();
+        EXPECT_EQ(freshHost.CountEvents(ControlEvent::DownloadEnd), 1);
+        EXPECT_TRUE(freshHost.errors.empty()) << freshHost.errors[0];
+        EXPECT_EQ(fresh.scene().totalSplits, static_cast<int32_t>(scene.splits.size()));
+    }
+}
+
+// A base scene larger than a download may keep is refused at its header, before the
+// bytes are gathered, with the limit and the way to raise it.
+TEST_F(ModelDownload, ABaseSceneBeyondTheDownloadLimitIsRefusedAtItsHeader) {
+    host.limits.maxKeptBytes = 100;
     Open();
-    Deliver(file);
-    EXPECT_EQ(download().streamState(), StreamState::Refining);
-    host.Pump(); // the texture chain ends; the model download has not stopped
-    EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
-    EXPECT_EQ(control.pendingDownloadEnds(), 1);
-    FinishAndPump();
-    EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 1);
-    EXPECT_EQ(control.modelDownload(), nullptr);
+    Deliver(Range(0, 12));
+    EXPECT_TRUE(host.download(0).endedForSink);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("more than the 100 a download may keep"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("--max-download-mb"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(control.scene().objectCount(), 0);
 }
 
 TEST_F(ModelDownload, StreamCutShortKeepsWhatArrivedAndSaysSo) {

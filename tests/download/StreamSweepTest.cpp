@@ -56,16 +56,15 @@ Bytes SmallValidFile(uint64_t* baseSceneEnd, std::set<uint64_t>* cleanEnds = nul
 
 TEST(StreamSweep, EveryPrefixEndsCleanly) {
     uint64_t baseSceneEnd = 0;
-    std::set<uint64_t> cleanEnds;
-    const Bytes file = SmallValidFile(&baseSceneEnd, &cleanEnds);
+    const Bytes file = SmallValidFile(&baseSceneEnd);
     for (size_t length = 0; length <= file.size(); ++length) {
         const Bytes prefix(file.begin(), file.begin() + static_cast<long>(length));
         const StreamOutcome outcome = StreamBytes(prefix, 1 + length % 17);
         EXPECT_EQ(outcome.sceneRead, length >= baseSceneEnd) << "prefix of " << length;
         EXPECT_EQ(outcome.brokenInvariant, "") << "prefix of " << length;
-        // A stream ending between records ends without a report; one cut inside the
-        // header, the base scene or a record says how far it got.
-        if (cleanEnds.count(length)) {
+        // Only the whole file ends without a report; a stream cut anywhere else (inside
+        // the header, the base scene or a record, or between two records) says how far it got.
+        if (length == file.size()) {
             EXPECT_EQ(outcome.errors, 0u) << "prefix of " << length;
         } else if (length > 0) {
             EXPECT_GE(outcome.errors, 1u) << "prefix of " << length;

@@ -58,9 +58,14 @@ File3dpMaterial MaterialWithMaps(const std::map<int, std::string>& maps) {
 struct TextureDownload : StreamFixture {
     // Streams a scene with these materials (the model download stays open) and runs the
     // chain until it waits for a texture or has ended.
-    void StreamMaterials(std::vector<File3dpMaterial> materials, const std::string& model = "scenes/model.3dp") {
+    // With `modelStaysOpen` the file announces one split more than it holds, so the model
+    // download waits for FinishModel (and then says the split never came); otherwise it
+    // ends once the whole file is in.
+    void StreamMaterials(std::vector<File3dpMaterial> materials, const std::string& model = "scenes/model.3dp",
+                         bool modelStaysOpen = false) {
         File3dpScene scene = SmallFile3dpScene();
         scene.materials = std::move(materials);
+        if (modelStaysOpen) scene.totalSplits = static_cast<int32_t>(scene.splits.size()) + 1;
         Open(model);
         modelIndex = CurrentDownload();
         Deliver(Build3dpFile(scene));
@@ -111,7 +116,7 @@ TEST_F(TextureDownload, TextureIsGreyFromItsHeaderAndDecodedOnceComplete) {
         EXPECT_EQ(result.materials[0].maps[kMapTexture].textureIndex, 0);
         EXPECT_EQ(texture.width, 40);
         EXPECT_EQ(texture.height, 24);
-        EXPECT_TRUE(AllBytesAre(texture.pixels, 127)); // all bytes in, but not decoded before the end
+        EXPECT_TRUE(texture.pixels.empty()); // all bytes in, but no image memory before the end
         EXPECT_TRUE(texture.glPixels.empty());
         const int invalidationsBefore = pieceHost.invalidations;
 
@@ -164,7 +169,7 @@ TEST_F(TextureDownload, DownloadsCutShortLeaveNoTextureOrAGreyOne) {
         ASSERT_EQ(control.scene().textureCount(), c.textureMade ? 1 : 0);
         EXPECT_EQ(map(0, kMapTexture).textureIndex, c.textureMade ? 0 : -1);
         if (c.textureMade) {
-            EXPECT_TRUE(AllBytesAre(texture(0).pixels, 127));
+            EXPECT_TRUE(texture(0).pixels.empty()); // no rows: drawn untextured, grey to the raytracer
             EXPECT_TRUE(texture(0).glPixels.empty());
             EXPECT_TRUE(texture(0).rawData.empty());
         }
@@ -229,12 +234,44 @@ TEST_F(TextureDownload, RefusedFilesAreReportedWhereTheyWentWrong) {
         EXPECT_EQ(map(0, kMapTexture).textureIndex, c.textureMade ? 0 : -1);
         if (c.textureMade) {
             EXPECT_EQ(texture(0).width, 24);
-            EXPECT_TRUE(AllBytesAre(texture(0).pixels, 127));
+            EXPECT_TRUE(texture(0).pixels.empty()); // no rows: drawn untextured, grey to the raytracer
             EXPECT_TRUE(texture(0).glPixels.empty());
             EXPECT_TRUE(texture(0).rawData.empty()); // a broken file is not kept for saving
         }
         EXPECT_TRUE(control.textureChain().ended());
     }
+}
+
+// A hostile server: headers that claim the largest image cost no image memory before the
+// data is there, and a body that never ends is cut off where no valid file could go on.
+TEST_F(TextureDownload, HeadersAloneCostNoImageAndEndlessBodiesAreCutOff) {
+    Bytes huge = WlmFile(16, 16, 0);
+    for (const size_t field : {size_t{8}, size_t{12}, size_t{16}, size_t{20}}) {
+        const uint32_t side = kWlmMaxDimension;
+        std::memcpy(huge.data() + field, &side, 4);
+    }
+    const uint32_t baseBuffer = uint32_t{kWlmMaxDimension} * kWlmMaxDimension * 3 + 4;
+    std::memcpy(huge.data() + 36, &baseBuffer, 4);
+    StreamMaterials({MaterialWithMaps({{kMapTexture, "huge.wlm"}, {kMapOpacity, "endless.wlm"}})});
+    host.Deliver(CurrentDownload(), std::span(huge).first(kWlmHeaderSize));
+    ASSERT_EQ(control.scene().textureCount(), 1);
+    EXPECT_EQ(texture(0).width, kWlmMaxDimension);
+    EXPECT_TRUE(texture(0).pixels.empty());
+    host.Finish(CurrentDownload());
+    EXPECT_TRUE(texture(0).pixels.empty());
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("byte 40"), std::string::npos) << host.errors[0];
+    host.Pump();
+
+    const Bytes file = WlmFile(16, 16, 1);
+    Bytes endless = file;
+    endless.resize(file.size() + 1000000, 0x55);
+    const size_t index = CurrentDownload();
+    host.DeliverInPieces(index, endless, {4096});
+    EXPECT_TRUE(host.download(index).endedForSink);
+    EXPECT_EQ(texture(1).rawData, file); // the file, without what followed it
+    EXPECT_EQ(texture(1).pixels, Decoded(file).pixels);
+    EXPECT_EQ(host.errors.size(), 1u);
 }
 
 TEST_F(TextureDownload, MapsNamingOneFileInAnyCaseShareOneTexture) {
@@ -267,7 +304,7 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
     };
     const Case cases[] = {
         {"maps/wood.wlm", "scenes/maps/wood.wlm", false},
-        {"maps\\wood.wlm", "scenes/maps\\wood.wlm", false},
+        {"maps\\wood.wlm", "scenes/maps/wood.wlm", false},
         {"wood.tga", nullptr, false},
         {"wood.bmp", nullptr, false},
         {"wood", nullptr, false},
@@ -279,6 +316,9 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
         {"C:\\maps\\wood.wlm", nullptr, true},
         {"http://example.org/wood.wlm", nullptr, true},
         {"file:wood.wlm", nullptr, true},
+        {"%2e%2e/%2e%2e/etc/passwd#.wlm", nullptr, true},
+        {"..%2fsecret%2fx.wlm", nullptr, true},
+        {"a\x1b[31mred.wlm", nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +336,8 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
         }
         EXPECT_EQ(host.errors.size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_NE(host.errors[0].find("leaves the scene's folder"), std::string::npos) << host.errors[0];
+            EXPECT_NE(host.errors[0].find("is refused"), std::string::npos) << host.errors[0];
+            EXPECT_EQ(host.errors[0].find('\x1b'), std::string::npos) << "control characters are escaped";
         }
         EXPECT_TRUE(control.textureChain().ended());
         // Unused slots and the material without maps get no texture either.
@@ -312,7 +353,7 @@ TEST_F(TextureDownload, MapNamesDecideWhatIsFetched) {
 TEST_F(TextureDownload, DownloadEndFiresOnceWhenModelAndChainHaveBothEnded) {
     const Bytes file = WlmFile(8, 8, 1);
     // The chain ends first, then the model download stops.
-    StreamMaterials({MaterialWithMaps({{kMapTexture, "a.wlm"}})});
+    StreamMaterials({MaterialWithMaps({{kMapTexture, "a.wlm"}})}, "scenes/model.3dp", true);
     CompleteTexture(file);
     EXPECT_TRUE(control.textureChain().ended());
     EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
@@ -321,7 +362,7 @@ TEST_F(TextureDownload, DownloadEndFiresOnceWhenModelAndChainHaveBothEnded) {
 
     // The model download stops while a texture is still coming.
     host.events.clear();
-    StreamMaterials({MaterialWithMaps({{kMapTexture, "a.wlm"}})}, "other/model.3dp");
+    StreamMaterials({MaterialWithMaps({{kMapTexture, "a.wlm"}})}, "other/model.3dp", true);
     FinishModel();
     EXPECT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 0);
     EXPECT_TRUE(control.downloadsRunning());

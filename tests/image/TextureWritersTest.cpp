@@ -156,7 +156,8 @@ TEST_F(MapTextures, WrittenAtTheMapNameWithTheWantedExtension) {
     const Case cases[] = {
         {"wood.wlm", true, "wood.tga"},
         {"wood.wlm", false, "wood.wlm"},
-        {"Stone.WLM", false, "Stone.wlm"},
+        {"Stone.WLM", false, "Stone.WLM"}, // the name's own spelling, so the saved scene finds it
+        {"Slate.WLM", true, "Slate.tga"},
         {"maps/sub/bark.wlm", true, "maps/sub/bark.tga"}, // subfolders are created
         {"maps\\leaf.wlm", false, "maps/leaf.wlm"},
         {"maps.v2/plain", true, "maps.v2/plain"}, // a dot in a folder is no extension
@@ -175,7 +176,7 @@ TEST_F(MapTextures, WrittenAtTheMapNameWithTheWantedExtension) {
 
 TEST_F(MapTextures, ExistingFilesAreNeverOverwritten) {
     WriteFile(out / "wood.tga", "keep");
-    EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("wood.wlm"), true), MapWriteResult::AlreadyExists);
+    EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("wood.wlm"), true), MapWriteResult::ExistsDifferent);
     EXPECT_EQ(ReadFile(out / "wood.tga"), (Bytes{'k', 'e', 'e', 'p'}));
 
     // Two materials sharing one texture: the second finds the first one's file.
@@ -210,6 +211,23 @@ TEST_F(MapTextures, HostileNamesAreNeverWrittenOutsideTheFolder) {
             EXPECT_EQ(WriteMapTexture(scene, Directory(), Map(name), asTga), MapWriteResult::UnsafeName);
     }
     EXPECT_EQ(Tree(root), std::vector<std::string>{"out"});
+}
+
+// A link planted in the target folder never turns the save into a write elsewhere: a
+// linked subfolder is not entered, and a link at the file's own name is left alone.
+TEST_F(MapTextures, SymbolicLinksInTheTargetFolderAreNotFollowed) {
+    const std::filesystem::path outside = root / "outside";
+    std::filesystem::create_directories(outside);
+    WriteFile(outside / "victim.wlm", "precious");
+    std::filesystem::create_directory_symlink(outside, out / "maps");
+    std::filesystem::create_symlink(outside / "victim.wlm", out / "victim.wlm");
+
+    std::string why;
+    EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("maps/new.wlm"), false, &why), MapWriteResult::WriteFailed);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("victim.wlm"), false), MapWriteResult::ExistsDifferent);
+    EXPECT_EQ(Tree(outside), std::vector<std::string>{"victim.wlm"});
+    EXPECT_EQ(ReadFile(outside / "victim.wlm"), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
 }
 
 } // namespace

@@ -83,6 +83,12 @@ TEST(VistrelWidget, MethodsAreInvokableByName) {
     EXPECT_TRUE(saved);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(QFileInfo::exists(directory.filePath("tiles.wlm")));
+
+    const QString path3ds = directory.filePath("copy.3ds");
+    ASSERT_TRUE(QMetaObject::invokeMethod(&widget, "save3DS", Q_RETURN_ARG(bool, saved), Q_ARG(QString, path3ds)));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFileInfo::exists(path3ds));
+    EXPECT_TRUE(QFileInfo::exists(directory.filePath("tiles.tga")));
 }
 
 TEST(PropertyPage, ShowsAndAppliesTheProperties) {

@@ -57,15 +57,21 @@ void ScriptedHost::AdvanceClock(uint32_t ms) {
 
 void ScriptedHost::Deliver(size_t index, std::span<const uint8_t> bytes) {
     Download& target = download(index);
+    if (target.endedForSink) return; // the server's further bytes are never read
     if (!Live(target)) throw std::logic_error("delivery to a cancelled or stopped download");
     const uint32_t flags = target.delivered ? 0 : BSCF_FIRSTDATANOTIFICATION;
     target.delivered = true;
     target.sink->Deliver(bytes, flags);
+    // As the Qt host does: a sink that has all it will use ends the transfer, completed.
+    if (Live(target) && !target.sink->WantsMoreData()) {
+        target.stopped = target.endedForSink = true;
+        target.sink->OnStopBinding(0, "");
+    }
 }
 
 void ScriptedHost::DeliverInPieces(size_t index, std::span<const uint8_t> bytes, std::vector<size_t> pieceSizes) {
     size_t offset = 0, piece = 0;
-    while (offset < bytes.size() && Live(download(index))) {
+    while (offset < bytes.size() && Live(download(index)) && !download(index).endedForSink) {
         const size_t size = std::min(pieceSizes[std::min(piece, pieceSizes.size() - 1)], bytes.size() - offset);
         Deliver(index, bytes.subspan(offset, size));
         offset += size;

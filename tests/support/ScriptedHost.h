@@ -23,10 +23,12 @@ public:
         bool cancelled = false; // the handle was destroyed
         bool delivered = false; // a first piece went out
         bool stopped = false;
+        bool endedForSink = false; // stopped by the host because the sink wanted no more
     };
 
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
+    DownloadLimits downloadLimits() const override { return limits; }
     void post(const PostedMessage& message) override { queue_.push_back(message); }
     void invalidate() override { ++invalidations; }
     void fire(ControlEvent event) override { events.push_back(event); }
@@ -75,6 +77,7 @@ public:
     // What the save dialogs were asked: filter and default extension.
     std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
+    DownloadLimits limits;
 
     int CountEvents(ControlEvent event) const;
 

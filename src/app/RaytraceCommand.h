@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace vistrel::app {
+
+// `vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]
+// [--no-shadows] [--threads N] [--set name=value ...] [--props FILE]`: streams the scene
+// with the control until its downloads end, takes what the control's raytrace takes from
+// its properties, raytraces the current view with a progress bar on the terminal and
+// writes the picture. Ctrl-C cancels: the picture so far is written, and the exit code
+// is 130.
+int RunRaytraceCommand(int argc, char** argv, Arguments arguments);
+
+} // namespace vistrel::app

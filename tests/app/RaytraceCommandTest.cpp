@@ -1,0 +1,107 @@
+// `vistrel raytrace`: the streamed sample raytraced into TGA and PNG files, the same bytes
+// on one thread and on several, the control's properties taken before the render, and
+// the arguments it refuses before anything is loaded.
+
+#include "app/RaytraceCommand.h"
+#include "raytrace/FaceIntersection.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vistrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunRaytrace(std::vector<std::string> arguments) {
+    static char name[] = "vistrel";
+    char* argv[] = {name, nullptr};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int exitCode = RunRaytraceCommand(1, argv, std::move(arguments));
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    return exitCode;
+}
+
+std::vector<unsigned char> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct TempFolder {
+    fs::path path = fs::temp_directory_path() / ("vistrel-raytrace-" + std::to_string(::getpid()));
+    TempFolder() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+TEST(RaytraceCommand, WritesTheSampleAsTgaAndPngWithTheSameBytesOnAnyThreads) {
+    TempFolder folder;
+    const std::string sample = VISTREL_SAMPLE_SCENE;
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "one.tga").string(), "--size", "64x48", "--threads", "1"}), 0);
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "many.tga").string(), "--size", "64x48", "--threads", "5"}), 0);
+    const auto one = Bytes(folder.path / "one.tga");
+    ASSERT_EQ(one.size(), 18u + 64 * 48 * 3);
+    EXPECT_EQ(one[2], 2);
+    EXPECT_EQ(one[12], 64);
+    EXPECT_EQ(one[14], 48);
+    EXPECT_EQ(one[16], 24);
+    EXPECT_EQ(one, Bytes(folder.path / "many.tga"));
+    size_t lit = 0;
+    for (size_t i = 18; i < one.size(); ++i) lit += one[i] > 40;
+    EXPECT_GT(lit, 64u * 48 / 4) << "the torus and the ball fill much of the view";
+
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "picture.png").string(), "--size", "64x48", "--aa", "0/0"}), 0);
+    const QImage png(QString::fromStdString((folder.path / "picture.png").string()));
+    ASSERT_EQ(png.width(), 64);
+    ASSERT_EQ(png.height(), 48);
+}
+
+TEST(RaytraceCommand, TakesTheControlsCullingBeforeTheRender) {
+    TempFolder folder;
+    for (const char* culling : {"0", "1"}) {
+        ASSERT_EQ(RunRaytrace({VISTREL_SAMPLE_SCENE, "-o", (folder.path / "c.tga").string(), "--size", "16x16",
+                               "--set", std::string("backfaceculling=") + culling}),
+                  0);
+        EXPECT_EQ(cullBackFaces.load(), culling[0] == '1');
+    }
+    cullBackFaces = false;
+}
+
+TEST(RaytraceCommand, RefusesBadArgumentsBeforeLoadingAnything) {
+    const std::string out = (fs::temp_directory_path() / "never-written.png").string();
+    const std::vector<std::vector<std::string>> refused = {
+        {VISTREL_SAMPLE_SCENE},                                  // no -o
+        {"-o", out},                                             // no scene
+        {VISTREL_SAMPLE_SCENE, "-o", "picture.jpg"},             // neither PNG nor TGA
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--size", "15x16"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--size", "16x10241"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--size", "320"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--depth", "0"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--depth", "17"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--aa", "5/32"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--aa", "1/256"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--aa", "-1/3"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--threads", "0"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--depth"},
+        {VISTREL_SAMPLE_SCENE, "-o", out, "--bogus"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_EQ(RunRaytrace(arguments), 1) << arguments.back();
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(RunRaytrace({"--help"}), 0);
+}
+
+} // namespace
+} // namespace vistrel::app

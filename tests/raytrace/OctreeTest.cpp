@@ -1,0 +1,206 @@
+// The octree's build rules: when a node splits, where a face goes, the stop rule, the
+// child order, empty octants and face slots, and the tree's life with the scene.
+
+#include "raytrace/Octree.h"
+#include "raytrace/RayQueries.h"
+#include "raytrace/RayScene.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vistrel {
+namespace {
+
+using testing::AddMesh;
+using testing::RayTriangle;
+
+// A small triangle around a point, in the plane z = p.z.
+RayTriangle SmallTriangle(Vec3 p, float r = 0.1f) { return {p + Vec3{-r, -r, 0}, p + Vec3{r, -r, 0}, p + Vec3{0, r, 0}}; }
+
+std::vector<int32_t> LeafItems(const COctree& tree, const COctree::Node& node) {
+    return {tree.itemsOf(node), tree.itemsOf(node) + node.itemCount};
+}
+
+int Depth(const COctree& tree, int32_t node) {
+    int deepest = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int32_t child = tree.childOf(tree.node(node), k);
+        if (child != COctree::kNoNode) deepest = std::max(deepest, 1 + Depth(tree, child));
+    }
+    return deepest;
+}
+
+TEST(BuildOctree, FewFacesStayInTheRootLeafInOrderAndEmptySlotsAreSkipped) {
+    for (int faces : {1, 5}) {
+        Scene scene;
+        std::vector<RayTriangle> triangles;
+        for (int i = 0; i < faces; ++i) triangles.push_back(SmallTriangle({float(i), 0, 0}));
+        MeshObject& object = AddMesh(scene, triangles, false, /*emptySlotEvery=*/2);
+        ASSERT_TRUE(BuildOctree(scene, 5, 11));
+        const COctree& tree = *OctreeOf(scene);
+        ASSERT_EQ(tree.faceCount(), faces);
+        EXPECT_EQ(tree.nodeCount(), 1);
+        EXPECT_EQ(tree.root().itemCount, faces);
+        EXPECT_EQ(tree.root().childBlock, COctree::kNoNode);
+        for (int i = 0; i < faces; ++i) {
+            EXPECT_EQ(tree.itemsOf(tree.root())[i], i);
+            EXPECT_EQ(tree.face(i).owner, &object);
+            EXPECT_EQ(tree.face(i).face->vertices[0]->position.x, float(i) - 0.1f);
+        }
+        // The root box is the union of the faces' boxes.
+        EXPECT_FLOAT_EQ(tree.root().boxMin.x, -0.1f);
+        EXPECT_FLOAT_EQ(tree.root().boxMax.x, faces - 1 + 0.1f);
+        EXPECT_FLOAT_EQ(tree.root().boxMin.y, -0.1f);
+        EXPECT_FLOAT_EQ(tree.root().boxMax.z, 0.0f);
+    }
+}
+
+TEST(BuildOctree, NoFacesGiveAnInvertedEmptyRootThatEveryRayMisses) {
+    Scene scene;
+    AddMesh(scene, {}, false);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& tree = *OctreeOf(scene);
+    EXPECT_EQ(tree.root().boxMin, (Vec3{1e20f, 1e20f, 1e20f}));
+    EXPECT_EQ(tree.root().boxMax, (Vec3{-1e20f, -1e20f, -1e20f}));
+    EXPECT_EQ(tree.root().itemCount, 0);
+    EXPECT_EQ(tree.root().childBlock, COctree::kNoNode);
+    Vec3 hit{7, 7, 7};
+    float distance = 7;
+    for (const Vec3 direction : {Vec3{0, 0, -1}, Vec3{1, 0, 0}, Vec3{0.6f, 0.8f, 0}})
+        EXPECT_EQ(FindFirstHit(tree, {0, 0, 5}, direction, BackFaces::Visible, hit, distance), kNoFace);
+}
+
+// Eight small faces, one near each corner of the box [-4, 4]^3 (in octant order of the
+// child table), split once: each child holds the face of its own octant.
+TEST(BuildOctree, ChildrenFollowTheOctantTableAndEmptyOctantsHaveNoChild) {
+    const Vec3 octantCentre[8] = {{-3, -3, -3}, {3, -3, -3}, {-3, 3, -3}, {3, 3, -3},
+                                  {3, 3, 3},    {-3, -3, 3}, {3, -3, 3},  {-3, 3, 3}};
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    for (int k = 0; k < 8; ++k)
+        if (k != 6) triangles.push_back(SmallTriangle(octantCentre[k])); // octant 6 stays empty
+    triangles.push_back({{-4, -4, -4}, {-4, -4, -4}, {4, 4, 4}}); // a sliver spanning the whole box
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& tree = *OctreeOf(scene);
+    const COctree::Node& root = tree.root();
+    EXPECT_EQ(root.itemCount, 0);
+    const int32_t sliver = 7;
+    for (int k = 0; k < 8; ++k) {
+        const int32_t child = tree.childOf(root, k);
+        if (k == 6) {
+            // The sliver's box covers octant 6 too: a face's box, not the face, decides.
+            ASSERT_NE(child, COctree::kNoNode);
+            EXPECT_EQ(LeafItems(tree, tree.node(child)), (std::vector<int32_t>{sliver}));
+            continue;
+        }
+        ASSERT_NE(child, COctree::kNoNode) << k;
+        const COctree::Node& node = tree.node(child);
+        const int32_t own = k < 6 ? k : k - 1;
+        EXPECT_EQ(LeafItems(tree, node), (std::vector<int32_t>{own, sliver})) << k;
+        // The child's box is its octant of [-4, 4]^3.
+        const Vec3 c = octantCentre[k];
+        EXPECT_EQ(node.boxMin, (Vec3{c.x > 0 ? 0.0f : -4.0f, c.y > 0 ? 0.0f : -4.0f, c.z > 0 ? 0.0f : -4.0f})) << k;
+        EXPECT_EQ(node.boxMax, (Vec3{c.x > 0 ? 4.0f : 0.0f, c.y > 0 ? 4.0f : 0.0f, c.z > 0 ? 4.0f : 0.0f})) << k;
+    }
+}
+
+TEST(BuildOctree, EmptyOctantsGetNoChild) {
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 6; ++i) triangles.push_back(SmallTriangle({-3.0f + 0.2f * i, -3, -3}));
+    triangles.push_back(SmallTriangle({3, 3, 3}));
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& tree = *OctreeOf(scene);
+    std::set<int> present;
+    for (int k = 0; k < 8; ++k)
+        if (tree.childOf(tree.root(), k) != COctree::kNoNode) present.insert(k);
+    EXPECT_EQ(present, (std::set<int>{0, 4}));
+}
+
+TEST(BuildOctree, AFaceInASplittingPlaneIsListedOnBothSides) {
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 6; ++i) triangles.push_back(SmallTriangle({-3.0f + 0.1f * i, -3, -3}));
+    triangles.push_back(SmallTriangle({3, 3, 3}));
+    // An axis-aligned quad in the plane x = 0, the root's centre on x (the box runs -3.1 .. 3.1).
+    const auto plane = testing::Quad({0, -3, -3}, {0, 1, 0}, {0, 0, 1});
+    triangles.insert(triangles.end(), plane.begin(), plane.end());
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_FLOAT_EQ((tree.root().boxMin.x + tree.root().boxMax.x) / 2, 0.0f);
+    int leavesWithQuad = 0;
+    std::set<float> sides;
+    for (int32_t n = 0; n < tree.nodeCount(); ++n) {
+        const COctree::Node& node = tree.node(n);
+        for (int32_t item : LeafItems(tree, node))
+            if (item == 7) {
+                ++leavesWithQuad;
+                sides.insert(node.boxMin.x >= 0 ? 1.0f : -1.0f);
+            }
+    }
+    EXPECT_GE(leavesWithQuad, 2);
+    EXPECT_EQ(sides.size(), 2u);
+}
+
+TEST(BuildOctree, FacesOverlappingEveryOctantStopTheSplitAfterOneLevel) {
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    // Eight huge triangles, each spanning the whole box, and four small ones.
+    for (int i = 0; i < 8; ++i) triangles.push_back({{-10, -10, -10}, {10, -10, 10 - float(i)}, {-10, 10, 10}});
+    for (int i = 0; i < 4; ++i) triangles.push_back(SmallTriangle({-9.0f + i, -9, -9}));
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& tree = *OctreeOf(scene);
+    EXPECT_EQ(Depth(tree, 0), 1);
+    int largestLeaf = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int32_t child = tree.childOf(tree.root(), k);
+        ASSERT_NE(child, COctree::kNoNode);
+        EXPECT_GT(tree.node(child).itemCount, 0);
+        largestLeaf = std::max(largestLeaf, tree.node(child).itemCount);
+    }
+    EXPECT_GT(largestLeaf, 5) << "the children stay leaves however many faces they hold";
+}
+
+TEST(BuildOctree, TheDepthBudgetBoundsTheTree) {
+    // Faces packed ever closer towards one corner keep a branch splitting.
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    triangles.push_back(SmallTriangle({100, 100, 100}, 0.01f));
+    for (int i = 0; i < 60; ++i) {
+        const float p = 1e-6f * float(i % 7);
+        triangles.push_back(SmallTriangle({p, p * 2, p * 3}, 1e-7f));
+    }
+    AddMesh(scene, triangles);
+    for (int maxDepth : {0, 1, 3, 11}) {
+        ASSERT_TRUE(BuildOctree(scene, 5, maxDepth));
+        EXPECT_EQ(Depth(*OctreeOf(scene), 0), maxDepth) << maxDepth;
+    }
+}
+
+TEST(BuildOctree, TheSceneOwnsTheTreeAndClearingTheSceneFreesIt) {
+    Scene scene;
+    AddMesh(scene, {SmallTriangle({0, 0, 0})});
+    EXPECT_EQ(OctreeOf(scene), nullptr);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    EXPECT_NE(OctreeOf(scene), nullptr);
+    ClearScene(scene);
+    EXPECT_EQ(OctreeOf(scene), nullptr);
+}
+
+TEST(Face, BoundsAndCentroidOfItsCorners) {
+    Scene scene;
+    AddMesh(scene, {{{1, 5, -2}, {3, -1, 0}, {-4, 2, 8}}});
+    const Face& face = *scene.objects[0]->faces[0];
+    const BoundingBox box = GetBounds(face);
+    EXPECT_EQ(box.min, (Vec3{-4, -1, -2}));
+    EXPECT_EQ(box.max, (Vec3{3, 5, 8}));
+    EXPECT_EQ(GetCentroid(face), (Vec3{0, 2, 2}));
+}
+
+} // namespace
+} // namespace vistrel

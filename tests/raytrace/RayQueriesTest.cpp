@@ -1,0 +1,268 @@
+// The ray queries: the slab test's cases, the search's tie rules and margins, and the
+// fast search against a literal, one-box-at-a-time reading of the same rules.
+
+#include "raytrace/FaceIntersection.h"
+#include "raytrace/RayQueries.h"
+#include "raytrace/RayScene.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+
+namespace vistrel {
+namespace {
+
+using testing::AddMesh;
+using testing::Quad;
+using testing::RayTriangle;
+
+TEST(BoxExitDistance, Cases) {
+    const Vec3 lo{-1, -1, -1}, hi{1, 1, 1};
+    struct Case {
+        const char* what;
+        Vec3 origin, direction;
+        float exit;
+    } cases[] = {
+        {"in front, straight through", {0, 0, 5}, {0, 0, -1}, 6.0f},
+        {"origin inside: the exit ahead", {0, 0, 0.5f}, {0, 0, -1}, 1.5f},
+        {"behind the origin", {0, 0, -5}, {0, 0, -1}, -1.0f},
+        {"exit just behind, within 0.001", {0, 0, -1.0005f}, {0, 0, -1}, -0.0005f},
+        {"exit behind by more than 0.001", {0, 0, -1.002f}, {0, 0, -1}, -1.0f},
+        {"beside the box", {3, 0, 5}, {0, 0, -1}, -1.0f},
+        {"parallel, inside the slab", {0.5f, 0, 5}, {0, 0, -1}, 6.0f},
+        {"parallel, on the slab's boundary", {1, 0, 5}, {0, 0, -1}, 6.0f},
+        {"diagonal miss", {0, 0, 5}, {0.8f, 0, -0.6f}, -1.0f},
+        {"below 1e-10 on every axis, inside", {0, 0, 0}, {1e-11f, 0, 0}, 1e20f},
+        {"below 1e-10 on every axis, outside", {2, 0, 0}, {1e-11f, 0, 0}, -1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(BoxExitDistance(lo, hi, c.origin, c.direction), c.exit, 1e-6f) << c.what;
+}
+
+// The four-lane slab test gives each box exactly what the one-box test gives.
+TEST(ChildExitDistances, EqualTheOneBoxTestBitForBit) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-4, 4);
+    std::uniform_int_distribution<int> pick(0, 9);
+    COctree::ChildBlock block{};
+    for (int trial = 0; trial < 20000; ++trial) {
+        for (int k = 0; k < 8; ++k) {
+            float a[3], b[3];
+            for (int i = 0; i < 3; ++i) {
+                a[i] = coordinate(random);
+                b[i] = pick(random) == 0 ? a[i] : coordinate(random); // flat boxes, and inverted ones
+            }
+            block.minX[k] = a[0], block.minY[k] = a[1], block.minZ[k] = a[2];
+            block.maxX[k] = b[0], block.maxY[k] = b[1], block.maxZ[k] = b[2];
+            block.child[k] = k == 3 ? COctree::kNoNode : k;
+        }
+        Vec3 origin{coordinate(random), coordinate(random), coordinate(random)};
+        Vec3 direction{coordinate(random), coordinate(random), coordinate(random)};
+        if (pick(random) == 0) direction.x = 0;
+        if (pick(random) == 0) direction.y = 5e-11f;
+        if (pick(random) == 0) origin.z = block.minZ[0];
+        Normalize(direction);
+        alignas(16) float exits[8];
+        ChildExitDistances(block, origin, direction, exits);
+        for (int k = 0; k < 8; ++k) {
+            const float expected = k == 3 ? -1.0f
+                                          : BoxExitDistance({block.minX[k], block.minY[k], block.minZ[k]},
+                                                            {block.maxX[k], block.maxY[k], block.maxZ[k]}, origin,
+                                                            direction);
+            ASSERT_EQ(std::bit_cast<uint32_t>(exits[k]), std::bit_cast<uint32_t>(expected)) << trial << " " << k;
+        }
+    }
+}
+
+// One face at a given height under a ray pointing down from z = 0.
+struct OneFaceAt {
+    Scene scene;
+    explicit OneFaceAt(float z) {
+        AddMesh(scene, {{{-1, -1, z}, {1, -1, z}, {0, 1, z}}});
+        BuildOctree(scene, 5, 11);
+    }
+    int32_t Query(Vec3& hit, float& distance) const {
+        return FindFirstHit(*OctreeOf(scene), {0, 0, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance);
+    }
+};
+
+TEST(FindFirstHit, HitsAtOrWithinOneHundredthAreIgnored) {
+    struct Case {
+        float depth;
+        bool hit;
+    } cases[] = {{0.0f, false}, {0.005f, false}, {0.01f, false}, {0.0101f, true}, {0.5f, true}, {-0.5f, false}};
+    for (const Case& c : cases) {
+        OneFaceAt scene(-c.depth);
+        Vec3 hit;
+        float distance = -7;
+        EXPECT_EQ(scene.Query(hit, distance) != kNoFace, c.hit) << c.depth;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(distance, c.depth);
+        }
+    }
+}
+
+TEST(FindFirstHit, ARayMissingTheRootBoxWritesNothingAndAnEmptyLeafWrites1e20) {
+    OneFaceAt scene(-2);
+    const COctree& tree = *OctreeOf(scene.scene);
+    Vec3 hit{7, 7, 7};
+    float distance = 7;
+    EXPECT_EQ(FindFirstHit(tree, {5, 5, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), kNoFace);
+    EXPECT_EQ(distance, 7.0f);
+    EXPECT_EQ(hit, (Vec3{7, 7, 7}));
+    // The root is a leaf: a ray through its box that meets no face leaves 1e20.
+    EXPECT_EQ(FindFirstHit(tree, {0.9f, 0.9f, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), kNoFace);
+    EXPECT_EQ(distance, 1e20f);
+    // Parallel to the face's plane, inside its (flat) box: nothing.
+    EXPECT_EQ(FindFirstHit(tree, {-3, 0, -2}, {1, 0, 0}, BackFaces::Visible, hit, distance), kNoFace);
+}
+
+TEST(FindFirstHit, CulledBackFacesAreInvisibleToEveryRay) {
+    OneFaceAt scene(-2); // normal +Z: seen from above, its front
+    const COctree& tree = *OctreeOf(scene.scene);
+    Vec3 hit;
+    float distance;
+    EXPECT_NE(FindFirstHit(tree, {0, 0, 0}, {0, 0, -1}, BackFaces::Culled, hit, distance), kNoFace);
+    EXPECT_EQ(FindFirstHit(tree, {0, 0, -4}, {0, 0, 1}, BackFaces::Culled, hit, distance), kNoFace);
+    EXPECT_NE(FindFirstHit(tree, {0, 0, -4}, {0, 0, 1}, BackFaces::Visible, hit, distance), kNoFace);
+}
+
+TEST(FindFirstHit, OfTwoFacesAtOneDistanceInALeafTheFirstListedWins) {
+    Scene scene;
+    AddMesh(scene, {{{-1, -1, -2}, {1, -1, -2}, {0, 1, -2}}, {{-2, -2, -2}, {2, -2, -2}, {0, 2, -2}}});
+    BuildOctree(scene, 5, 11);
+    Vec3 hit;
+    float distance;
+    EXPECT_EQ(FindFirstHit(*OctreeOf(scene), {0, 0, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), 0);
+}
+
+// Children 0 and 1 split the box at x = 0; a ray running down that plane leaves both at
+// the same distance. Face B (listed first) lies in child 1 only, face A in both, both
+// in one plane: child 0, the lower index, is searched first and gives A.
+TEST(FindFirstHit, OfTwoChildrenWithOneExitTheLowerIndexIsSearchedFirst) {
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    triangles.push_back({{0, -1, -2}, {2, -1, -2}, {0, 1, -2}});       // B: x 0 .. 2
+    triangles.push_back({{-1, -1, -2}, {1, -1, -2}, {-1, 1, -2}});     // A: x -1 .. 1
+    for (int i = 0; i < 5; ++i) {                                      // padding, to force a split
+        const float x = i % 2 == 0 ? -3.5f : 3.5f;
+        triangles.push_back({{x, 3, -3.0f + i}, {x + 0.1f, 3, -3.0f + i}, {x, 3.1f, -3.0f + i}});
+    }
+    triangles.push_back({{-4, -4, -4}, {-3.9f, -4, -4}, {-4, -3.9f, -4}});
+    triangles.push_back({{4, 4, 4}, {3.9f, 4, 4}, {4, 3.9f, 4}});
+    AddMesh(scene, triangles);
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_FLOAT_EQ((tree.root().boxMin.x + tree.root().boxMax.x) / 2, 0.0f);
+    ASSERT_NE(tree.childOf(tree.root(), 0), COctree::kNoNode);
+    ASSERT_NE(tree.childOf(tree.root(), 1), COctree::kNoNode);
+    Vec3 hit;
+    float distance;
+    EXPECT_EQ(FindFirstHit(tree, {0, -0.5f, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), 1);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+}
+
+TEST(FindFirstHit, AFaceListedInSeveralLeavesIsFoundWhereItsHitLies) {
+    // A long face crossing the box, seen from inside the box along x: the leaf first
+    // searched holds the face, but the hit lies beyond that leaf.
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    triangles.push_back({{-4, -1, -4}, {4, -1, 4}, {4, 1, 4}}); // the slope x = z
+    for (int i = 0; i < 6; ++i) triangles.push_back({{-4.0f + i, 3, 3}, {-3.9f + i, 3, 3}, {-4.0f + i, 3.1f, 3}});
+    triangles.push_back({{-4, -4, -4}, {-3.9f, -4, -4}, {-4, -3.9f, -4}});
+    AddMesh(scene, triangles);
+    BuildOctree(scene, 5, 11);
+    Vec3 hit;
+    float distance;
+    EXPECT_EQ(FindFirstHit(*OctreeOf(scene), {-3, 0.5f, 2}, {1, 0, 0}, BackFaces::Visible, hit, distance), 0);
+    EXPECT_NEAR(distance, 5.0f, 1e-5f);
+    EXPECT_NEAR(hit.x, 2.0f, 1e-5f);
+}
+
+// The traversal exactly as the rules read: every child's box tested on its own, the
+// nearest qualifying child by exit (lowest index on ties) tried first, each face tested
+// with Intersect on the face itself.
+int32_t ReferenceSearch(const COctree& tree, int32_t nodeIndex, Vec3 o, Vec3 d, Vec3& hitPoint, float& distance) {
+    const COctree::Node& node = tree.node(nodeIndex);
+    if (node.itemCount != 0) {
+        distance = 1e20f;
+        int32_t result = kNoFace;
+        for (int32_t i = 0; i < node.itemCount; ++i) {
+            const int32_t face = tree.itemsOf(node)[i];
+            Vec3 h;
+            float t;
+            if (Intersect(*tree.face(face).face, o, d, h, t) && t < distance && t > 0.01f) {
+                result = face;
+                distance = t;
+                hitPoint = h;
+            }
+        }
+        return result;
+    }
+    float exits[8];
+    for (int k = 0; k < 8; ++k) {
+        const int32_t child = tree.childOf(node, k);
+        exits[k] = child == COctree::kNoNode ? -1.0f : BoxExitDistance(tree.node(child).boxMin, tree.node(child).boxMax, o, d);
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int best = -1;
+        float bestExit = 1e20f;
+        for (int k = 0; k < 8; ++k)
+            if (tree.childOf(node, k) != COctree::kNoNode && exits[k] != -1.0f && exits[k] < bestExit) {
+                best = k;
+                bestExit = exits[k];
+            }
+        if (best < 0) continue;
+        Vec3 h;
+        float t;
+        const int32_t found = ReferenceSearch(tree, tree.childOf(node, best), o, d, h, t);
+        if (found != kNoFace && t <= exits[best] + 0.001f) {
+            hitPoint = h;
+            distance = t;
+            return found;
+        }
+        exits[best] = -1.0f;
+    }
+    return kNoFace;
+}
+
+TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-5, 5);
+    std::uniform_real_distribution<float> offset(-0.6f, 0.6f);
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 p{coordinate(random), coordinate(random), coordinate(random)};
+        triangles.push_back({p, p + Vec3{offset(random), offset(random), offset(random)},
+                             p + Vec3{offset(random), offset(random), offset(random)}});
+    }
+    const auto wall = Quad({-5, 5, -5}, {10, 0, 0}, {0, 0, 10}); // shared edges and big faces too
+    triangles.insert(triangles.end(), wall.begin(), wall.end());
+    AddMesh(scene, triangles);
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    int hits = 0;
+    for (int ray = 0; ray < 20000; ++ray) {
+        const Vec3 origin{coordinate(random) * 1.5f, coordinate(random) * 1.5f, coordinate(random) * 1.5f};
+        Vec3 direction{coordinate(random), coordinate(random), coordinate(random)};
+        if (ray % 10 == 0) direction.z = 0; // rays parallel to the split planes
+        Normalize(direction);
+        Vec3 fastHit, referenceHit;
+        float fastDistance = -7, referenceDistance = -7;
+        const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
+        int32_t reference = kNoFace;
+        if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
+            reference = ReferenceSearch(tree, 0, origin, direction, referenceHit, referenceDistance);
+        ASSERT_EQ(fast, reference) << ray;
+        if (fast == kNoFace) continue;
+        ++hits;
+        ASSERT_EQ(std::bit_cast<uint32_t>(fastDistance), std::bit_cast<uint32_t>(referenceDistance)) << ray;
+        ASSERT_EQ(fastHit, referenceHit) << ray;
+    }
+    EXPECT_GT(hits, 5000);
+}
+
+} // namespace
+} // namespace vistrel
