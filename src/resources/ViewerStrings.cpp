@@ -1,13 +1,13 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
-#include <array>
 
 namespace vistrel::resources {
 
 namespace {
 
-constexpr std::array kViewerStrings = {
+// A plain array: deducing a std::array from this many entries goes past clang's fold limit.
+constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringProductName, "Vistrel", "Vistrel"},
     StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},
     StringEntry{kStringUnknownLanguage, "unknown language \"%1\" (use en or pt_BR)",
