@@ -1,7 +1,6 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
-
 namespace vistrel::resources {
 
 namespace {
