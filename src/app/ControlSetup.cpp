@@ -1,5 +1,7 @@
 #include "app/ControlSetup.h"
 
+#include "app/ModelInput.h"
+
 #include "control/PropertyNames.h"
 #include "qt/PropertyFile.h"
 #include "resources/StringTable.h"
@@ -65,6 +67,7 @@ bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::stri
 
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
     if (!TakeDownloadOptions(arguments, options.limits, error)) return false;
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return false;
     const auto take = [&](const std::string& name, const std::string& value, std::string&) {
         if (name == "--props") options.propertyFile = QString::fromStdString(value);
         else options.assignments.push_back(value);

@@ -3,6 +3,7 @@
 // scene until both the model download and its textures have ended.
 
 #include "app/CommandLine.h"
+#include "authoring/ProgressiveMeshBuilder.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
 
@@ -18,14 +19,15 @@ struct ControlOptions {
     QString propertyFile;                  // --props FILE
     std::vector<std::string> assignments;  // --set name=value, in order
     DownloadLimits limits;                 // --timeout S, --max-download-mb N
+    BaseSize modelSize;                    // --base-faces N, for a model converted on the way
 };
 
 // Takes --timeout S (1..86400 seconds) and --max-download-mb N (1..1048576) out of the
 // arguments, wherever they stand.
 bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::string& error);
 
-// Takes --props FILE, --set name=value and the download options (wherever they stand)
-// out of the arguments.
+// Takes --props FILE, --set name=value, --base-faces N and the download options
+// (wherever they stand) out of the arguments.
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error);
 
 // Loads the property file (no change handlers run), then applies the assignments (their

@@ -3,6 +3,7 @@
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
 #include "app/EventScript.h"
+#include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -80,6 +81,7 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl control(host);
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
+    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options.control);
     if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 

@@ -2,6 +2,7 @@
 
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
+#include "app/ModelInput.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"
@@ -82,8 +83,18 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         ReapplyOverFile(control, options, ignored);
     }, Qt::SingleShotConnection);
     window.show();
-    window.Open(QString::fromStdString(options.location));
-    const int exitCode = application.exec();
+    int exitCode = 0;
+    {
+        // Every open (the command line's, File > Open, a drop) goes through the model opener,
+        // which converts a model first; a new one stops a conversion still running.
+        std::unique_ptr<ModelOpener> opener;
+        window.setOpener([&](const QString& location) {
+            opener.reset();
+            opener = std::make_unique<ModelOpener>(window.viewer(), location.toStdString(), options.modelSize);
+        });
+        window.Open(QString::fromStdString(options.location));
+        exitCode = application.exec();
+    }
 
     if (!options.propertyFile.isEmpty()) {
         PropertyBag bag;

@@ -41,7 +41,9 @@ uint ToOleColor(const QColor& color) {
     return static_cast<uint>(color.red()) | static_cast<uint>(color.green()) << 8 | static_cast<uint>(color.blue()) << 16;
 }
 
-bool IsSceneFile(const QUrl& url) { return url.isLocalFile() && url.toLocalFile().endsWith(".3dp", Qt::CaseInsensitive); }
+// A dropped file is opened whatever its kind: a scene streams, a model is converted when
+// the window has an opener that converts, and anything else is refused by the download.
+bool IsDroppableFile(const QUrl& url) { return url.isLocalFile(); }
 
 // A location on this machine that is not there: a plain path or a file: URL naming no file.
 bool IsMissingLocalFile(const QString& location) {
@@ -208,14 +210,17 @@ void ViewerWindow::Open(const QString& location) {
     setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));
     ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusOpening, {location.toStdString()})));
     bytesReceived_ = bytesTotal_ = 0;
-    viewer_->setFilename(location);
+    if (opener_) opener_(location);
+    else viewer_->setFilename(location);
     downloadWatch_->start();
     UpdateProgress();
 }
 
 void ViewerWindow::OpenFile() {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QString(), QString(), QtFileFilter(std::string(resources::LoadString(resources::ids::kFilter3dp))));
+    // The scenes first, as the control's filter gives them, then the models the converter reads.
+    const QString filter = QtFileFilter(std::string(resources::LoadString(resources::ids::kFilter3dp))) + ";;" +
+                           Text(kStringFilterModels) + ";;" + Text(kStringFilterAllFiles);
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     if (!chosen.isEmpty()) Open(chosen);
 }
 
@@ -302,12 +307,12 @@ void ViewerWindow::ShowEvent(int textId) {
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && IsSceneFile(urls.front())) event->acceptProposedAction();
+    if (!urls.isEmpty() && IsDroppableFile(urls.front())) event->acceptProposedAction();
 }
 
 void ViewerWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !IsSceneFile(urls.front())) return;
+    if (urls.isEmpty() || !IsDroppableFile(urls.front())) return;
     Open(urls.front().toLocalFile());
     event->acceptProposedAction();
 }

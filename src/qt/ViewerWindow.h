@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -26,6 +28,12 @@ public:
     // scene on screen stays; otherwise the title names the file and the status bar follows
     // the download from its first byte.
     void Open(const QString& location);
+
+    // How a location is handed to the viewer once Open has checked it; by default
+    // viewer().setFilename. The `vistrel view` command routes it through its model
+    // converter, so File > Open and drops take any model too.
+    using Opener = std::function<void(const QString&)>;
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -60,6 +68,7 @@ private:
     QProgressBar* busy_;       // the download's bytes, or busy while their total is unknown
     QTimer* downloadWatch_;    // follows a download between the control's repaints
     QLabel* statusText_ = nullptr; // what the viewer last said: the download, a pick, an error
+    Opener opener_;
 };
 
 } // namespace vistrel

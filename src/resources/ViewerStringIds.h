@@ -154,6 +154,15 @@ inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
 inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
 inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
 
+// More of `vistrel convert`: its model options and the summed-up notes.
+inline constexpr int kStringConvertBadUp = 62420;          // %1 value
+inline constexpr int kStringConvertBadCamera = 62421;      // %1 value
+inline constexpr int kStringConvertBadCrease = 62422;      // %1 value
+inline constexpr int kStringConvertMoreLikeIt = 62423;     // %1 the first report, %2 how many more
+inline constexpr int kStringConvertingModel = 62424;       // the progress bar's label when a command opens a model
+inline constexpr int kStringOpenedModel = 62425;           // %1 file, %2 objects, %3 faces
+inline constexpr int kStringConvertingProgress = 62426;    // %1 file, %2 percent (the viewer's status bar)
+
 // `vistrel raytrace`.
 inline constexpr int kStringRaytraceUsage = 62800;
 inline constexpr int kStringRaytraceBadNumber = 62801;     // %1 option, %2 value, %3 least, %4 most
@@ -210,8 +219,10 @@ inline constexpr int kStringMenuModePoints = 62695;
 inline constexpr int kStringMenuModeWireframe = 62696;
 inline constexpr int kStringMenuModeShaded = 62697;
 inline constexpr int kStringMenuModeTextured = 62698;
+inline constexpr int kStringFilterModels = 62699;
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
+inline constexpr int kStringFilterAllFiles = 62705;
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path

@@ -1,13 +1,12 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
-#include <array>
-
 namespace vistrel::resources {
 
 namespace {
 
-constexpr std::array kViewerStrings = {
+// A plain array: deducing a std::array from this many entries goes past clang's fold limit.
+constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringProductName, "Vistrel", "Vistrel"},
     StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},
     StringEntry{kStringUnknownLanguage, "unknown language \"%1\" (use en or pt_BR)",
@@ -20,14 +19,16 @@ constexpr std::array kViewerStrings = {
                 "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
                 "  --watch     print a line each time the stream refines the scene\n"
                 "  --timeout S end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
                 "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
                 "a cena base, o refinamento por objeto e os eventos disparados.\n"
                 "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
                 "  --watch     mostra uma linha a cada refinamento da cena\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
                 "%1 precisa de um arquivo ou URL (veja --help)"},
     StringEntry{kStringBadChunkSize, "--chunk needs a whole number of bytes above 0, not \"%1\"",
@@ -68,7 +69,8 @@ constexpr std::array kViewerStrings = {
                 "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
-                "A scene that did not arrive whole is still painted, and the command exits with 1.",
+                "A scene that did not arrive whole is still painted, and the command exits with 1.\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
                 "                    [--events EVENTOS] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
@@ -79,7 +81,8 @@ constexpr std::array kViewerStrings = {
                 "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
-                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1."},
+                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1.\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
@@ -89,12 +92,14 @@ constexpr std::array kViewerStrings = {
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
                 "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
                 "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportUsage,
                 "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
@@ -105,7 +110,8 @@ constexpr std::array kViewerStrings = {
                 "A stream that was cut short or refused is not saved unless --partial is given.\n"
                 "  --partial         save what arrived of an incomplete scene, and say so\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
                 "pela extensão de SAIDA:\n"
@@ -115,7 +121,8 @@ constexpr std::array kViewerStrings = {
                 "Uma transmissão interrompida ou recusada não é salva, a menos que --partial seja dado.\n"
                 "  --partial         salva o que chegou de uma cena incompleta, e avisa\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUsage,
                 "usage: vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]\n"
@@ -293,18 +300,39 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMaterialPicked, "Material %1 selected: %2", "Material %1 selecionado: %2"},
     // vistrel convert
     StringEntry{kStringConvertUsage,
-                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R]\n"
+                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R] [--up AXIS]\n"
+                "                       [--camera auto|source|framing] [--crease DEG] [--verbose]\n"
                 "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
                 "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
-                "  vertex splits that refine it back to the full mesh.\n"
+                "  vertex splits that refine it back to the full mesh. Its textures are written\n"
+                "  beside it as WLM files.\n"
                 "  --base-faces N  faces of the base meshes, for the whole scene\n"
-                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n",
-                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R]\n"
+                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n"
+                "  --up AXIS       the model's up axis in its file: x, y, z, -x, -y or -z (default:\n"
+                "                  what the file declares; y for OBJ, z for PLY, STL and OFF)\n"
+                "  --camera C      auto (default): the model's cameras, after a three-quarter view of\n"
+                "                  its own when the model has none or the first sees none of it;\n"
+                "                  source: the model's cameras only; framing: the view of its own first\n"
+                "  --crease DEG    edges where faces meet at more than DEG degrees stay hard, whatever\n"
+                "                  normals the model has (default: the model's normals, else 40)\n"
+                "  --verbose       every note and warning, not one line per kind\n",
+                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R] [--up EIXO]\n"
+                "                     [--camera auto|source|framing] [--crease GRAUS] [--verbose]\n"
                 "  Lê um arquivo de malha (OBJ com MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) e\n"
                 "  grava uma cena 3DP progressiva: uma malha base simplificada, transmitida primeiro,\n"
-                "  e depois as divisões de vértices que a refinam até a malha completa.\n"
+                "  e depois as divisões de vértices que a refinam até a malha completa. As texturas\n"
+                "  são gravadas ao lado como arquivos WLM.\n"
                 "  --base-faces N  faces das malhas base, para a cena inteira\n"
-                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"},
+                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"
+                "  --up EIXO       o eixo para cima do modelo no seu arquivo: x, y, z, -x, -y ou -z\n"
+                "                  (padrão: o que o arquivo declara; y para OBJ, z para PLY, STL e OFF)\n"
+                "  --camera C      auto (padrão): as câmeras do modelo, depois de uma vista de três\n"
+                "                  quartos própria quando o modelo não tem nenhuma ou a primeira não o\n"
+                "                  vê; source: só as câmeras do modelo; framing: a vista própria primeiro\n"
+                "  --crease GRAUS  arestas onde as faces se encontram a mais de GRAUS graus ficam vivas,\n"
+                "                  sejam quais forem as normais do modelo (padrão: as normais do modelo,\n"
+                "                  senão 40)\n"
+                "  --verbose       todas as observações e avisos, não uma linha por tipo\n"},
     StringEntry{kStringConvertBadBaseFaces, "--base-faces wants a whole number above 0, not \"%1\"",
                 "--base-faces precisa de um número inteiro acima de 0, não \"%1\""},
     StringEntry{kStringConvertBadBaseRatio, "--base-ratio wants a number above 0 and at most 1, not \"%1\"",
@@ -316,6 +344,18 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringConvertNeedsFiles, "needs an input and an output file (see --help)",
                 "precisa de um arquivo de entrada e um de saída (veja --help)"},
     StringEntry{kStringConvertWarning, "warning: %1", "aviso: %1"},
+    StringEntry{kStringConvertBadUp, "--up wants x, y, z, -x, -y or -z, not \"%1\"",
+                "--up precisa de x, y, z, -x, -y ou -z, não \"%1\""},
+    StringEntry{kStringConvertBadCamera, "--camera wants auto, source or framing, not \"%1\"",
+                "--camera precisa de auto, source ou framing, não \"%1\""},
+    StringEntry{kStringConvertBadCrease, "--crease wants an angle from 0 to 180 degrees, not \"%1\"",
+                "--crease precisa de um ângulo de 0 a 180 graus, não \"%1\""},
+    StringEntry{kStringConvertMoreLikeIt, "%1 (and %2 more like it; --verbose shows them)",
+                "%1 (e mais %2 assim; --verbose mostra todos)"},
+    StringEntry{kStringConvertingModel, "converting", "convertendo"},
+    StringEntry{kStringOpenedModel, "%1: converted in memory: %2 objects, %3 faces",
+                "%1: convertido na memória: %2 objetos, %3 faces"},
+    StringEntry{kStringConvertingProgress, "converting %1: %2 %%", "convertendo %1: %2 %%"},
     StringEntry{kStringConvertNote, "note: %1", "observação: %1"},
     StringEntry{kStringConvertBuilding, "building", "construindo"},
     StringEntry{kStringConvertSummary, "%1: %2 %{2:object|objects}, %3 %{3:face|faces}, base %4 %{4:face|faces}, %5 %{5:split|splits}",
@@ -419,6 +459,32 @@ constexpr std::array kViewerStrings = {
                 "components are kept whole)",
                 "malha \"%1\": a base tem %2 faces, acima das %3 pedidas (bordas, costuras de textura e "
                 "componentes pequenos são mantidos inteiros)"},
+    StringEntry{kStringAuthoringProblemFirst + 15, "the model's up axis %1 becomes the viewer's up (--up chooses another)",
+                "o eixo %1 do modelo vira o eixo para cima do visualizador (--up escolhe outro)"},
+    StringEntry{kStringAuthoringProblemFirst + 16, "material \"%1\": texture \"%2\" not found (looked for %3); left out",
+                "material \"%1\": textura \"%2\" não encontrada (procurada em %3); foi deixada de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 17, "material \"%1\": %2 cannot be read as an image (%3); left out",
+                "material \"%1\": %2 não pode ser lido como imagem (%3); foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 18,
+                "material \"%1\": %2 is %3 x %4 pixels, more than %5 on a side; left out",
+                "material \"%1\": %2 tem %3 x %4 pixels, mais de %5 de lado; foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 19, "texture %1 written as %2", "textura %1 gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 20, "material \"%1\": embedded texture %2 written as %3",
+                "material \"%1\": textura embutida %2 gravada como %3"},
+    StringEntry{kStringAuthoringProblemFirst + 21,
+                "another texture is called %1 already; this one is written as %2",
+                "outra textura já se chama %1; esta é gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 22, "the model has no camera: a three-quarter view of the whole model comes first",
+                "o modelo não tem câmera: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 23,
+                "camera \"%1\" sees none of the model: a three-quarter view of the whole model comes first",
+                "a câmera \"%1\" não vê nada do modelo: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 24, "%1: reading it needs more than %2 MiB of memory; refused",
+                "%1: lê-lo precisa de mais de %2 MiB de memória; recusado"},
+    StringEntry{kStringAuthoringProblemFirst + 25, "%1: the importer stopped on this file (signal %2)",
+                "%1: o importador parou neste arquivo (sinal %2)"},
+    StringEntry{kStringAuthoringProblemFirst + 26, "%1: the output would replace the input; choose another output file",
+                "%1: a saída substituiria a entrada; escolha outro arquivo de saída"},
 
     // Map images the converter could not turn into WLM files.
     StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},
@@ -601,6 +667,10 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMenuModeWireframe, "&Wireframe", "&Linhas"},
     StringEntry{kStringMenuModeShaded, "&Shaded", "&Sombreado"},
     StringEntry{kStringMenuModeTextured, "&Textured", "&Texturizado"},
+    StringEntry{kStringFilterModels,
+                "Models (*.obj *.gltf *.glb *.dae *.fbx *.ply *.stl *.off *.3ds *.ase *.ac *.x *.x3d *.3mf *.blend)",
+                "Modelos (*.obj *.gltf *.glb *.dae *.fbx *.ply *.stl *.off *.3ds *.ase *.ac *.x *.x3d *.3mf *.blend)"},
+    StringEntry{kStringFilterAllFiles, "All files (*)", "Todos os arquivos (*)"},
     StringEntry{kStringViewNoDisplay,
                 "view needs a display (DISPLAY or WAYLAND_DISPLAY is not set); vistrel render FILE -o OUT.png paints a scene without one",
                 "view precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY não está definido); vistrel render ARQUIVO -o SAIDA.png desenha uma cena sem ela"},
