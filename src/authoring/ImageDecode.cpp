@@ -1,5 +1,7 @@
 #include "authoring/ImageDecode.h"
 
+#include "authoring/PlainPnm.h"
+
 #include <stb/stb_image.h>
 
 #include <climits>
@@ -14,6 +16,7 @@ bool DecodeImage(std::span<const uint8_t> file, Texture& rgb, ImageDecodeFailure
         why.reason = file.empty() ? "empty file" : "file too large";
         return false;
     }
+    if (LooksLikePlainPnm(file)) return DecodePlainPnm(file, rgb, why); // stb reads only the binary forms
     const auto* bytes = reinterpret_cast<const stbi_uc*>(file.data());
     const int length = static_cast<int>(file.size());
     int width = 0, height = 0, channels = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Reading the images authoring tools write (PNG, JPEG, TGA with or without the 2.0
-// footer, BMP, PSD, GIF, HDR, PIC, PNM) with stb_image, into the RGB rows the WLM encoder
-// takes.
+// footer, BMP, PSD, GIF, HDR, PIC, binary PNM) with stb_image, and plain-text PNM (P2, P3)
+// with our own reader, into the RGB rows the WLM encoder takes.
 
 #include "scene/Texture.h"
 

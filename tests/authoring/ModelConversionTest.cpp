@@ -205,7 +205,9 @@ TEST_F(ModelFiles, EveryModelArrivesUprightInTheZUpWorld) {
         EXPECT_NEAR(b.high.z - b.low.z, c.height, 1e-4) << label;
         EXPECT_NEAR(b.high.y - b.low.y, c.depth, 1e-4) << label;
         EXPECT_GE(b.low.z, -1e-4) << label << ": turned, not flipped";
-        if (c.height == 3 && !c.up) EXPECT_LE(b.high.y, 1e-4) << label << ": the +z front turns to -y";
+        if (c.height == 3 && !c.up) {
+            EXPECT_LE(b.high.y, 1e-4) << label << ": the +z front turns to -y";
+        }
     }
 
     // A camera turns with the geometry: in front of a Y-up model (+z), looking at it.
@@ -455,6 +457,26 @@ TEST_F(ModelFiles, TheImageReaderReadsWhatToolsWriteAndRefusesTheRest) {
         const std::vector<uint8_t> png = RedTopPng();
         const std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<long>(cut));
         EXPECT_FALSE(DecodeImage(truncated, rgb, why)) << cut;
+    }
+}
+
+// Plain-text PNM (P2, P3), which stb_image does not read: our sample's texture is one.
+TEST(PlainPnm, TextImagesDecodeAndBadOnesAreRefused) {
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    Texture rgb;
+    ImageDecodeFailure why;
+    ASSERT_TRUE(DecodeImage(bytes("P3\n# a comment\n2 1\n255\n255 0 0  0 0 255\n"), rgb, why)) << why.reason;
+    EXPECT_EQ(rgb.width, 2);
+    EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+    ASSERT_TRUE(DecodeImage(bytes("P2 1 1 15 15"), rgb, why)) << why.reason; // grey, scaled to 255
+    EXPECT_EQ(rgb.pixels, (std::vector<uint8_t>{255, 255, 255}));
+    struct Case { const char* text; bool tooLarge; };
+    for (const Case& c : {Case{"P3 2 1 255 1 2 3 4 5", false}, Case{"P3 1 1 255 256 0 0", false},
+                          Case{"P3 1 1 0 0 0 0", false}, Case{"P3 9000 1 255 0 0 0", true},
+                          Case{"P3 4294967295 4294967295 255 0", true}, Case{"P3 1 1 255 x y z", false},
+                          Case{"P3 100000000000 1 255", false}}) {
+        EXPECT_FALSE(DecodeImage(bytes(c.text), rgb, why)) << c.text;
+        EXPECT_EQ(why.tooLarge, c.tooLarge) << c.text;
     }
 }
 
