@@ -126,7 +126,7 @@ constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUsage,
                 "usage: vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]\n"
-                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE]\n"
+                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
                 "Streams the scene until its download and textures have ended, raytraces the current view\n"
                 "with shadows, reflection, refraction and material maps, and writes the picture.\n"
                 "Ctrl-C stops the render at the end of its pass or row and writes the picture so far.\n"
@@ -138,7 +138,7 @@ constexpr StringEntry kViewerStrings[] = {
                 "  --set name=value  set a property first, e.g. headlight=0 or backfaceculling=1\n"
                 "  --props FILE      load the properties from an INI file first",
                 "uso: vistrel raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga [--size LxA] [--depth N] [--aa D/F]\n"
-                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, faz o raytrace da vista atual\n"
                 "com sombras, reflexão, refração e mapas de material, e grava a imagem.\n"
                 "Ctrl-C para a renderização no fim da passada ou linha e grava a imagem obtida.\n"
@@ -301,7 +301,7 @@ constexpr StringEntry kViewerStrings[] = {
     // vistrel convert
     StringEntry{kStringConvertUsage,
                 "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R] [--up AXIS]\n"
-                "                       [--camera auto|source|framing] [--crease DEG] [--verbose]\n"
+                "                       [--camera auto|source|framing] [--crease DEG] [--verbose] [--lang en|pt_BR]\n"
                 "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
                 "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
                 "  vertex splits that refine it back to the full mesh. Its textures are written\n"
@@ -317,7 +317,7 @@ constexpr StringEntry kViewerStrings[] = {
                 "                  normals the model has (default: the model's normals, else 40)\n"
                 "  --verbose       every note and warning, not one line per kind\n",
                 "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R] [--up EIXO]\n"
-                "                     [--camera auto|source|framing] [--crease GRAUS] [--verbose]\n"
+                "                     [--camera auto|source|framing] [--crease GRAUS] [--verbose] [--lang en|pt_BR]\n"
                 "  Lê um arquivo de malha (OBJ com MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) e\n"
                 "  grava uma cena 3DP progressiva: uma malha base simplificada, transmitida primeiro,\n"
                 "  e depois as divisões de vértices que a refinam até a malha completa. As texturas\n"
