@@ -80,6 +80,10 @@ void QtHost::showAbout() {
     if (dialogs_) dialogs_->showAbout();
 }
 
+void QtHost::runRaytraceDialog() {
+    if (dialogs_) dialogs_->runRaytraceDialog();
+}
+
 void QtHost::customEvent(QEvent* event) {
     if (event->type() != PostedMessageEvent::EventType()) return;
     if (client_) client_->OnMessage(static_cast<PostedMessageEvent*>(event)->message);

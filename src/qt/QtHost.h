@@ -25,6 +25,7 @@ public:
     virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
     virtual std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) = 0;
     virtual void showAbout() = 0;
+    virtual void runRaytraceDialog() {}
 };
 
 class QtHost final : public QObject, public Host {
@@ -69,6 +70,7 @@ public:
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
 
     void setDialogs(HostDialogs* dialogs) { dialogs_ = dialogs; }
 

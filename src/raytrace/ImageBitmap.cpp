@@ -89,10 +89,10 @@ std::vector<uint8_t> BitmapDib(const ImageBitmap& bitmap) {
     return dib;
 }
 
-int32_t AspectCorrectWindowWidth(const ImageBitmap& bitmap, int32_t windowWidth, int32_t clientWidth,
+int32_t AspectCorrectWindowWidth(int32_t pictureWidth, int32_t pictureHeight, int32_t windowWidth, int32_t clientWidth,
                                  int32_t clientHeight) {
-    if (bitmap.empty() || bitmap.height <= 0) return windowWidth;
-    const int64_t client = static_cast<int64_t>(bitmap.width) * clientHeight / bitmap.height;
+    if (pictureHeight <= 0) return windowWidth;
+    const int64_t client = static_cast<int64_t>(pictureWidth) * clientHeight / pictureHeight;
     return static_cast<int32_t>(client + (windowWidth - clientWidth));
 }
 

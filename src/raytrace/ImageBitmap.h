@@ -43,8 +43,9 @@ bool SaveBitmapTga(const ImageBitmap& bitmap, const std::string& path);
 std::vector<uint8_t> BitmapDib(const ImageBitmap& bitmap);
 
 // "Correct aspect": the window width that gives a client area of `clientHeight` the
-// bitmap's aspect ratio, keeping the frame (window width - client width).
-int32_t AspectCorrectWindowWidth(const ImageBitmap& bitmap, int32_t windowWidth, int32_t clientWidth,
+// picture's aspect ratio, keeping the frame (window width - client width). The window
+// width as it is for a picture without height.
+int32_t AspectCorrectWindowWidth(int32_t pictureWidth, int32_t pictureHeight, int32_t windowWidth, int32_t clientWidth,
                                  int32_t clientHeight);
 
 } // namespace vistrel

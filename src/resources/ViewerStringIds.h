@@ -196,4 +196,14 @@ inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
+// The RayTrace dialog and the Image View.
+inline constexpr int kStringDialogNeedsInteger = 62900;  // %1 least, %2 most
+inline constexpr int kStringRenderNoPicture = 62901;     // %1 width, %2 height
+
+// `vistrel view --call`.
+inline constexpr int kStringCallUnknown = 62910;         // %1 method, %2 the nearest known one
+inline constexpr int kStringCallTakesNoArgument = 62911; // %1 method
+inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
+inline constexpr int kStringCallNotRun = 62913;
+
 } // namespace vistrel

@@ -99,7 +99,7 @@ TEST(ImageBitmap, NothingToShowSaveOrCopyWithoutBits) {
     ImageBitmap bitmap;
     EXPECT_FALSE(BuildImageBitmap(Texture(), 6, 4, bitmap)); // an image without rows
     EXPECT_TRUE(bitmap.empty());
-    EXPECT_EQ(AspectCorrectWindowWidth(none, 300, 300, 300), 300);
+    EXPECT_EQ(AspectCorrectWindowWidth(0, 0, 300, 300, 300), 300);
     // An unwritable place: false, and the bitmap stays as it was.
     ASSERT_TRUE(BuildImageBitmap(Gradient(16, 16), 16, 16, bitmap));
     EXPECT_FALSE(SaveBitmapTga(bitmap, "/nonexistent-folder/picture.tga"));
@@ -107,11 +107,9 @@ TEST(ImageBitmap, NothingToShowSaveOrCopyWithoutBits) {
 }
 
 TEST(ImageBitmap, CorrectAspectKeepsTheFrame) {
-    ImageBitmap bitmap;
-    ASSERT_TRUE(BuildImageBitmap(Gradient(320, 240), 320, 240, bitmap));
-    EXPECT_EQ(AspectCorrectWindowWidth(bitmap, 300, 300, 300), 400);      // a 300 x 300 client
-    EXPECT_EQ(AspectCorrectWindowWidth(bitmap, 316, 300, 300), 416);      // with an 8-pixel border
-    EXPECT_EQ(AspectCorrectWindowWidth(bitmap, 500, 500, 100), 133);      // integer arithmetic
+    EXPECT_EQ(AspectCorrectWindowWidth(320, 240, 300, 300, 300), 400); // a 300 x 300 client
+    EXPECT_EQ(AspectCorrectWindowWidth(320, 240, 316, 300, 300), 416); // with an 8-pixel border
+    EXPECT_EQ(AspectCorrectWindowWidth(320, 240, 500, 500, 100), 133); // integer arithmetic
 }
 
 } // namespace
