@@ -1,5 +1,6 @@
 #include "app/ViewCommand.h"
 
+#include "app/ControlCalls.h"
 #include "app/ControlSetup.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
@@ -9,22 +10,32 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace vistrel::app {
 
 namespace {
 
-std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options, std::string& recordPath) {
+std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options, std::string& recordPath,
+                                    std::vector<ControlCall>& calls) {
     std::string error;
     if (!TakeControlOptions(arguments, options, error)) return Fail(error);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--record") {
+        if (argument == "--record" || argument == "--call") {
             if (i + 1 >= arguments.size()) return Fail(resources::FormatString(kStringOptionNeedsValue, {argument}));
-            recordPath = arguments[++i];
+            if (argument == "--record") {
+                recordPath = arguments[++i];
+                continue;
+            }
+            ControlCall call;
+            if (!ParseControlCall(arguments[++i], call, error)) return Fail(error);
+            calls.push_back(std::move(call));
             continue;
         }
         if (argument == "--help" || argument == "-h") {
@@ -39,12 +50,34 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
     return std::nullopt;
 }
 
+// Once the scene and its textures have arrived, the calls run in order from the event
+// loop (not inside the control's own message handling), as a page's script would. A
+// scene that never arrives runs none and says so.
+void ScheduleControlCalls(VistrelWidget& widget, std::vector<ControlCall> calls) {
+    if (calls.empty()) return;
+    auto pending = std::make_shared<std::vector<ControlCall>>(std::move(calls));
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(&widget, &VistrelWidget::DownloadEnd, &widget, [&widget, pending, started] {
+        if (std::exchange(*started, true)) return;
+        QTimer::singleShot(0, &widget, [&widget, pending] {
+            for (const ControlCall& call : *pending)
+                if (!RunControlCall(widget, call)) Fail(resources::FormatString(kStringCallFailed, {call.text}));
+        });
+    });
+    QObject::connect(&widget.host(), &QtHost::messageHandled, &widget, [&widget, started] {
+        if (*started || widget.control().downloadsRunning() || widget.control().pendingDownloadEnds() != 0) return;
+        *started = true;
+        Fail(std::string(resources::LoadString(kStringCallNotRun)));
+    });
+}
+
 } // namespace
 
 int RunViewCommand(int argc, char** argv, Arguments arguments) {
     ControlOptions options;
     std::string recordPath;
-    if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath)) return *exitCode;
+    std::vector<ControlCall> calls;
+    if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath, calls)) return *exitCode;
 
     QApplication application(argc, argv);
     // Qt's own texts (dialog buttons, file dialogs) in the same language as ours.
@@ -62,6 +95,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         QString why;
         if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
     }
+    ScheduleControlCalls(window.viewer(), std::move(calls));
     window.show();
     window.viewer().setFilename(QString::fromStdString(options.location));
     const int exitCode = application.exec();

@@ -13,6 +13,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace vistrel {
 
@@ -72,6 +73,7 @@ void QtHost::showMessage(const std::string& text, MessageIcon icon) {
 }
 
 std::optional<std::string> QtHost::askSaveFileName(const std::string& filter, const std::string& defaultExtension) {
+    if (nextSaveAnswer_) return std::exchange(nextSaveAnswer_, std::nullopt);
     if (!dialogs_) return std::nullopt;
     return dialogs_->askSaveFileName(filter, defaultExtension);
 }

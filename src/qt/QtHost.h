@@ -73,6 +73,9 @@ public:
     void runRaytraceDialog() override;
 
     void setDialogs(HostDialogs* dialogs) { dialogs_ = dialogs; }
+    // The answer of the next save dialog, given in advance (a script that names the file):
+    // that dialog is not shown.
+    void answerNextSaveDialog(const std::string& path) { nextSaveAnswer_ = path; }
 
 signals:
     void invalidated();
@@ -91,6 +94,7 @@ protected:
 private:
     HostClient* client_ = nullptr;
     HostDialogs* dialogs_ = nullptr;
+    std::optional<std::string> nextSaveAnswer_;
     QNetworkAccessManager* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;

@@ -68,6 +68,7 @@ QLineEdit* NumberEdit(int id) {
     auto* edit = Numbered(new QLineEdit, id);
     edit->setMaxLength(6);
     edit->setAlignment(Qt::AlignRight);
+    edit->setMaximumWidth(DialogUnitsToPixels(*edit, 32, 0).width()); // the template's edits: six digits
     return edit;
 }
 
@@ -94,6 +95,7 @@ void CRayTraceDialog::BuildControls() {
     fileRow->addWidget(new QLabel(LoadQDialogText("raytrace.filename")));
     fileName_ = Numbered(new QLineEdit, 203);
     fileName_->setReadOnly(true);
+    fileName_->setFocusPolicy(Qt::ClickFocus); // the dialog opens with the first number focused
     fileRow->addWidget(fileName_, 1);
     browse_ = Numbered(new QPushButton(LoadQDialogText("raytrace.browse")), 1044);
     browse_->setAutoDefault(false);
