@@ -1,12 +1,17 @@
 #include "app/ControlCalls.h"
 
+#include "app/CommandLine.h"
 #include "qt/VistrelWidget.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <numeric>
+#include <utility>
 
 namespace vistrel::app {
 
@@ -89,6 +94,24 @@ bool RunControlCall(VistrelWidget& widget, const ControlCall& call) {
     }
     widget.AboutBox();
     return true;
+}
+
+void ScheduleControlCalls(VistrelWidget& widget, std::vector<ControlCall> calls) {
+    if (calls.empty()) return;
+    auto pending = std::make_shared<std::vector<ControlCall>>(std::move(calls));
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(&widget, &VistrelWidget::DownloadEnd, &widget, [&widget, pending, started] {
+        if (std::exchange(*started, true)) return;
+        QTimer::singleShot(0, &widget, [&widget, pending] {
+            for (const ControlCall& call : *pending)
+                if (!RunControlCall(widget, call)) Fail(resources::FormatString(kStringCallFailed, {call.text}));
+        });
+    });
+    QObject::connect(&widget.host(), &QtHost::messageHandled, &widget, [&widget, started] {
+        if (*started || widget.control().downloadsRunning() || widget.control().pendingDownloadEnds() != 0) return;
+        *started = true;
+        Fail(std::string(resources::LoadString(kStringCallNotRun)));
+    });
 }
 
 } // namespace vistrel::app

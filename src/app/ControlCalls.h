@@ -37,4 +37,10 @@ std::string NearestName(std::string_view name, const std::vector<std::string_vie
 // Calls the method on the widget; false when the method reports a failure.
 bool RunControlCall(VistrelWidget& widget, const ControlCall& call);
 
+// Once the widget's scene and its textures have arrived (DownloadEnd), runs the calls in
+// order from the event loop (not inside the control's own message handling), printing a
+// line on standard error for each that fails. When the downloads end without the scene,
+// none runs and a line says so.
+void ScheduleControlCalls(VistrelWidget& widget, std::vector<ControlCall> calls);
+
 } // namespace vistrel::app

@@ -10,12 +10,9 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
-#include <memory>
-#include <utility>
 
 namespace vistrel::app {
 
@@ -48,27 +45,6 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
     }
     if (options.location.empty()) options.location = VISTREL_SAMPLE_SCENE;
     return std::nullopt;
-}
-
-// Once the scene and its textures have arrived, the calls run in order from the event
-// loop (not inside the control's own message handling), as a page's script would. A
-// scene that never arrives runs none and says so.
-void ScheduleControlCalls(VistrelWidget& widget, std::vector<ControlCall> calls) {
-    if (calls.empty()) return;
-    auto pending = std::make_shared<std::vector<ControlCall>>(std::move(calls));
-    auto started = std::make_shared<bool>(false);
-    QObject::connect(&widget, &VistrelWidget::DownloadEnd, &widget, [&widget, pending, started] {
-        if (std::exchange(*started, true)) return;
-        QTimer::singleShot(0, &widget, [&widget, pending] {
-            for (const ControlCall& call : *pending)
-                if (!RunControlCall(widget, call)) Fail(resources::FormatString(kStringCallFailed, {call.text}));
-        });
-    });
-    QObject::connect(&widget.host(), &QtHost::messageHandled, &widget, [&widget, started] {
-        if (*started || widget.control().downloadsRunning() || widget.control().pendingDownloadEnds() != 0) return;
-        *started = true;
-        Fail(std::string(resources::LoadString(kStringCallNotRun)));
-    });
 }
 
 } // namespace
