@@ -46,6 +46,8 @@ public:
 
     // The picture as the window shows it (null without one).
     QImage picture();
+    // Keeps the window's place for the next view of the process (as it closes).
+    void RememberPosition();
 
     // What the process remembers between views.
     static bool stretchToWindow();
@@ -61,9 +63,7 @@ protected:
 
 private:
     class Canvas;
-    friend class CRayTraceDialog;
     void BuildMenus();
-    void RememberPosition();
 
     RenderSession& session_;
     DialogPrompts& prompts_;

@@ -99,6 +99,7 @@ void CRayTraceDialog::BuildControls() {
     fileRow->addWidget(fileName_, 1);
     browse_ = Numbered(new QPushButton(LoadQDialogText("raytrace.browse")), 1044);
     browse_->setAutoDefault(false);
+    browse_->setMaximumWidth(DialogUnitsToPixels(*browse_, 20, 0).width());
     fileRow->addWidget(browse_);
     layout->addLayout(fileRow);
 
