@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 namespace vistrel {
 namespace {
@@ -310,6 +311,57 @@ TEST_F(RayTraceDialogTest, TheImageViewKeepsItsPictureModeAndPlace) {
     EXPECT_EQ(view->picture().size(), QSize(320, 240));
     EXPECT_FALSE(view->saveAction()->isEnabled()) << "grayed when a view opens";
     view->SetStretchToWindow(false); // back to the process's first mode for the other tests
+}
+
+TEST_F(RayTraceDialogTest, YesJustAsTheRenderEndsDoesNothingMore) {
+    UseCustomSize(16, 16);
+    Click(1);
+    // The render ends while the question is up (its end is handled meanwhile).
+    dialog->prompts().askYesNo = [this](QWidget*, const QString&) {
+        WaitForRenderEnd();
+        return true;
+    };
+    Click(2);
+    EXPECT_FALSE(dialog->rendering());
+    EXPECT_FALSE(dialog->session().cancelRequested());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(Control<QPushButton>(2)->isEnabled());
+    EXPECT_EQ(Control<QPushButton>(2)->text(), Loaded(resources::ids::kButtonClose));
+    ASSERT_NE(dialog->imageView(), nullptr);
+    EXPECT_EQ(ViewPictureSize(), QSize(16, 16));
+}
+
+// The widgets' side of the worker: renders with Cancel, the Image View opened and closed
+// and the dialog closed at random moments, as fast as the event loop goes.
+TEST_F(RayTraceDialogTest, RandomClicksDuringRendersNeitherHangNorCrash) {
+    std::mt19937 random(7);
+    answerYes = true;
+    for (int round = 0; round < 12; ++round) {
+        UseCustomSize(320 + 64 * (round % 4), 240);
+        SetText(1035, QString::number(round % 3));
+        Click(1);
+        QElapsedTimer clock;
+        clock.start();
+        while (dialog->rendering() && clock.elapsed() < 30000) {
+            switch (random() % 5) {
+            case 0: Click(1081); break; // Image...
+            case 1:
+                if (dialog->imageView()) dialog->imageView()->close();
+                break;
+            case 2:
+                if (random() % 3 == 0) Click(2); // Cancel, answered Yes
+                break;
+            default: break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        ASSERT_TRUE(WaitForRenderEnd()) << round;
+        if (round % 4 == 3) { // the dialog closes and the next one opens
+            dialog->reject();
+            EXPECT_FALSE(dialog->isVisible());
+            Open(QSize(320, 240));
+        }
+    }
 }
 
 // Runs `step` on the next modal dialog as soon as it is up.
