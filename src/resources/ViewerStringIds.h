@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
 inline constexpr int kStringCannotWrite = 62015;       // %1 path

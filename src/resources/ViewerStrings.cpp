@@ -162,8 +162,6 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
                 "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
     StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},
-    StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
-                "Raytrace não está disponível nesta versão."},
 
     // Stream problems, in the order of StreamProblem.
     StringEntry{kStringStreamProblemFirst + 0, "%1: not a 3DP file (its first two bytes are not the signature 2C 0A)",
