@@ -2,6 +2,8 @@
 
 #include "app/ControlCalls.h"
 #include "app/ControlSetup.h"
+#include "app/PropertyHelp.h"
+#include "app/ModelInput.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"
@@ -13,6 +15,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vistrel::app {
 
@@ -36,7 +39,7 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
             continue;
         }
         if (argument == "--help" || argument == "-h") {
-            std::printf("%s\n", std::string(resources::LoadString(kStringViewUsage)).c_str());
+            std::printf("%s\n%s\n", std::string(resources::LoadString(kStringViewUsage)).c_str(), PropertyHelpText().c_str());
             return 0;
         }
         if ((argument.size() > 1 && argument[0] == '-') || !options.location.empty())
@@ -47,6 +50,17 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
     return std::nullopt;
 }
 
+// Without a display Qt would abort in QApplication's constructor with a text about
+// reinstalling the application. A platform chosen with QT_QPA_PLATFORM (offscreen, vnc)
+// needs none.
+bool HasDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunViewCommand(int argc, char** argv, Arguments arguments) {
@@ -55,6 +69,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
     std::vector<ControlCall> calls;
     if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath, calls)) return *exitCode;
 
+    if (!HasDisplay()) return Fail(std::string(resources::LoadString(kStringViewNoDisplay)));
     QApplication application(argc, argv);
     // Qt's own texts (dialog buttons, file dialogs) in the same language as ours.
     QTranslator qtTexts;
@@ -71,10 +86,25 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         QString why;
         if (!recorder.open(QString::fromStdString(recordPath), why)) return Fail(why.toStdString());
     }
+    // What the command line chose wins over the first scene's own settings.
+    QObject::connect(&window.viewer(), &VistrelWidget::StaticDownloadEnd, &window, [&control, &options] {
+        std::string ignored; // checked when they were first applied
+        ReapplyOverFile(control, options, ignored);
+    }, Qt::SingleShotConnection);
     ScheduleControlCalls(window.viewer(), std::move(calls));
     window.show();
-    window.viewer().setFilename(QString::fromStdString(options.location));
-    const int exitCode = application.exec();
+    int exitCode = 0;
+    {
+        // Every open (the command line's, File > Open, a drop) goes through the model opener,
+        // which converts a model first; a new one stops a conversion still running.
+        std::unique_ptr<ModelOpener> opener;
+        window.setOpener([&](const QString& location) {
+            opener.reset();
+            opener = std::make_unique<ModelOpener>(window.viewer(), location.toStdString(), options.modelSize);
+        });
+        window.Open(QString::fromStdString(options.location));
+        exitCode = application.exec();
+    }
 
     if (!options.propertyFile.isEmpty()) {
         PropertyBag bag;

@@ -5,6 +5,7 @@
 
 #include "interaction/DragNavigation.h"
 #include "interaction/LookAtGlide.h"
+#include "interaction/OrbitAndZoom.h"
 #include "interaction/SelectionPick.h"
 #include "refine/NormalRefresh.h"
 #include "resources/StringTable.h"
@@ -93,6 +94,12 @@ void CVistrelCtrl::OnLButtonUp(int, int, KeyModifiers) {
     if (!interaction_.dragging) return;
     interaction_.dragging = false;
     host_.setCapture(false);
+}
+
+void CVistrelCtrl::OnMouseWheel(float notches) {
+    if (notches == 0.0f || (scene_.objectCount() == 0 && scene_.cameraCount() == 0)) return;
+    const EyeAndTarget next = WheelStep(scene_.view, notches);
+    SetView(next.eye, next.target);
 }
 
 void CVistrelCtrl::OnMButtonDown(int x, int y, KeyModifiers) {

@@ -106,6 +106,9 @@ public:
     void OnLButtonUp(int x, int y, KeyModifiers keys);
     void OnMButtonDown(int x, int y, KeyModifiers keys);
     void OnRButtonDown(int x, int y, KeyModifiers keys);
+    // The mouse wheel: the eye moves along the view direction, `notches` towards the scene
+    // (negative: away); one notch is one click of a common wheel.
+    void OnMouseWheel(float notches);
     const InteractionState& interaction() const { return interaction_; }
 
     // Host callbacks -----------------------------------------------------------------------

@@ -86,7 +86,7 @@ void CTexturePathProperty::CreateGreyTexture() {
 // The image memory is taken once the whole file is in and can hold the levels it claims.
 bool CTexturePathProperty::AllocateImage(Texture& texture) {
     WlmError error;
-    if (!CheckWlmLevelsCanFit(header_, cache().GetLength() - kWlmHeaderSize, error)) {
+    if (!CheckWlmLevelsCanFit(header_, cache().bytes().subspan(kWlmHeaderSize), error)) {
         Refuse(error);
         return false;
     }

@@ -316,7 +316,7 @@ bool DecodeWlm(std::span<const uint8_t> file, Texture& texture, WlmError& error,
     WlmHeader header;
     if (!ReadWlmHeader(source, header, error)) return false;
     // A 40-byte header may claim 16384 x 16384: nothing is allocated for levels not there.
-    if (!CheckWlmLevelsCanFit(header, source.remaining(), error)) return false;
+    if (!CheckWlmLevelsCanFit(header, file.subspan(kWlmHeaderSize), error)) return false;
     if (!Allocate(texture, header.width, header.height)) {
         error = WlmError{WlmProblem::CannotAllocateImage,
                          {std::to_string(header.width), std::to_string(header.height)}, 8, -1};

@@ -52,7 +52,8 @@ bool ValidateWlmHeader(const WlmHeader& header, WlmError& error) {
     return true;
 }
 
-bool CheckWlmLevelsCanFit(const WlmHeader& header, uint64_t bytesAfterHeader, WlmError& error) {
+bool CheckWlmLevelsCanFit(const WlmHeader& header, std::span<const uint8_t> afterHeader, WlmError& error) {
+    const uint64_t bytesAfterHeader = afterHeader.size();
     // Reported as the decoder would report it on reaching level 0.
     constexpr uint64_t kLeastLevelBytes = kWlmLevelHeaderSize + 8; // header and the two byte counts
     const uint64_t levels = static_cast<uint64_t>(std::max(header.levelCount, 0));
@@ -65,7 +66,13 @@ bool CheckWlmLevelsCanFit(const WlmHeader& header, uint64_t bytesAfterHeader, Wl
         error = WlmError{WlmProblem::BaseByteCountMissing, {}, kWlmHeaderSize, 0};
         return false;
     }
-    return true;
+    // The base block's stored byte count L: the decoder takes L or L + 1 bytes, so at
+    // least L must follow the count.
+    const uint64_t stored = uint64_t{afterHeader[0]} | uint64_t{afterHeader[1]} << 8 | uint64_t{afterHeader[2]} << 16 |
+                            uint64_t{afterHeader[3]} << 24;
+    if (stored <= bytesAfterHeader - 4) return true;
+    error = WlmError{WlmProblem::BaseBlockTruncated, {std::to_string(kWlmHeaderSize + 4), "0"}, kWlmHeaderSize + 4, 0};
+    return false;
 }
 
 uint64_t WlmFileSizeBound(const WlmHeader& header) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,12 @@ int64_t BaseBufferSize(int32_t baseWidth, int32_t baseHeight);
 // (offset = the offending field's offset in the header) and returns false when refused.
 bool ValidateWlmHeader(const WlmHeader& header, WlmError& error);
 
-// Checks that `bytesAfterHeader` can hold the levels the header announces (a byte count
-// for the base, and at least a 16-byte header and two byte counts for each refinement
-// level), so that nothing is allocated for an image whose data is not there. False with
-// BaseByteCountMissing or LevelsCannotFit (level 0, at the end of the header) otherwise.
-bool CheckWlmLevelsCanFit(const WlmHeader& header, uint64_t bytesAfterHeader, WlmError& error);
+// Checks that the bytes after the header can hold the levels the header announces (a
+// byte count for the base and the base block it counts, and at least a 16-byte header and
+// two byte counts for each refinement level), so that nothing is allocated for an image
+// whose data is not there. False with LevelsCannotFit, BaseByteCountMissing or
+// BaseBlockTruncated (level 0) otherwise.
+bool CheckWlmLevelsCanFit(const WlmHeader& header, std::span<const uint8_t> afterHeader, WlmError& error);
 
 // The most bytes a valid file with this header can take: every level's fields and
 // trailer, and its coded blocks at two bytes a symbol (an adaptive coder with 16-bit

@@ -1,5 +1,6 @@
 #include "qt/QtHost.h"
 
+#include "qt/MemoryNetwork.h"
 #include "qt/QtDownload.h"
 
 #include "resources/StringTable.h"
@@ -33,7 +34,7 @@ public:
 } // namespace
 
 QtHost::QtHost(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)), baseDirectory_(QDir::currentPath()) {
+    : QObject(parent), network_(new MemoryNetwork(this)), baseDirectory_(QDir::currentPath()) {
     clock_.start();
 }
 
@@ -50,6 +51,11 @@ QUrl QtHost::ResolveLocation(const QString& path, std::string* refusal) const {
     QString local = path;
     local.replace('\\', '/');
     return QUrl::fromLocalFile(QDir(baseDirectory_).absoluteFilePath(local));
+}
+
+void QtHost::serveFromMemory(const std::string& path, const std::vector<uint8_t>& bytes) {
+    network_->serve(ResolveLocation(QString::fromStdString(path)),
+                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 std::unique_ptr<DownloadHandle> QtHost::openDownload(const std::string& path, DownloadSink& sink) {

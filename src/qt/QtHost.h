@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 class QNetworkAccessManager;
 
 namespace vistrel {
+
+class MemoryNetwork;
 
 // The dialogs the control's methods open. The widget layer provides them; a host
 // without a window (vistrel info, render) answers as a user who cancels.
@@ -48,6 +51,10 @@ public:
     // directory. Any other scheme (ftp:, data:, ...) gives an invalid URL, and `refusal`
     // says why.
     QUrl ResolveLocation(const QString& path, std::string* refusal = nullptr) const;
+
+    // Downloads of `path` (resolved as above) get these bytes instead of the file's: a
+    // model converted in memory streams like a file.
+    void serveFromMemory(const std::string& path, const std::vector<uint8_t>& bytes);
 
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
@@ -95,7 +102,7 @@ private:
     HostClient* client_ = nullptr;
     HostDialogs* dialogs_ = nullptr;
     std::optional<std::string> nextSaveAnswer_;
-    QNetworkAccessManager* network_;
+    MemoryNetwork* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;
     DownloadLimits limits_;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace vistrel {
 
@@ -90,6 +91,12 @@ void VistrelWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = DevicePosition(event);
     control_->OnLButtonUp(at.x(), at.y(), KeysOf(event));
+}
+
+// One notch of a common wheel is 120 eighths of a degree; touchpads send fractions.
+void VistrelWidget::wheelEvent(QWheelEvent* event) {
+    control_->OnMouseWheel(static_cast<float>(event->angleDelta().y()) / 120.0f);
+    event->accept();
 }
 
 void VistrelWidget::showMessage(const std::string& text, MessageIcon icon) {

@@ -177,6 +177,19 @@ TEST_F(ModelDownload, TheTransferStopsOnceEveryAnnouncedSplitIsIn) {
     }
 }
 
+// A base scene larger than a download may keep is refused at its header, before the
+// bytes are gathered, with the limit and the way to raise it.
+TEST_F(ModelDownload, ABaseSceneBeyondTheDownloadLimitIsRefusedAtItsHeader) {
+    host.limits.maxKeptBytes = 100;
+    Open();
+    Deliver(Range(0, 12));
+    EXPECT_TRUE(host.download(0).endedForSink);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("more than the 100 a download may keep"), std::string::npos) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("--max-download-mb"), std::string::npos) << host.errors[0];
+    EXPECT_EQ(control.scene().objectCount(), 0);
+}
+
 TEST_F(ModelDownload, StreamCutShortKeepsWhatArrivedAndSaysSo) {
     Open();
     const uint64_t cut = layout.at("split 2") + 20; // inside the third record

@@ -277,3 +277,32 @@ TEST(WlmDecoder, LevelByLevelDecodingNeedsRowsOfTheImageSize) {
 
 } // namespace
 } // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// A 40-byte header may claim the largest image: nothing is allocated until the bytes the
+// levels need are there, so a few forged headers cannot take gigabytes.
+TEST(WlmDecoder, AHeaderAloneAllocatesNoImage) {
+    std::vector<uint8_t> header;
+    for (uint32_t v : {kWlmMagic, 0u, uint32_t(kWlmMaxDimension), uint32_t(kWlmMaxDimension), uint32_t(kWlmMaxDimension),
+                       uint32_t(kWlmMaxDimension), 0u, 0u, 8u, uint32_t(kWlmMaxDimension) * kWlmMaxDimension * 3 + 4})
+        for (int k = 0; k < 4; ++k) header.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    struct Case { const char* name; std::vector<uint8_t> after; WlmProblem problem; };
+    const Case cases[] = {
+        {"the header alone", {}, WlmProblem::BaseByteCountMissing},
+        {"a base block of 1000 bytes that are not there", {0xE8, 0x03, 0, 0, 1, 2, 3}, WlmProblem::BaseBlockTruncated},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = header;
+        file.insert(file.end(), c.after.begin(), c.after.end());
+        Texture texture;
+        WlmError error;
+        EXPECT_FALSE(DecodeWlm(file, texture, error)) << c.name;
+        EXPECT_EQ(error.problem, c.problem) << c.name << ": " << error.ToString();
+        EXPECT_TRUE(texture.pixels.empty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace vistrel
