@@ -54,7 +54,6 @@ RenderSession::~RenderSession() { Shutdown(); }
 
 bool RenderSession::Start(Scene& scene, const Camera& view, const RenderSettings& settings, bool castShadows) {
     if (running()) return false;
-    Join();
     {
         std::lock_guard<std::mutex> lock(renderLock_);
         viewPicture_ = ImageBitmap();
