@@ -1,5 +1,6 @@
 #include "app/ViewCommand.h"
 
+#include "app/ControlCalls.h"
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
 #include "app/ModelInput.h"
@@ -20,14 +21,21 @@ namespace vistrel::app {
 
 namespace {
 
-std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options, std::string& recordPath) {
+std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options, std::string& recordPath,
+                                    std::vector<ControlCall>& calls) {
     std::string error;
     if (!TakeControlOptions(arguments, options, error)) return Fail(error);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--record") {
+        if (argument == "--record" || argument == "--call") {
             if (i + 1 >= arguments.size()) return Fail(resources::FormatString(kStringOptionNeedsValue, {argument}));
-            recordPath = arguments[++i];
+            if (argument == "--record") {
+                recordPath = arguments[++i];
+                continue;
+            }
+            ControlCall call;
+            if (!ParseControlCall(arguments[++i], call, error)) return Fail(error);
+            calls.push_back(std::move(call));
             continue;
         }
         if (argument == "--help" || argument == "-h") {
@@ -58,7 +66,8 @@ bool HasDisplay() {
 int RunViewCommand(int argc, char** argv, Arguments arguments) {
     ControlOptions options;
     std::string recordPath;
-    if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath)) return *exitCode;
+    std::vector<ControlCall> calls;
+    if (const auto exitCode = ParseViewOptions(std::move(arguments), options, recordPath, calls)) return *exitCode;
 
     if (!HasDisplay()) return Fail(std::string(resources::LoadString(kStringViewNoDisplay)));
     QApplication application(argc, argv);
@@ -82,6 +91,7 @@ int RunViewCommand(int argc, char** argv, Arguments arguments) {
         std::string ignored; // checked when they were first applied
         ReapplyOverFile(control, options, ignored);
     }, Qt::SingleShotConnection);
+    ScheduleControlCalls(window.viewer(), std::move(calls));
     window.show();
     int exitCode = 0;
     {

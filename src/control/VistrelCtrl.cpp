@@ -259,7 +259,9 @@ void CVistrelCtrl::raytrace() {
         host_.showMessage(std::string(resources::LoadString(resources::ids::kRaytraceNotReady)), MessageIcon::Warning);
         return;
     }
-    host_.showMessage(std::string(resources::LoadString(kStringRaytraceUnavailable)), MessageIcon::Information);
+    if (dialogmaterial_) setDialogmaterial(false); // the Materials dialog closes first
+    PrepareRaytrace();
+    host_.runRaytraceDialog();
 }
 
 void CVistrelCtrl::PrepareRaytrace() {

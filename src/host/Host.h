@@ -96,6 +96,9 @@ public:
     virtual std::optional<std::string> askSaveFileName(const std::string& filter,
                                                        const std::string& defaultExtension) = 0;
     virtual void showAbout() = 0;
+    // The RayTrace dialog over the control's scene, run modally: returns once the user has
+    // closed it. A host without a window has none.
+    virtual void runRaytraceDialog() {}
 };
 
 } // namespace vistrel

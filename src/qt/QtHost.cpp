@@ -14,6 +14,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace vistrel {
 
@@ -78,12 +79,17 @@ void QtHost::showMessage(const std::string& text, MessageIcon icon) {
 }
 
 std::optional<std::string> QtHost::askSaveFileName(const std::string& filter, const std::string& defaultExtension) {
+    if (nextSaveAnswer_) return std::exchange(nextSaveAnswer_, std::nullopt);
     if (!dialogs_) return std::nullopt;
     return dialogs_->askSaveFileName(filter, defaultExtension);
 }
 
 void QtHost::showAbout() {
     if (dialogs_) dialogs_->showAbout();
+}
+
+void QtHost::runRaytraceDialog() {
+    if (dialogs_) dialogs_->runRaytraceDialog();
 }
 
 void QtHost::customEvent(QEvent* event) {

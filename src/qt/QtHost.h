@@ -28,6 +28,7 @@ public:
     virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
     virtual std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) = 0;
     virtual void showAbout() = 0;
+    virtual void runRaytraceDialog() {}
 };
 
 class QtHost final : public QObject, public Host {
@@ -76,8 +77,12 @@ public:
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
 
     void setDialogs(HostDialogs* dialogs) { dialogs_ = dialogs; }
+    // The answer of the next save dialog, given in advance (a script that names the file):
+    // that dialog is not shown.
+    void answerNextSaveDialog(const std::string& path) { nextSaveAnswer_ = path; }
 
 signals:
     void invalidated();
@@ -96,6 +101,7 @@ protected:
 private:
     HostClient* client_ = nullptr;
     HostDialogs* dialogs_ = nullptr;
+    std::optional<std::string> nextSaveAnswer_;
     MemoryNetwork* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;

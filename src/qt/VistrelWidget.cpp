@@ -1,5 +1,6 @@
 #include "qt/VistrelWidget.h"
 
+#include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringTable.h"
 
@@ -120,6 +121,11 @@ std::optional<std::string> VistrelWidget::askSaveFileName(const std::string& fil
 void VistrelWidget::showAbout() {
     QMessageBox::about(this, FromUtf8(resources::LoadDialogText("about.caption")),
                        FromUtf8(resources::LoadDialogText("about.version")));
+}
+
+void VistrelWidget::runRaytraceDialog() {
+    CRayTraceDialog dialog(control_->scene(), DeviceSize(), window());
+    dialog.exec();
 }
 
 QString QtFileFilter(const std::string& filter) {

@@ -87,6 +87,7 @@ private:
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
 
     QSize DeviceSize() const;
     QPoint DevicePosition(const QMouseEvent* event) const;

@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
 inline constexpr int kStringCannotWrite = 62015;       // %1 path
@@ -226,5 +225,15 @@ inline constexpr int kStringFilterAllFiles = 62705;
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
+
+// The RayTrace dialog and the Image View.
+inline constexpr int kStringDialogNeedsInteger = 62900;  // %1 least, %2 most
+inline constexpr int kStringRenderNoPicture = 62901;     // %1 width, %2 height
+
+// `vistrel view --call`.
+inline constexpr int kStringCallUnknown = 62910;         // %1 method, %2 the nearest known one
+inline constexpr int kStringCallTakesNoArgument = 62911; // %1 method
+inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
+inline constexpr int kStringCallNotRun = 62913;
 
 } // namespace vistrel

@@ -88,14 +88,22 @@ constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
     StringEntry{kStringRenderWritten, "wrote %1 (%2 x %3)", "gravado %1 (%2 x %3)"},
     StringEntry{kStringViewUsage,
-                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
+                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS]\n"
+                "                    [--call METHOD[=ARG] ...] [--lang en|pt_BR]\n"
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
+                "  --call METHOD[=ARG]  once the scene and its textures have arrived, call the control's\n"
+                "                    methods in order, as a page's script would: raytrace, save3DP=PATH,\n"
+                "                    save3DS=PATH, save[=PATH] (PATH answers its question), AboutBox\n"
                 "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
                 "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
-                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
+                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS]\n"
+                "                  [--call MÉTODO[=ARG] ...] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
+                "  --call MÉTODO[=ARG]  quando a cena e as texturas tiverem chegado, chama os métodos do\n"
+                "                    controle em ordem, como o script de uma página: raytrace, save3DP=CAMINHO,\n"
+                "                    save3DS=CAMINHO, save[=CAMINHO] (CAMINHO responde à pergunta), AboutBox\n"
                 "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
@@ -163,8 +171,6 @@ constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
                 "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
     StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},
-    StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
-                "Raytrace não está disponível nesta versão."},
 
     // Stream problems, in the order of StreamProblem.
     StringEntry{kStringStreamProblemFirst + 0, "%1: not a 3DP file (its first two bytes are not the signature 2C 0A)",
@@ -687,6 +693,19 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
     StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
                 "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
+    // The RayTrace dialog: its range message for the numbers it takes, and a render that
+    // could not have the memory for its picture.
+    StringEntry{kStringDialogNeedsInteger, "Please enter an integer between %1 and %2.",
+                "Digite um número inteiro entre %1 e %2."},
+    StringEntry{kStringRenderNoPicture, "Not enough memory for a %1 x %2 picture.",
+                "Memória insuficiente para uma imagem de %1 x %2."},
+    // `vistrel view --call`.
+    StringEntry{kStringCallUnknown, "--call: unknown method %1 (did you mean %2?)",
+                "--call: método desconhecido %1 (quis dizer %2?)"},
+    StringEntry{kStringCallTakesNoArgument, "--call %1 takes no argument", "--call %1 não aceita argumento"},
+    StringEntry{kStringCallFailed, "--call %1 failed", "--call %1 falhou"},
+    StringEntry{kStringCallNotRun, "the scene did not arrive: the --call methods were not run",
+                "a cena não chegou: os métodos de --call não foram executados"},
 };
 
 } // namespace

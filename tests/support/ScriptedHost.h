@@ -42,6 +42,7 @@ public:
     void AdvanceClock(uint32_t ms);
     void reportError(const std::string& text) override { errors.push_back(text); }
     void showMessage(const std::string& text, MessageIcon icon) override { messages.emplace_back(text, icon); }
+    void runRaytraceDialog() override { ++raytraceDialogs; }
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override { ++aboutBoxes; }
 
@@ -69,6 +70,7 @@ public:
     std::vector<std::pair<int, int>> timers; // running timers: id, interval
     std::vector<uint32_t> timerDue;          // when each running timer ticks next
     std::vector<std::pair<std::string, MessageIcon>> messages;
+    int raytraceDialogs = 0; // RayTrace dialogs run
     int aboutBoxes = 0;
     bool captured = false;
     std::vector<std::string> statusLines;
