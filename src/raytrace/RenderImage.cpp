@@ -33,6 +33,21 @@ uint8_t ChannelByte(float value) {
     return static_cast<uint8_t>(scaled);
 }
 
+double FocalLength(const Camera& view, int32_t height) {
+    return (height / 2.0) / std::tan(view.fov / 2.0 * kDegreesToRadians);
+}
+
+Vec3 DirectionThrough(const Camera& view, double focal, int32_t width, int32_t height, double px, double py) {
+    const double ax = std::atan((px - width / 2.0) / focal);
+    const double ay = std::atan((py - height / 2.0) / focal);
+    const Vec3 cameraDirection{static_cast<float>(std::sin(ax) * std::cos(ay)),
+                               static_cast<float>(-std::sin(ay) * std::cos(ax)),
+                               static_cast<float>(std::cos(ax) * std::cos(ay))};
+    Vec3 direction = TransformPoint(view.cameraToWorld, cameraDirection); // a rotation: no translation
+    Normalize(direction);
+    return direction;
+}
+
 // Grid column or row `index` of `count` over `size` pixels.
 int32_t GridPixel(int32_t index, int32_t count, int32_t size) {
     return count < 2 ? 0 : static_cast<int32_t>(static_cast<int64_t>(index) * (size - 1) / (count - 1));
@@ -44,19 +59,11 @@ public:
     Renderer(const TraceContext& context, const Camera& view, const RenderSettings& settings, Texture& image)
         : context_(context), view_(view), settings_(settings), image_(image), width_(settings.width),
           height_(settings.height),
-          focal_((settings.height / 2.0) / std::tan(view.fov / 2.0 * kDegreesToRadians)) {}
+          focal_(FocalLength(view, settings.height)) {}
 
-    // The colour seen through the image point (px, py), in pixels from the top left
-    // corner of the image (a pixel's centre is at + 0.5). The ray is built from two
-    // angles, not from a flat image plane.
+    // The colour seen through the image point (px, py) (see PrimaryRayDirection).
     Vec3 TracePrimary(double px, double py) const {
-        const double ax = std::atan((px - width_ / 2.0) / focal_);
-        const double ay = std::atan((py - height_ / 2.0) / focal_);
-        const Vec3 cameraDirection{static_cast<float>(std::sin(ax) * std::cos(ay)),
-                                   static_cast<float>(-std::sin(ay) * std::cos(ax)),
-                                   static_cast<float>(std::cos(ax) * std::cos(ay))};
-        Vec3 direction = TransformPoint(view_.cameraToWorld, cameraDirection);
-        Normalize(direction);
+        const Vec3 direction = DirectionThrough(view_, focal_, width_, height_, px, py);
         Ray ray;
         ray.depth = settings_.maxRayDepth;
         ray.origin = view_.eye;
@@ -289,6 +296,10 @@ Texture SampleGrid(const Texture& image, int32_t cols, int32_t rows) {
             std::copy_n(source + 3 * static_cast<size_t>(GridPixel(k, cols, image.width)), 3, target + 3 * k);
     }
     return grid;
+}
+
+Vec3 PrimaryRayDirection(const Camera& view, int32_t width, int32_t height, double px, double py) {
+    return DirectionThrough(view, FocalLength(view, height), width, height, px, py);
 }
 
 std::string FormatElapsed(int64_t seconds) {

@@ -77,6 +77,14 @@ bool NeedsAntialiasing(const Texture& image, int32_t x, int32_t y, int32_t facto
 // a cancelled render saves. Sides below 2 are taken as 2.
 Texture SampleGrid(const Texture& image, int32_t cols, int32_t rows);
 
+// The unit direction of the primary ray through the image point (px, py) of a
+// width x height picture of the view, in pixels from its top left corner (a pixel's
+// centre is at + 0.5). It is built from two angles, not from a flat image plane: with
+// f = (height / 2) / tan(fov / 2), ax = atan((px - width / 2) / f) and
+// ay = atan((py - height / 2) / f), the camera-space direction is
+// (sin ax cos ay, -sin ay cos ax, cos ax cos ay).
+Vec3 PrimaryRayDirection(const Camera& view, int32_t width, int32_t height, double px, double py);
+
 // "hh:mm:ss" of a number of whole seconds.
 std::string FormatElapsed(int64_t seconds);
 
