@@ -199,7 +199,7 @@ void BM_OctreeBuild(benchmark::State& state) {
         BuildOctree(scene, 5, 11);
     }
     state.counters["faces"] = OctreeOf(scene)->faceCount();
-    state.counters["nodes"] = OctreeOf(scene)->nodeCount();
+    state.counters["nodes"] = OctreeOf(scene)->innerNodeCount() + OctreeOf(scene)->leafCount();
 }
 
 void BM_EmbreeCommit(benchmark::State& state) {

@@ -19,36 +19,42 @@ constexpr float kMiss = -1.0f;
 
 bool ParallelAxis(float d) { return !(d <= -kParallelEpsilon || d >= kParallelEpsilon); }
 
-int32_t SearchLeaf(const COctree& tree, const COctree::Node& leaf, Vec3 origin, Vec3 direction, bool cull,
-                   Vec3& hitPoint, float& distance) {
+// What a search keeps of its ray.
+struct SearchRay {
+    Vec3 origin;
+    Vec3 direction;
+    bool cull;
+};
+
+int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchRay& ray, Vec3& hitPoint,
+                   float& distance) {
     distance = kHuge;
     int32_t result = kNoFace;
-    const int32_t* items = tree.itemsOf(leaf);
+    const int32_t* items = tree.items() + leaf.firstItem;
     for (int32_t i = 0; i < leaf.itemCount; ++i) {
         const int32_t face = items[i];
-        if (IntersectTriangleWithin(tree.triangle(face), origin, direction, cull, kHitMargin, distance, hitPoint,
-                                    distance))
+        if (IntersectTriangleWithin(tree.triangle(face), ray.origin, ray.direction, ray.cull, kHitMargin, distance,
+                                    hitPoint, distance))
             result = face;
     }
     return result;
 }
 
-int32_t SearchNode(const COctree& tree, int32_t nodeIndex, Vec3 origin, Vec3 direction, bool cull, Vec3& hitPoint,
-                   float& distance) {
-    const COctree::Node& node = tree.node(nodeIndex);
-    if (node.itemCount != 0) return SearchLeaf(tree, node, origin, direction, cull, hitPoint, distance);
-    if (node.childBlock == COctree::kNoNode) return kNoFace;
-    const COctree::ChildBlock& block = tree.childBlock(node.childBlock);
+int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray,
+                   Vec3& hitPoint, float& distance) {
+    if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, hitPoint, distance);
+    if (ref == COctree::kNoChild) return kNoFace;
+    const COctree::InnerNode& node = tree.inner(ref);
 
     alignas(16) float exits[8];
-    ChildExitDistances(block, origin, direction, exits);
+    OctantExitDistances(boxMin, boxMax, ray.origin, ray.direction, exits);
     // The children worth visiting, sorted by (exit, index): insertion keeps equal exits
     // in index order.
     int order[8];
     int count = 0;
     for (int k = 0; k < 8; ++k) {
         const float e = exits[k];
-        if (block.child[k] == COctree::kNoNode || e == kMiss || !(e < kHuge)) continue;
+        if (node.child[k] == COctree::kNoChild || e == kMiss || !(e < kHuge)) continue;
         int at = count++;
         while (at > 0 && exits[order[at - 1]] > e) {
             order[at] = order[at - 1];
@@ -56,11 +62,15 @@ int32_t SearchNode(const COctree& tree, int32_t nodeIndex, Vec3 origin, Vec3 dir
         }
         order[at] = k;
     }
+    const Vec3 centre = BoxCentre(boxMin, boxMax);
     for (int i = 0; i < count; ++i) {
         const int k = order[i];
+        const Octant o = kOctants[k];
+        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
+        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
         Vec3 h;
         float t;
-        const int32_t found = SearchNode(tree, block.child[k], origin, direction, cull, h, t);
+        const int32_t found = SearchNode(tree, node.child[k], childMin, childMax, ray, h, t);
         if (found != kNoFace && t <= exits[k] + kExitSlack) {
             hitPoint = h;
             distance = t;
@@ -97,60 +107,103 @@ float BoxExitDistance(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction) {
     return tFar >= kBehindMargin ? tFar : kMiss;
 }
 
-void ChildExitDistances(const COctree::ChildBlock& block, Vec3 origin, Vec3 direction, float exits[8]) {
 #if defined(__SSE2__)
-    const float* mins[3] = {block.minX, block.minY, block.minZ};
-    const float* maxs[3] = {block.maxX, block.maxY, block.maxZ};
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    for (int half = 0; half < 8; half += 4) {
-        __m128 tNear = _mm_set1_ps(-kHuge);
-        __m128 tFar = _mm_set1_ps(kHuge);
-        __m128 missed = _mm_setzero_ps();
-        for (int k = 0; k < 3; ++k) {
-            const __m128 lo = _mm_loadu_ps(mins[k] + half);
-            const __m128 hi = _mm_loadu_ps(maxs[k] + half);
-            const __m128 ok = _mm_set1_ps(o[k]);
-            if (!ParallelAxis(d[k])) {
-                const __m128 dk = _mm_set1_ps(d[k]);
-                const __m128 t1 = _mm_div_ps(_mm_sub_ps(lo, ok), dk);
-                const __m128 t2 = _mm_div_ps(_mm_sub_ps(hi, ok), dk);
-                // Swapped only where t1 > t2 (a NaN pair stays as it is, as in the scalar test).
-                const __m128 swap = _mm_cmpgt_ps(t1, t2);
-                const __m128 entry = _mm_or_ps(_mm_and_ps(swap, t2), _mm_andnot_ps(swap, t1));
-                const __m128 exit = _mm_or_ps(_mm_and_ps(swap, t1), _mm_andnot_ps(swap, t2));
-                // max_ps(a, b) is a > b ? a : b, and min_ps(a, b) is a < b ? a : b: the
-                // scalar test's "replace when beyond", NaN never taken.
-                tNear = _mm_max_ps(entry, tNear);
-                tFar = _mm_min_ps(exit, tFar);
-                missed = _mm_or_ps(missed, _mm_cmpgt_ps(tNear, tFar));
-                missed = _mm_or_ps(missed, _mm_cmplt_ps(tFar, _mm_set1_ps(kBehindMargin)));
-            } else {
-                missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(ok, lo), _mm_cmpgt_ps(ok, hi)));
-            }
-        }
-        const __m128 result = _mm_or_ps(_mm_and_ps(missed, _mm_set1_ps(kMiss)), _mm_andnot_ps(missed, tFar));
-        _mm_storeu_ps(exits + half, result);
+namespace {
+
+// The slab test of four octants on one axis: t1, t2 are the distances to their low and
+// high bounds (or, on a parallel axis, lo and hi the bounds themselves).
+struct SlabLanes {
+    __m128 tNear = _mm_set1_ps(-kHuge);
+    __m128 tFar = _mm_set1_ps(kHuge);
+    __m128 missed = _mm_setzero_ps();
+
+    void Cross(__m128 t1, __m128 t2) {
+        // Swapped only where t1 > t2 (a NaN pair stays as it is, as in the scalar test).
+        const __m128 swap = _mm_cmpgt_ps(t1, t2);
+        const __m128 entry = _mm_or_ps(_mm_and_ps(swap, t2), _mm_andnot_ps(swap, t1));
+        const __m128 exit = _mm_or_ps(_mm_and_ps(swap, t1), _mm_andnot_ps(swap, t2));
+        // max_ps(a, b) is a > b ? a : b, and min_ps(a, b) is a < b ? a : b: the scalar
+        // test's "replace when beyond", NaN never taken.
+        tNear = _mm_max_ps(entry, tNear);
+        tFar = _mm_min_ps(exit, tFar);
+        missed = _mm_or_ps(missed, _mm_cmpgt_ps(tNear, tFar));
+        missed = _mm_or_ps(missed, _mm_cmplt_ps(tFar, _mm_set1_ps(kBehindMargin)));
     }
-#else
-    for (int k = 0; k < 8; ++k)
-        exits[k] = BoxExitDistance({block.minX[k], block.minY[k], block.minZ[k]},
-                                   {block.maxX[k], block.maxY[k], block.maxZ[k]}, origin, direction);
+    void Inside(float origin, __m128 lo, __m128 hi) {
+        const __m128 o = _mm_set1_ps(origin);
+        missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(o, lo), _mm_cmpgt_ps(o, hi)));
+    }
+    void Store(float* exits) const {
+        _mm_storeu_ps(exits, _mm_or_ps(_mm_and_ps(missed, _mm_set1_ps(kMiss)), _mm_andnot_ps(missed, tFar)));
+    }
+};
+
+// One axis's three planes and the ray's distances to them.
+struct AxisPlanes {
+    float low, mid, high; // the box's bounds and centre on this axis
+    float origin;
+    bool parallel;
+    float tLow = 0, tMid = 0, tHigh = 0;
+
+    AxisPlanes(float lowValue, float midValue, float highValue, float o, float d)
+        : low(lowValue), mid(midValue), high(highValue), origin(o), parallel(ParallelAxis(d)) {
+        if (parallel) return;
+        tLow = (low - o) / d;
+        tMid = (mid - o) / d;
+        tHigh = (high - o) / d;
+    }
+    // Four octants whose halves on this axis are (h0, h1, h2, h3): 1 = high.
+    void Test(SlabLanes& lanes, bool h0, bool h1, bool h2, bool h3) const {
+        if (!parallel) {
+            lanes.Cross(_mm_setr_ps(h0 ? tMid : tLow, h1 ? tMid : tLow, h2 ? tMid : tLow, h3 ? tMid : tLow),
+                        _mm_setr_ps(h0 ? tHigh : tMid, h1 ? tHigh : tMid, h2 ? tHigh : tMid, h3 ? tHigh : tMid));
+        } else {
+            lanes.Inside(origin, _mm_setr_ps(h0 ? mid : low, h1 ? mid : low, h2 ? mid : low, h3 ? mid : low),
+                         _mm_setr_ps(h0 ? high : mid, h1 ? high : mid, h2 ? high : mid, h3 ? high : mid));
+        }
+    }
+};
+
+} // namespace
 #endif
-    for (int k = 0; k < 8; ++k)
-        if (block.child[k] == COctree::kNoNode) exits[k] = kMiss;
+
+void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, float exits[8]) {
+    const Vec3 centre = BoxCentre(boxMin, boxMax);
+#if defined(__SSE2__)
+    const AxisPlanes x(boxMin.x, centre.x, boxMax.x, origin.x, direction.x);
+    const AxisPlanes y(boxMin.y, centre.y, boxMax.y, origin.y, direction.y);
+    const AxisPlanes z(boxMin.z, centre.z, boxMax.z, origin.z, direction.z);
+    // Children 0-3: x l h l h, y l l h h, z low; children 4-7: x h l h l, y h l l h, z high.
+    SlabLanes first, second;
+    x.Test(first, false, true, false, true);
+    y.Test(first, false, false, true, true);
+    z.Test(first, false, false, false, false);
+    x.Test(second, true, false, true, false);
+    y.Test(second, true, false, false, true);
+    z.Test(second, true, true, true, true);
+    first.Store(exits);
+    second.Store(exits + 4);
+#else
+    for (int k = 0; k < 8; ++k) {
+        const Octant o = kOctants[k];
+        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
+        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
+        exits[k] = BoxExitDistance(childMin, childMax, origin, direction);
+    }
+#endif
 }
 
-int32_t FindNearestHit(const COctree& tree, int32_t node, Vec3 origin, Vec3 direction, BackFaces backFaces,
-                       Vec3& hitPoint, float& distance) {
-    return SearchNode(tree, node, origin, direction, backFaces == BackFaces::Culled, hitPoint, distance);
+int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
+                       BackFaces backFaces, Vec3& hitPoint, float& distance) {
+    const SearchRay ray{origin, direction, backFaces == BackFaces::Culled};
+    return SearchNode(tree, node.ref, node.boxMin, node.boxMax, ray, hitPoint, distance);
 }
 
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance) {
-    const COctree::Node& root = tree.root();
+    const COctree::Node root = tree.root();
     if (BoxExitDistance(root.boxMin, root.boxMax, origin, direction) == kMiss) return kNoFace;
-    return FindNearestHit(tree, 0, origin, direction, backFaces, hitPoint, distance);
+    return FindNearestHit(tree, root, origin, direction, backFaces, hitPoint, distance);
 }
 
 } // namespace vistrel
