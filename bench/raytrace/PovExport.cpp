@@ -26,7 +26,7 @@ void WriteMaterial(std::ofstream& out, const Scene& scene, const Material& m, si
     if (texture != nullptr && texture->hasRows()) {
         const MaterialMap& map = m.maps[kMapTexture];
         // Our lookups put v' = 0 at the image's top row; POV-Ray's image_map has it at the bottom.
-        out << "  pigment { uv_mapping image_map { tga \"texture" << map.textureIndex << ".tga\" interpolate 0 }\n"
+        out << "  pigment { uv_mapping image_map { tga \"texture" << map.textureIndex << ".tga\" }\n"
             << "    scale <1, -1, 1> scale <" << 1.0f / map.uScale << ", " << 1.0f / map.vScale << ", 1> }\n";
     } else {
         out << "  pigment { " << Rgb(m.diffuse);

@@ -113,7 +113,7 @@ struct EmbreeScene {
                                                                        RTC_FORMAT_UINT3, 3 * sizeof(unsigned), faces));
         for (size_t f = 0; f < faces; ++f)
             for (int k = 0; k < 3; ++k) {
-                const Vec3 p = tree.triangle(static_cast<int32_t>(f)).corners[k];
+                const Vec3 p = tree.face(static_cast<int32_t>(f)).face->vertices[k]->position;
                 vertices[9 * f + 3 * k] = p.x;
                 vertices[9 * f + 3 * k + 1] = p.y;
                 vertices[9 * f + 3 * k + 2] = p.z;

@@ -31,6 +31,8 @@ int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchR
     distance = kHuge;
     int32_t result = kNoFace;
     const int32_t* items = tree.items() + leaf.firstItem;
+    // The faces of a leaf lie apart in memory: ask for all of them before testing any.
+    for (int32_t i = 0; i < leaf.itemCount; ++i) __builtin_prefetch(&tree.triangle(items[i]));
     for (int32_t i = 0; i < leaf.itemCount; ++i) {
         const int32_t face = items[i];
         if (IntersectTriangleWithin(tree.triangle(face), ray.origin, ray.direction, ray.cull, kHitMargin, distance,
@@ -38,6 +40,31 @@ int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchR
             result = face;
     }
     return result;
+}
+
+// Bit k set: child k exists, and the ray leaves its box (neither missing it nor only at
+// 1e20 or beyond).
+unsigned VisitableChildren(const COctree::InnerNode& node, const float exits[8]) {
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32(COctree::kNoChild);
+    const __m128i refsLow = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child));
+    const __m128i refsHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child + 4));
+    const unsigned absent = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsLow, none)))) |
+                            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsHigh, none))))
+                                << 4;
+    auto leaves = [](__m128 e) {
+        // e != -1 and e < 1e20 (false for NaN, as the scalar test)
+        return _mm_movemask_ps(_mm_and_ps(_mm_cmpneq_ps(e, _mm_set1_ps(kMiss)), _mm_cmplt_ps(e, _mm_set1_ps(kHuge))));
+    };
+    const unsigned leaving = static_cast<unsigned>(leaves(_mm_load_ps(exits))) |
+                             static_cast<unsigned>(leaves(_mm_load_ps(exits + 4))) << 4;
+    return leaving & ~absent & 0xffu;
+#else
+    unsigned mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (node.child[k] != COctree::kNoChild && exits[k] != kMiss && exits[k] < kHuge) mask |= 1u << k;
+    return mask;
+#endif
 }
 
 int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray,
@@ -52,9 +79,9 @@ int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 
     // in index order.
     int order[8];
     int count = 0;
-    for (int k = 0; k < 8; ++k) {
+    for (unsigned candidates = VisitableChildren(node, exits); candidates != 0; candidates &= candidates - 1) {
+        const int k = __builtin_ctz(candidates);
         const float e = exits[k];
-        if (node.child[k] == COctree::kNoChild || e == kMiss || !(e < kHuge)) continue;
         int at = count++;
         while (at > 0 && exits[order[at - 1]] > e) {
             order[at] = order[at - 1];
@@ -138,28 +165,29 @@ struct SlabLanes {
     }
 };
 
-// One axis's three planes and the ray's distances to them.
+// One axis's three planes (the box's bounds and centre) and the ray's distances to
+// them, each (plane - origin) / direction as the one-box test computes it.
 struct AxisPlanes {
-    float low, mid, high; // the box's bounds and centre on this axis
+    __m128 planes;    // low, mid, high, high
+    __m128 distances; // to the same planes
     float origin;
     bool parallel;
-    float tLow = 0, tMid = 0, tHigh = 0;
 
-    AxisPlanes(float lowValue, float midValue, float highValue, float o, float d)
-        : low(lowValue), mid(midValue), high(highValue), origin(o), parallel(ParallelAxis(d)) {
-        if (parallel) return;
-        tLow = (low - o) / d;
-        tMid = (mid - o) / d;
-        tHigh = (high - o) / d;
+    AxisPlanes(float low, float mid, float high, float o, float d)
+        : planes(_mm_setr_ps(low, mid, high, high)), distances(_mm_setzero_ps()), origin(o), parallel(ParallelAxis(d)) {
+        if (!parallel) distances = _mm_div_ps(_mm_sub_ps(planes, _mm_set1_ps(o)), _mm_set1_ps(d));
     }
-    // Four octants whose halves on this axis are (h0, h1, h2, h3): 1 = high.
-    void Test(SlabLanes& lanes, bool h0, bool h1, bool h2, bool h3) const {
+    // Four octants whose halves on this axis are H0..H3 (1 = high): their low bound is
+    // the mid plane for a high half and the low plane otherwise, their high bound the
+    // high plane or the mid plane.
+    template <int H0, int H1, int H2, int H3>
+    void Test(SlabLanes& lanes) const {
+        constexpr int kLow = _MM_SHUFFLE(H3, H2, H1, H0);
+        constexpr int kHigh = _MM_SHUFFLE(H3 + 1, H2 + 1, H1 + 1, H0 + 1);
         if (!parallel) {
-            lanes.Cross(_mm_setr_ps(h0 ? tMid : tLow, h1 ? tMid : tLow, h2 ? tMid : tLow, h3 ? tMid : tLow),
-                        _mm_setr_ps(h0 ? tHigh : tMid, h1 ? tHigh : tMid, h2 ? tHigh : tMid, h3 ? tHigh : tMid));
+            lanes.Cross(_mm_shuffle_ps(distances, distances, kLow), _mm_shuffle_ps(distances, distances, kHigh));
         } else {
-            lanes.Inside(origin, _mm_setr_ps(h0 ? mid : low, h1 ? mid : low, h2 ? mid : low, h3 ? mid : low),
-                         _mm_setr_ps(h0 ? high : mid, h1 ? high : mid, h2 ? high : mid, h3 ? high : mid));
+            lanes.Inside(origin, _mm_shuffle_ps(planes, planes, kLow), _mm_shuffle_ps(planes, planes, kHigh));
         }
     }
 };
@@ -175,12 +203,12 @@ void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, 
     const AxisPlanes z(boxMin.z, centre.z, boxMax.z, origin.z, direction.z);
     // Children 0-3: x l h l h, y l l h h, z low; children 4-7: x h l h l, y h l l h, z high.
     SlabLanes first, second;
-    x.Test(first, false, true, false, true);
-    y.Test(first, false, false, true, true);
-    z.Test(first, false, false, false, false);
-    x.Test(second, true, false, true, false);
-    y.Test(second, true, false, false, true);
-    z.Test(second, true, true, true, true);
+    x.Test<0, 1, 0, 1>(first);
+    y.Test<0, 0, 1, 1>(first);
+    z.Test<0, 0, 0, 0>(first);
+    x.Test<1, 0, 1, 0>(second);
+    y.Test<1, 0, 0, 1>(second);
+    z.Test<1, 1, 1, 1>(second);
     first.Store(exits);
     second.Store(exits + 4);
 #else

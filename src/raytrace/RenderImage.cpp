@@ -132,14 +132,17 @@ private:
 // Traces the pixels of one grid that no earlier pass traced, on all threads.
 void TraceGrid(Renderer& renderer, std::vector<uint8_t>& mask, int32_t cols, int32_t rows, RenderThreads* threads) {
     const int32_t w = renderer.width(), h = renderer.height();
+    // The grid's pixel columns, once per pass rather than once per grid pixel: a pass
+    // visits every pixel of its grid, most of them traced already.
+    std::vector<int32_t> columns(static_cast<size_t>(cols));
+    for (int32_t c = 0; c < cols; ++c) columns[static_cast<size_t>(c)] = GridPixel(c, cols, w);
     auto traceRow = [&](int32_t r) {
         const int32_t y = GridPixel(r, rows, h);
-        for (int32_t c = 0; c < cols; ++c) {
-            const int32_t x = GridPixel(c, cols, w);
-            uint8_t& traced = mask[static_cast<size_t>(y) * w + x];
-            if (traced) continue;
+        uint8_t* rowMask = mask.data() + static_cast<size_t>(y) * w;
+        for (const int32_t x : columns) {
+            if (rowMask[x]) continue;
             renderer.RenderPixel(x, y);
-            traced = 1;
+            rowMask[x] = 1;
         }
     };
     if (threads == nullptr) {

@@ -23,7 +23,6 @@ bool AnyAbove(Vec3 v, float threshold) { return v.x > threshold || v.y > thresho
 
 float Clamp01(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; } // NaN -> 0
 
-float Component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 const MaterialMap* MapWithTexture(const Scene& scene, const Material& material, int slot) {
     const MaterialMap& map = material.maps[slot];
