@@ -233,6 +233,20 @@ void BM_RenderImage(benchmark::State& state) {
     state.SetLabel(kSceneNames[state.range(0)]);
 }
 
+// The sum of the "(N seconds)" POV-Ray's log gives for its parse, bounding and trace.
+double PovRayOwnSeconds(const std::string& logPath) {
+    std::ifstream log(logPath);
+    double total = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("Parse Time:") == std::string::npos && line.find("Bounding Time:") == std::string::npos &&
+            line.find("Trace Time:") == std::string::npos)
+            continue;
+        const size_t open = line.rfind('(');
+        if (open != std::string::npos) total += std::atof(line.c_str() + open + 1);
+    }
+    return total;
+}
+
 void BM_PovRay(benchmark::State& state) {
     Scene& scene = SceneNamed(static_cast<int>(state.range(0)));
     const int threads = state.range(1) == 0 ? 1 : AllThreads();
@@ -249,12 +263,17 @@ void BM_PovRay(benchmark::State& state) {
     const std::string command = "cd " + folder + " && povray -D -V +I" + path + " +O" + folder + "/povray.png +W" +
                                 std::to_string(kRenderWidth) + " +H" + std::to_string(kRenderHeight) +
                                 " +A0.125 +AM1 +R3 +Q9 +WT" + std::to_string(threads) + " > povray.log 2>&1";
-    for (auto _ : state)
+    double ownSeconds = 0;
+    for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError(("povray failed; see " + folder + "/povray.log").c_str());
             return;
         }
+        ownSeconds += PovRayOwnSeconds(folder + "/povray.log");
+    }
     state.counters["threads"] = threads;
+    // The parse, bounding and trace times POV-Ray reports itself, without its start-up.
+    state.counters["own ms"] = 1000.0 * ownSeconds / static_cast<double>(state.iterations());
     state.SetLabel(kSceneNames[state.range(0)]);
 }
 
@@ -283,6 +302,8 @@ public:
             figures[name + " ms"] = run.GetAdjustedRealTime();
             const auto rate = run.counters.find("rays/s");
             if (rate != run.counters.end()) figures[name + " rays/s"] = rate->second;
+            const auto own = run.counters.find("own ms");
+            if (own != run.counters.end()) figures[name + " own ms"] = own->second;
         }
     }
     void Finalize() override {
@@ -304,10 +325,13 @@ public:
         std::printf("Whole renders, %d x %d, depth %d, edge antialiasing 3 x 3:\n", kRenderWidth, kRenderHeight, kRenderDepth);
         for (int s = 0; s < 2; ++s)
             for (int t = 0; t < 2; ++t) {
-                const std::string suffix = Key("/%d/%d/iterations:2/real_time ms", s, t);
-                std::printf("  %-9s %-11s ours %8.0f ms, POV-Ray %8.0f ms: %.2f x POV-Ray's time (goal 0.5)\n",
-                            kSceneNames[s], t == 0 ? "one thread" : "all threads", figures["BM_RenderImage" + suffix],
-                            figures["BM_PovRay" + suffix], ratio("BM_RenderImage" + suffix, "BM_PovRay" + suffix));
+                const std::string suffix = Key("/%d/%d/iterations:2/real_time", s, t);
+                const std::string ours = "BM_RenderImage" + suffix + " ms", pov = "BM_PovRay" + suffix + " ms",
+                                  povOwn = "BM_PovRay" + suffix + " own ms";
+                std::printf("  %-9s %-11s ours %7.0f ms; POV-Ray %7.0f ms as a process (%.2f x), %7.0f ms by its own "
+                            "parse + trace times (%.2f x); goal 0.5 x\n",
+                            kSceneNames[s], t == 0 ? "one thread" : "all threads", figures[ours], figures[pov],
+                            ratio(ours, pov), figures[povOwn], ratio(ours, povOwn));
             }
     }
 };

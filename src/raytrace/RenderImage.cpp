@@ -37,15 +37,27 @@ double FocalLength(const Camera& view, int32_t height) {
     return (height / 2.0) / std::tan(view.fov / 2.0 * kDegreesToRadians);
 }
 
-Vec3 DirectionThrough(const Camera& view, double focal, int32_t width, int32_t height, double px, double py) {
-    const double ax = std::atan((px - width / 2.0) / focal);
-    const double ay = std::atan((py - height / 2.0) / focal);
-    const Vec3 cameraDirection{static_cast<float>(std::sin(ax) * std::cos(ay)),
-                               static_cast<float>(-std::sin(ay) * std::cos(ax)),
-                               static_cast<float>(std::cos(ax) * std::cos(ay))};
+// The sine and cosine of a primary ray's angle on one image axis.
+struct RayAngle {
+    double sine;
+    double cosine;
+};
+
+RayAngle AngleThrough(double offset, double focal) {
+    const double angle = std::atan(offset / focal);
+    return {std::sin(angle), std::cos(angle)};
+}
+
+Vec3 DirectionFromAngles(const Camera& view, RayAngle x, RayAngle y) {
+    const Vec3 cameraDirection{static_cast<float>(x.sine * y.cosine), static_cast<float>(-y.sine * x.cosine),
+                               static_cast<float>(x.cosine * y.cosine)};
     Vec3 direction = TransformPoint(view.cameraToWorld, cameraDirection); // a rotation: no translation
     Normalize(direction);
     return direction;
+}
+
+Vec3 DirectionThrough(const Camera& view, double focal, int32_t width, int32_t height, double px, double py) {
+    return DirectionFromAngles(view, AngleThrough(px - width / 2.0, focal), AngleThrough(py - height / 2.0, focal));
 }
 
 // Grid column or row `index` of `count` over `size` pixels.
@@ -59,11 +71,19 @@ public:
     Renderer(const TraceContext& context, const Camera& view, const RenderSettings& settings, Texture& image)
         : context_(context), view_(view), settings_(settings), image_(image), width_(settings.width),
           height_(settings.height),
-          focal_(FocalLength(view, settings.height)) {}
+          focal_(FocalLength(view, settings.height)) {
+        columnAngles_.reserve(static_cast<size_t>(width_));
+        rowAngles_.reserve(static_cast<size_t>(height_));
+        for (int32_t x = 0; x < width_; ++x) columnAngles_.push_back(AngleThrough(x + 0.5 - width_ / 2.0, focal_));
+        for (int32_t y = 0; y < height_; ++y) rowAngles_.push_back(AngleThrough(y + 0.5 - height_ / 2.0, focal_));
+    }
 
     // The colour seen through the image point (px, py) (see PrimaryRayDirection).
     Vec3 TracePrimary(double px, double py) const {
-        const Vec3 direction = DirectionThrough(view_, focal_, width_, height_, px, py);
+        return TraceDirection(DirectionThrough(view_, focal_, width_, height_, px, py));
+    }
+
+    Vec3 TraceDirection(Vec3 direction) const {
         Ray ray;
         ray.depth = settings_.maxRayDepth;
         ray.origin = view_.eye;
@@ -73,8 +93,11 @@ public:
         return colour;
     }
 
+    // A pixel's centre ray: its angles come from tables made once per render (the same
+    // values TracePrimary would compute).
     void RenderPixel(int32_t x, int32_t y) {
-        const Vec3 colour = TracePrimary(x + 0.5, y + 0.5);
+        const Vec3 colour = TraceDirection(DirectionFromAngles(view_, columnAngles_[static_cast<size_t>(x)],
+                                                               rowAngles_[static_cast<size_t>(y)]));
         uint8_t* pixel = image_.row(y) + 3 * static_cast<size_t>(x);
         pixel[0] = ChannelByte(colour.x);
         pixel[1] = ChannelByte(colour.y);
@@ -112,6 +135,8 @@ private:
     int32_t width_;
     int32_t height_;
     double focal_;
+    std::vector<RayAngle> columnAngles_;
+    std::vector<RayAngle> rowAngles_;
 };
 
 // The driver's progress, elapsed time and previews.

@@ -5,6 +5,7 @@
 #include "raytrace/Octree.h"
 #include "raytrace/RayScene.h"
 #include "raytrace/RenderImage.h"
+#include "raytrace/Shading.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,32 @@ TEST(RenderImage, AntialiasingReplacesOnlyEdgePixelsAndNeverTheBorder) {
         ASSERT_EQ(background.image.pixels[i + 1], 153);
         ASSERT_EQ(background.image.pixels[i + 2], 229);
     }
+}
+
+// Each pixel holds trunc(255 x) of what its centre ray sees, clamped.
+TEST(RenderImage, APixelIsTheColourOfTheRayThroughItsCentre) {
+    const int w = 48, h = 36;
+    Scene scene;
+    testing::BuildShowcase(scene);
+    const RenderResult result = Render(scene, Settings(w, h, 0));
+    const TraceContext context{scene, *OctreeOf(scene), BackFaces::Visible, true, false, false, scene.view.eye};
+    int lit = 0;
+    for (int y = 0; y < h; y += 5)
+        for (int x = 0; x < w; x += 3) {
+            Ray ray;
+            ray.depth = 3;
+            ray.origin = scene.view.eye;
+            ray.direction = PrimaryRayDirection(scene.view, w, h, x + 0.5, y + 0.5);
+            Vec3 colour;
+            TraceRay(context, ray, colour);
+            const float channels[3] = {colour.x, colour.y, colour.z};
+            for (int c = 0; c < 3; ++c) {
+                const float scaled = std::min(std::max(channels[c] * 255.0f, 0.0f), 255.0f);
+                ASSERT_EQ(result.image.row(y)[3 * x + c], static_cast<int>(scaled)) << x << "," << y;
+            }
+            lit += colour.x > 0.2f;
+        }
+    EXPECT_GT(lit, 20);
 }
 
 TEST(NeedsAntialiasing, TheFivePointLaplacianAgainstTheFactor) {
