@@ -10,11 +10,11 @@
 #include "PovExport.h"
 #include "GeneratedMesh.h"
 
+#include "StreamedSample.h"
 #include "control/VistrelCtrl.h"
 #include "raytrace/Octree.h"
 #include "raytrace/RayQueries.h"
 #include "raytrace/RenderImage.h"
-#include "support/ScriptedHost.h"
 
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
@@ -32,34 +32,11 @@
 namespace vistrel {
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The sample streamed whole through the control, its texture included.
-struct StreamedSample {
-    testing::ScriptedHost host;
-    CVistrelCtrl control{host};
-
-    StreamedSample() {
-        const std::string scene = VISTREL_SAMPLE_SCENE;
-        control.setFilename(scene);
-        host.Deliver(0, ReadFile(scene));
-        host.Finish(0);
-        host.Pump();
-        const std::string texture = std::filesystem::path(scene).parent_path() / "tiles.wlm";
-        for (size_t i = 1; i < host.downloadCount(); ++i) {
-            host.Deliver(i, ReadFile(texture));
-            host.Finish(i);
-            host.Pump();
-        }
-        control.PrepareRaytrace();
-    }
-};
-
 Scene& SampleScene() {
-    static StreamedSample sample;
+    static bench::StreamedSample sample(VISTREL_SAMPLE_SCENE);
+    static bool prepared = false;
+    if (!prepared) sample.control.PrepareRaytrace();
+    prepared = true;
     return sample.control.scene();
 }
 
