@@ -381,7 +381,10 @@ RenderResult RenderImage(Scene& scene, const Camera& view, const RenderSettings&
     }
     const int threadCount = ThreadCount(settings.threads);
     std::unique_ptr<RenderThreads> threads;
-    if (threadCount > 1) threads = std::make_unique<RenderThreads>(threadCount);
+    if (threadCount > 1) {
+        threads = std::make_unique<RenderThreads>(threadCount);
+        if (threads->count() == 0) threads.reset();
+    }
 
     const bool complete = RunPasses(renderer, mask, result.image, progress, threads.get(), result.cols, result.rows);
     if (!complete) {
