@@ -286,6 +286,25 @@ TEST(ParallelRender, AnyThreadCountGivesTheOneThreadBytes) {
     }
 }
 
+TEST(ParallelRender, ACancelAfterAPassGivesTheOneThreadPicture) {
+    Scene scene;
+    testing::BuildShowcase(scene);
+    RecordingReporter one;
+    one.cancelAtCheck = 5;
+    const RenderResult reference = Render(scene, Settings(160, 120, 1, 1), one);
+    ASSERT_EQ(reference.outcome, RenderOutcome::Cancelled);
+    for (int threads : {2, 7}) {
+        RecordingReporter reporter;
+        reporter.cancelAtCheck = 5;
+        const RenderResult result = Render(scene, Settings(160, 120, 1, threads), reporter);
+        EXPECT_EQ(result.outcome, RenderOutcome::Cancelled);
+        EXPECT_EQ(result.cols, reference.cols);
+        EXPECT_EQ(result.rows, reference.rows);
+        EXPECT_EQ(result.image.pixels, reference.image.pixels) << threads;
+        EXPECT_EQ(reporter.previews.size(), one.previews.size());
+    }
+}
+
 TEST(ParallelRender, ACancelStopsTheAntialiasingAtARowBoundary) {
     Scene scene;
     testing::BuildShowcase(scene);
