@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
+#include <new>
 
 namespace vistrel {
 
@@ -80,28 +80,47 @@ PassesOutcome RunPassesOnCaller(PixelTracer& tracer, DriverProgress& progress, c
     return {true, grids.back()};
 }
 
-constexpr uint16_t kNoPass = std::numeric_limits<uint16_t>::max();
+// For each pixel row, the pixels each of its passes traces first: the row's columns of
+// that pass's grid that no earlier pass of the row holds, grouped by pass in pass order.
+struct RowWork {
+    std::vector<uint16_t> passes;      // the passes whose grids hold this row, in order
+    std::vector<int32_t> groupStart;   // into columns, one per pass and one past the end
+    std::vector<int32_t> columns;
+};
 
-// Which pass first traces each pixel: the first whose grid holds it.
-std::vector<uint16_t> FirstPassOfEachPixel(const std::vector<PassGrid>& grids,
-                                           const std::vector<std::vector<int32_t>>& columns, int32_t w, int32_t h,
-                                           RenderThreads& threads) {
-    std::vector<std::vector<uint16_t>> passesOfRow(static_cast<size_t>(h));
+std::vector<RowWork> PlanRows(const std::vector<PassGrid>& grids, const std::vector<std::vector<int32_t>>& columns,
+                              int32_t w, int32_t h, RenderThreads& threads) {
+    std::vector<RowWork> rows(static_cast<size_t>(h));
     for (size_t p = 0; p < grids.size(); ++p)
         for (int32_t r = 0; r < grids[p].rows; ++r)
-            passesOfRow[static_cast<size_t>(GridPixel(r, grids[p].rows, h))].push_back(static_cast<uint16_t>(p));
-    std::vector<uint16_t> firstPass(static_cast<size_t>(w) * static_cast<size_t>(h), kNoPass);
+            rows[static_cast<size_t>(GridPixel(r, grids[p].rows, h))].passes.push_back(static_cast<uint16_t>(p));
     std::atomic<int32_t> nextRow{0};
+    std::atomic<bool> outOfMemory{false};
     threads.Run([&] {
+        std::vector<uint8_t> taken(static_cast<size_t>(w));
         for (int32_t y = nextRow.fetch_add(1, std::memory_order_relaxed); y < h;
              y = nextRow.fetch_add(1, std::memory_order_relaxed)) {
-            uint16_t* row = firstPass.data() + static_cast<size_t>(y) * w;
-            for (const uint16_t p : passesOfRow[static_cast<size_t>(y)])
-                for (const int32_t x : columns[p])
-                    if (row[x] == kNoPass) row[x] = p;
+            RowWork& row = rows[static_cast<size_t>(y)];
+            std::fill(taken.begin(), taken.end(), uint8_t{0});
+            try {
+                row.groupStart.reserve(row.passes.size() + 1);
+                for (const uint16_t p : row.passes) {
+                    row.groupStart.push_back(static_cast<int32_t>(row.columns.size()));
+                    for (const int32_t x : columns[p])
+                        if (!taken[static_cast<size_t>(x)]) {
+                            taken[static_cast<size_t>(x)] = 1;
+                            row.columns.push_back(x);
+                        }
+                }
+                row.groupStart.push_back(static_cast<int32_t>(row.columns.size()));
+            } catch (const std::bad_alloc&) {
+                outOfMemory.store(true);
+                return;
+            }
         }
     });
-    return firstPass;
+    if (outOfMemory.load()) throw std::bad_alloc();
+    return rows;
 }
 
 void WaitUntilZero(const std::atomic<int32_t>& counter) {
@@ -110,13 +129,23 @@ void WaitUntilZero(const std::atomic<int32_t>& counter) {
         counter.wait(seen, std::memory_order_acquire);
 }
 
+// Pixel by pixel, whether the passes up to `pass` trace it.
+std::vector<uint8_t> TracedBy(const std::vector<RowWork>& rows, size_t pass, int32_t w) {
+    std::vector<uint8_t> traced(rows.size() * static_cast<size_t>(w), 0);
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t g = 0; g < rows[y].passes.size() && rows[y].passes[g] <= pass; ++g)
+            for (int32_t i = rows[y].groupStart[g]; i < rows[y].groupStart[g + 1]; ++i)
+                traced[y * static_cast<size_t>(w) + static_cast<size_t>(rows[y].columns[static_cast<size_t>(i)])] = 1;
+    return traced;
+}
+
 PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids,
                                  RenderThreads& threads) {
     const int32_t w = tracer.width(), h = tracer.height();
     std::vector<std::vector<int32_t>> columns;
     columns.reserve(grids.size());
     for (const PassGrid& grid : grids) columns.push_back(GridColumns(grid, w));
-    const std::vector<uint16_t> firstPass = FirstPassOfEachPixel(grids, columns, w, h, threads);
+    const std::vector<RowWork> rows = PlanRows(grids, columns, w, h, threads);
 
     // The work: every grid row of every pass, in pass order; a pass is done when its
     // rows are.
@@ -130,11 +159,13 @@ PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, 
         while (!stop.load(std::memory_order_acquire)) {
             const int64_t item = nextItem.fetch_add(1, std::memory_order_relaxed);
             if (item >= firstItem.back()) return;
-            const size_t p = static_cast<size_t>(std::upper_bound(firstItem.begin(), firstItem.end(), item) - firstItem.begin() - 1);
+            const size_t p =
+                static_cast<size_t>(std::upper_bound(firstItem.begin(), firstItem.end(), item) - firstItem.begin() - 1);
             const int32_t y = GridPixel(static_cast<int32_t>(item - firstItem[p]), grids[p].rows, h);
-            const uint16_t* rowPass = firstPass.data() + static_cast<size_t>(y) * w;
-            for (const int32_t x : columns[p])
-                if (rowPass[x] == p) tracer.RenderPixel(x, y);
+            const RowWork& row = rows[static_cast<size_t>(y)];
+            const size_t g = static_cast<size_t>(std::lower_bound(row.passes.begin(), row.passes.end(), p) - row.passes.begin());
+            for (int32_t i = row.groupStart[g]; i < row.groupStart[g + 1]; ++i)
+                tracer.RenderPixel(row.columns[static_cast<size_t>(i)], y);
             if (rowsLeft[p].fetch_sub(1, std::memory_order_acq_rel) == 1) rowsLeft[p].notify_all();
         }
     });
@@ -145,10 +176,11 @@ PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, 
             threads.Wait();
             // What later passes traced meanwhile is taken back: the picture is the one
             // this pass left.
+            const std::vector<uint8_t> traced = TracedBy(rows, p, w);
             Texture& image = tracer.image();
-            for (size_t pixel = 0; pixel < firstPass.size(); ++pixel)
-                if (firstPass[pixel] > p) std::fill_n(image.pixels.data() + 3 * pixel, 3, uint8_t{0});
-            return Cancelled(tracer, progress, grids[p], [&](size_t pixel) { return firstPass[pixel] <= p; });
+            for (size_t pixel = 0; pixel < traced.size(); ++pixel)
+                if (!traced[pixel]) std::fill_n(image.pixels.data() + 3 * pixel, 3, uint8_t{0});
+            return Cancelled(tracer, progress, grids[p], [&](size_t pixel) { return traced[pixel] != 0; });
         }
         // Only this pass's grid pixels are read: threads may be tracing other pixels.
         ReportPass(progress, tracer.image(), grids[p]);
