@@ -20,11 +20,10 @@
 // pixel depends on nothing but itself); as each pixel's pass is known beforehand, the
 // threads go on with later passes while the caller reports the earlier ones, and a
 // cancel takes back what later passes traced meanwhile. The antialiasing pass runs as a
-// wavefront: a
-// row goes on with a pixel only once the row above has finished that pixel, which is
-// exactly what the row-by-row order lets each pixel see. A cancel there lets the rows
-// already begun finish, so the picture is the one a single thread would have made had
-// it been cancelled after the last of them.
+// wavefront: a row goes on with a pixel only once the row above has finished that
+// pixel, which is exactly what the row-by-row order lets each pixel see. A cancel there
+// lets the rows already begun finish, so the picture is the one a single thread would
+// have made had it been cancelled after the last of them.
 
 #include "raytrace/RenderReporter.h"
 #include "scene/Camera.h"
