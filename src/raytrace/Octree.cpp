@@ -4,6 +4,7 @@
 #include "raytrace/Octree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -23,6 +24,14 @@ void OctantBox(int k, Vec3 parentMin, Vec3 centre, Vec3 parentMax, Vec3& childMi
     const Octant o = kOctants[k];
     childMin = {o.highX ? centre.x : parentMin.x, o.highY ? centre.y : parentMin.y, o.highZ ? centre.z : parentMin.z};
     childMax = {o.highX ? parentMax.x : centre.x, o.highY ? parentMax.y : centre.y, o.highZ ? parentMax.z : centre.z};
+}
+
+bool HasFiniteCorners(const Face& face) {
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 p = face.vertices[k]->position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -77,6 +86,10 @@ public:
         bounds_.reserve(count);
         for (const MeshObject* object = scene.objectList; object != nullptr; object = object->next) {
             for (const Face* face : object->faces.presentElements()) {
+                // A corner at infinity or NaN would make the root's centre NaN, and with
+                // it every octant test false: no ray could meet any face of the scene.
+                // Such a face cannot be met anyway; it is left out.
+                if (!HasFiniteCorners(*face)) continue;
                 const uint16_t materialIndex = object->faceMark(*face).material;
                 const Material* material = materialIndex < scene.materials.size() ? &scene.materials[materialIndex]
                                                                                    : &FallbackMaterial();

@@ -130,7 +130,8 @@ private:
 
 // Builds the tree over all present faces of the scene's objects (objectList order, then
 // slot order) and stores it in scene.octree, replacing any tree there. A face whose
-// material index names no material is shaded with the "Default" material. The render
+// material index names no material is shaded with the "Default" material; a face with
+// a corner at infinity or NaN is left out (it would hide every other face). The render
 // driver passes leafCapacity 5 and maxDepth 11. Returns false, leaving scene.octree
 // null, when memory runs out: no partial tree is ever stored.
 bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth);

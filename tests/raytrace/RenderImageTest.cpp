@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vistrel {
 namespace {
@@ -219,24 +220,34 @@ TEST(NeedsAntialiasing, TheFivePointLaplacianAgainstTheFactor) {
     for (const Case& c : cases) EXPECT_EQ(NeedsAntialiasing(image, c.x, c.y, c.factor), c.needed) << c.factor;
 }
 
-TEST(RenderImage, BadScenesAffectOnlyTheirOwnPixels) {
+TEST(RenderImage, BadFacesAffectOnlyTheirOwnPixels) {
     Scene scene;
     testing::BuildShowcase(scene);
+    const RenderSettings settings = Settings(48, 32, 2);
+    const RenderResult clean = Render(scene, settings);
     Material veil = testing::PlainMaterial({0.5f, 0.5f, 1});
     veil.transparency = 0.9f;
     veil.reflection = 0.9f;
     veil.refraction = 1.0f;
     scene.materials.push_back(veil);
     const uint16_t material = static_cast<uint16_t>(scene.materials.size() - 1);
-    testing::AddMesh(scene, {{{0, 0, 1}, {0, 0, 1}, {1, 1, 1}, material},              // zero area
-                             {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, material},              // a line
-                             {{1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}, material},  // huge
-                             {{-1e30f, -1e30f, 3}, {1e30f, -1e30f, 3}, {0, 1e30f, 3}, material},
-                             {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 999}}); // a material that does not exist
-    RenderSettings settings = Settings(48, 32, 2);
-    const RenderResult result = Render(scene, settings);
-    EXPECT_EQ(result.outcome, RenderOutcome::Finished);
-    EXPECT_EQ(result.image.pixels.size(), 48u * 32 * 3);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    testing::AddMesh(scene, {{{0, 0, 1}, {0, 0, 1}, {1, 1, 1}, material},               // zero area
+                             {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, material},               // a line
+                             {{1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}, material},   // huge, far off
+                             {{3e38f, 3e38f, 3e38f}, {3.3e38f, 3e38f, 3e38f}, {3e38f, 3.3e38f, 3e38f}, material},
+                             {{inf, 0, 0}, {0, 1, 0}, {0, 0, 1}, material},             // at infinity
+                             {{-inf, 0, 0}, {inf, 0, 0}, {0, 1, 0}, material},          // across it: NaN centres
+                             {{nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, material},             // not a number
+                             {{-8, 8, 8}, {-7, 8, 8}, {-8, 9, 8}, 999}});               // no such material
+    scene.octree.reset();
+    const RenderResult bad = Render(scene, settings);
+    EXPECT_EQ(bad.outcome, RenderOutcome::Finished);
+    ASSERT_EQ(bad.image.pixels.size(), clean.image.pixels.size());
+    size_t same = 0;
+    for (size_t i = 0; i < clean.image.pixels.size(); i += 3)
+        same += std::memcmp(&clean.image.pixels[i], &bad.image.pixels[i], 3) == 0;
+    EXPECT_GT(same, clean.image.pixels.size() / 3 * 9 / 10) << "the bad faces cover a tenth of the picture at most";
 }
 
 TEST(RenderImage, RefusesSidesItCannotRender) {
