@@ -19,123 +19,7 @@ constexpr float kMiss = -1.0f;
 
 bool ParallelAxis(float d) { return !(d <= -kParallelEpsilon || d >= kParallelEpsilon); }
 
-// What a search keeps of its ray.
-struct SearchRay {
-    Vec3 origin;
-    Vec3 direction;
-    bool cull;
-};
-
-int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchRay& ray, Vec3& hitPoint,
-                   float& distance) {
-    distance = kHuge;
-    int32_t result = kNoFace;
-    const int32_t* items = tree.items() + leaf.firstItem;
-    // The faces of a leaf lie apart in memory: ask for all of them before testing any.
-    for (int32_t i = 0; i < leaf.itemCount; ++i) __builtin_prefetch(&tree.triangle(items[i]));
-    for (int32_t i = 0; i < leaf.itemCount; ++i) {
-        const int32_t face = items[i];
-        if (IntersectTriangleWithin(tree.triangle(face), ray.origin, ray.direction, ray.cull, kHitMargin, distance,
-                                    hitPoint, distance))
-            result = face;
-    }
-    return result;
-}
-
-// Bit k set: child k exists, and the ray leaves its box (neither missing it nor only at
-// 1e20 or beyond).
-unsigned VisitableChildren(const COctree::InnerNode& node, const float exits[8]) {
 #if defined(__SSE2__)
-    const __m128i none = _mm_set1_epi32(COctree::kNoChild);
-    const __m128i refsLow = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child));
-    const __m128i refsHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child + 4));
-    const unsigned absent = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsLow, none)))) |
-                            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsHigh, none))))
-                                << 4;
-    auto leaves = [](__m128 e) {
-        // e != -1 and e < 1e20 (false for NaN, as the scalar test)
-        return _mm_movemask_ps(_mm_and_ps(_mm_cmpneq_ps(e, _mm_set1_ps(kMiss)), _mm_cmplt_ps(e, _mm_set1_ps(kHuge))));
-    };
-    const unsigned leaving = static_cast<unsigned>(leaves(_mm_load_ps(exits))) |
-                             static_cast<unsigned>(leaves(_mm_load_ps(exits + 4))) << 4;
-    return leaving & ~absent & 0xffu;
-#else
-    unsigned mask = 0;
-    for (int k = 0; k < 8; ++k)
-        if (node.child[k] != COctree::kNoChild && exits[k] != kMiss && exits[k] < kHuge) mask |= 1u << k;
-    return mask;
-#endif
-}
-
-int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray,
-                   Vec3& hitPoint, float& distance) {
-    if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, hitPoint, distance);
-    if (ref == COctree::kNoChild) return kNoFace;
-    const COctree::InnerNode& node = tree.inner(ref);
-
-    alignas(16) float exits[8];
-    OctantExitDistances(boxMin, boxMax, ray.origin, ray.direction, exits);
-    // The children worth visiting, sorted by (exit, index): insertion keeps equal exits
-    // in index order.
-    int order[8];
-    int count = 0;
-    for (unsigned candidates = VisitableChildren(node, exits); candidates != 0; candidates &= candidates - 1) {
-        const int k = __builtin_ctz(candidates);
-        const float e = exits[k];
-        int at = count++;
-        while (at > 0 && exits[order[at - 1]] > e) {
-            order[at] = order[at - 1];
-            --at;
-        }
-        order[at] = k;
-    }
-    const Vec3 centre = BoxCentre(boxMin, boxMax);
-    for (int i = 0; i < count; ++i) {
-        const int k = order[i];
-        const Octant o = kOctants[k];
-        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
-        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
-        Vec3 h;
-        float t;
-        const int32_t found = SearchNode(tree, node.child[k], childMin, childMax, ray, h, t);
-        if (found != kNoFace && t <= exits[k] + kExitSlack) {
-            hitPoint = h;
-            distance = t;
-            return found;
-        }
-    }
-    return kNoFace;
-}
-
-} // namespace
-
-float BoxExitDistance(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction) {
-    float tNear = -kHuge, tFar = kHuge;
-    const float mins[3] = {boxMin.x, boxMin.y, boxMin.z};
-    const float maxs[3] = {boxMax.x, boxMax.y, boxMax.z};
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {direction.x, direction.y, direction.z};
-    for (int k = 0; k < 3; ++k) {
-        if (!ParallelAxis(d[k])) {
-            float t1 = (mins[k] - o[k]) / d[k];
-            float t2 = (maxs[k] - o[k]) / d[k];
-            if (t1 > t2) {
-                const float swap = t1;
-                t1 = t2;
-                t2 = swap;
-            }
-            if (t1 > tNear) tNear = t1;
-            if (t2 < tFar) tFar = t2;
-            if (tNear > tFar || tFar < kBehindMargin) return kMiss;
-        } else if (o[k] < mins[k] || o[k] > maxs[k]) {
-            return kMiss;
-        }
-    }
-    return tFar >= kBehindMargin ? tFar : kMiss;
-}
-
-#if defined(__SSE2__)
-namespace {
 
 // The slab test of four octants on one axis: t1, t2 are the distances to their low and
 // high bounds (or, on a parallel axis, lo and hi the bounds themselves).
@@ -192,10 +76,12 @@ struct AxisPlanes {
     }
 };
 
-} // namespace
 #endif
 
-void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, float exits[8]) {
+
+// Inlined into the search, which calls it at every inner node.
+__attribute__((always_inline)) inline void OctantExits(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction,
+                                                     float exits[8]) {
     const Vec3 centre = BoxCentre(boxMin, boxMax);
 #if defined(__SSE2__)
     const AxisPlanes x(boxMin.x, centre.x, boxMax.x, origin.x, direction.x);
@@ -219,6 +105,127 @@ void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, 
         exits[k] = BoxExitDistance(childMin, childMax, origin, direction);
     }
 #endif
+}
+
+
+// What a search keeps of its ray.
+struct SearchRay {
+    Vec3 origin;
+    Vec3 direction;
+    bool cull;
+};
+
+int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchRay& ray, Vec3& hitPoint,
+                   float& distance) {
+    distance = kHuge;
+    int32_t result = kNoFace;
+    const int32_t* items = tree.items() + leaf.firstItem;
+    // The faces of a leaf lie apart in memory: ask for all of them before testing any.
+    for (int32_t i = 0; i < leaf.itemCount; ++i) __builtin_prefetch(&tree.triangle(items[i]));
+    for (int32_t i = 0; i < leaf.itemCount; ++i) {
+        const int32_t face = items[i];
+        if (IntersectTriangleWithin(tree.triangle(face), ray.origin, ray.direction, ray.cull, kHitMargin, distance,
+                                    hitPoint, distance))
+            result = face;
+    }
+    return result;
+}
+
+// Bit k set: child k exists, and the ray leaves its box (neither missing it nor only at
+// 1e20 or beyond).
+unsigned VisitableChildren(const COctree::InnerNode& node, const float exits[8]) {
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32(COctree::kNoChild);
+    const __m128i refsLow = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child));
+    const __m128i refsHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(node.child + 4));
+    const unsigned absent = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsLow, none)))) |
+                            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(refsHigh, none))))
+                                << 4;
+    auto leaves = [](__m128 e) {
+        // e != -1 and e < 1e20 (false for NaN, as the scalar test)
+        return _mm_movemask_ps(_mm_and_ps(_mm_cmpneq_ps(e, _mm_set1_ps(kMiss)), _mm_cmplt_ps(e, _mm_set1_ps(kHuge))));
+    };
+    const unsigned leaving = static_cast<unsigned>(leaves(_mm_load_ps(exits))) |
+                             static_cast<unsigned>(leaves(_mm_load_ps(exits + 4))) << 4;
+    return leaving & ~absent & 0xffu;
+#else
+    unsigned mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (node.child[k] != COctree::kNoChild && exits[k] != kMiss && exits[k] < kHuge) mask |= 1u << k;
+    return mask;
+#endif
+}
+
+int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray,
+                   Vec3& hitPoint, float& distance) {
+    if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, hitPoint, distance);
+    if (ref == COctree::kNoChild) return kNoFace;
+    const COctree::InnerNode& node = tree.inner(ref);
+
+    alignas(16) float exits[8];
+    OctantExits(boxMin, boxMax, ray.origin, ray.direction, exits);
+    // The children worth visiting, sorted by (exit, index): insertion keeps equal exits
+    // in index order.
+    int order[8];
+    int count = 0;
+    for (unsigned candidates = VisitableChildren(node, exits); candidates != 0; candidates &= candidates - 1) {
+        const int k = __builtin_ctz(candidates);
+        const float e = exits[k];
+        int at = count++;
+        while (at > 0 && exits[order[at - 1]] > e) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = k;
+    }
+    const Vec3 centre = BoxCentre(boxMin, boxMax);
+    for (int i = 0; i < count; ++i) {
+        const int k = order[i];
+        const Octant o = kOctants[k];
+        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
+        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
+        Vec3 h;
+        float t;
+        const int32_t found = SearchNode(tree, node.child[k], childMin, childMax, ray, h, t);
+        if (found != kNoFace && t <= exits[k] + kExitSlack) {
+            hitPoint = h;
+            distance = t;
+            return found;
+        }
+    }
+    return kNoFace;
+}
+
+
+} // namespace
+
+float BoxExitDistance(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction) {
+    float tNear = -kHuge, tFar = kHuge;
+    const float mins[3] = {boxMin.x, boxMin.y, boxMin.z};
+    const float maxs[3] = {boxMax.x, boxMax.y, boxMax.z};
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    for (int k = 0; k < 3; ++k) {
+        if (!ParallelAxis(d[k])) {
+            float t1 = (mins[k] - o[k]) / d[k];
+            float t2 = (maxs[k] - o[k]) / d[k];
+            if (t1 > t2) {
+                const float swap = t1;
+                t1 = t2;
+                t2 = swap;
+            }
+            if (t1 > tNear) tNear = t1;
+            if (t2 < tFar) tFar = t2;
+            if (tNear > tFar || tFar < kBehindMargin) return kMiss;
+        } else if (o[k] < mins[k] || o[k] > maxs[k]) {
+            return kMiss;
+        }
+    }
+    return tFar >= kBehindMargin ? tFar : kMiss;
+}
+
+void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, float exits[8]) {
+    OctantExits(boxMin, boxMax, origin, direction, exits);
 }
 
 int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
