@@ -4,6 +4,7 @@
 #include "raytrace/Octree.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -118,8 +119,20 @@ public:
 
 private:
     COctree::NodeRef MakeLeaf(size_t first, size_t count) {
-        const COctree::NodeRef ref = -1 - static_cast<COctree::NodeRef>(tree_.leaves_.size());
-        tree_.leaves_.push_back({static_cast<int32_t>(tree_.items_.size()), static_cast<int32_t>(count)});
+        constexpr size_t kPackedFirstLimit = (size_t{1} << 27) - 1;
+        const size_t listStart = tree_.items_.size();
+        // Face lists are indexed by int32: a tree that needs more entries cannot be built.
+        if (listStart + count > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+        uint32_t packed;
+        if (count <= 15 && listStart < kPackedFirstLimit) {
+            packed = static_cast<uint32_t>(listStart << 4 | count);
+        } else {
+            if (tree_.largeLeaves_.size() >= kPackedFirstLimit) throw std::bad_alloc(); // no reference left for it
+            packed = static_cast<uint32_t>(tree_.largeLeaves_.size() << 4);
+            tree_.largeLeaves_.push_back({static_cast<int32_t>(listStart), static_cast<int32_t>(count)});
+        }
+        const COctree::NodeRef ref = -1 - static_cast<COctree::NodeRef>(packed);
+        ++tree_.leafCount_;
         tree_.items_.insert(tree_.items_.end(), scratch_.begin() + static_cast<ptrdiff_t>(first),
                             scratch_.begin() + static_cast<ptrdiff_t>(first + count));
         return ref;

@@ -73,8 +73,10 @@ inline Vec3 BoxCentre(Vec3 boxMin, Vec3 boxMax) { return (boxMin + boxMax) / 2.0
 
 class COctree final : public SpatialIndex {
 public:
-    // A reference to a node: >= 0 an inner node, < 0 a leaf (-1 - its index), kNoChild
-    // none.
+    // A reference to a node: >= 0 an inner node, kNoChild none, otherwise a leaf: -1 -
+    // (first << 4 | count) for a leaf of 1 to 15 faces whose list starts at `first`
+    // (below 2^27), read without a further lookup; -1 - (index << 4) for any other,
+    // whose range is entry `index` of a table.
     using NodeRef = int32_t;
     static constexpr NodeRef kNoChild = INT32_MIN;
     static bool IsLeaf(NodeRef ref) { return ref < 0 && ref != kNoChild; }
@@ -102,12 +104,17 @@ public:
     // The face indices of a leaf, in the order they were added.
     const int32_t* itemsOf(const Node& node) const;
     int32_t innerNodeCount() const { return static_cast<int32_t>(inner_.size()); }
-    int32_t leafCount() const { return static_cast<int32_t>(leaves_.size()); }
+    int32_t leafCount() const { return leafCount_; }
 
     // For the search.
     NodeRef rootRef() const { return rootRef_; }
     const InnerNode& inner(NodeRef ref) const { return inner_[static_cast<size_t>(ref)]; }
-    const Leaf& leaf(NodeRef ref) const { return leaves_[static_cast<size_t>(-1 - ref)]; }
+    Leaf leaf(NodeRef ref) const {
+        const uint32_t packed = static_cast<uint32_t>(-1 - ref);
+        const int32_t count = static_cast<int32_t>(packed & 15u);
+        if (count != 0) return {static_cast<int32_t>(packed >> 4), count};
+        return largeLeaves_[packed >> 4];
+    }
     const int32_t* items() const { return items_.data(); }
 
     const TriangleRecord& triangle(int32_t face) const { return triangles_[static_cast<size_t>(face)]; }
@@ -122,7 +129,8 @@ private:
     Vec3 rootMin_;
     Vec3 rootMax_;
     std::vector<InnerNode> inner_;
-    std::vector<Leaf> leaves_;
+    std::vector<Leaf> largeLeaves_; // the leaves a reference cannot hold
+    int32_t leafCount_ = 0;
     std::vector<int32_t> items_;
     std::vector<TriangleRecord> triangles_;
     std::vector<OctreeFace> faces_;

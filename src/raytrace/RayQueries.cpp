@@ -115,7 +115,7 @@ struct SearchRay {
     bool cull;
 };
 
-int32_t SearchLeaf(const COctree& tree, const COctree::Leaf& leaf, const SearchRay& ray, Vec3& hitPoint,
+int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray, Vec3& hitPoint,
                    float& distance) {
     distance = kHuge;
     int32_t result = kNoFace;
