@@ -1,6 +1,8 @@
-// The passes on one thread, and on many: there each pixel's pass is known beforehand,
-// so the threads go on with later passes while the caller reports the earlier ones, and
-// no pass waits for the slowest thread of the one before.
+// The passes. Which pass first traces each pixel is worked out beforehand, row by row
+// (a pass visits every pixel of its grid, most of them traced by earlier passes), so a
+// pass traces only its own pixels, and on many threads the threads go on with later
+// passes while the caller reports the earlier ones: no pass waits for the slowest
+// thread of the one before.
 
 #include "raytrace/RenderPasses.h"
 
@@ -59,25 +61,11 @@ PassesOutcome Cancelled(PixelTracer& tracer, DriverProgress& progress, const Pas
     return {false, grid};
 }
 
-PassesOutcome RunPassesOnCaller(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids) {
-    const int32_t w = tracer.width(), h = tracer.height();
-    std::vector<uint8_t> traced(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    for (const PassGrid& grid : grids) {
-        const std::vector<int32_t> columns = GridColumns(grid, w); // once per pass, not per grid pixel
-        for (int32_t r = 0; r < grid.rows; ++r) {
-            const int32_t y = GridPixel(r, grid.rows, h);
-            uint8_t* rowTraced = traced.data() + static_cast<size_t>(y) * w;
-            for (const int32_t x : columns) {
-                if (rowTraced[x]) continue;
-                tracer.RenderPixel(x, y);
-                rowTraced[x] = 1;
-            }
-        }
-        if (progress.reporter().CancelRequested())
-            return Cancelled(tracer, progress, grid, [&](size_t pixel) { return traced[pixel] != 0; });
-        ReportPass(progress, tracer.image(), grid);
-    }
-    return {true, grids.back()};
+// Runs `task` on every thread, or once on the caller without threads.
+template <class Task>
+void RunEverywhere(RenderThreads* threads, Task task) {
+    if (threads == nullptr) task();
+    else threads->Run(task);
 }
 
 // For each pixel row, the pixels each of its passes traces first: the row's columns of
@@ -89,14 +77,14 @@ struct RowWork {
 };
 
 std::vector<RowWork> PlanRows(const std::vector<PassGrid>& grids, const std::vector<std::vector<int32_t>>& columns,
-                              int32_t w, int32_t h, RenderThreads& threads) {
+                              int32_t w, int32_t h, RenderThreads* threads) {
     std::vector<RowWork> rows(static_cast<size_t>(h));
     for (size_t p = 0; p < grids.size(); ++p)
         for (int32_t r = 0; r < grids[p].rows; ++r)
             rows[static_cast<size_t>(GridPixel(r, grids[p].rows, h))].passes.push_back(static_cast<uint16_t>(p));
     std::atomic<int32_t> nextRow{0};
     std::atomic<bool> outOfMemory{false};
-    threads.Run([&] {
+    RunEverywhere(threads, [&] {
         std::vector<uint8_t> taken(static_cast<size_t>(w));
         for (int32_t y = nextRow.fetch_add(1, std::memory_order_relaxed); y < h;
              y = nextRow.fetch_add(1, std::memory_order_relaxed)) {
@@ -139,16 +127,39 @@ std::vector<uint8_t> TracedBy(const std::vector<RowWork>& rows, size_t pass, int
     return traced;
 }
 
-PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids,
-                                 RenderThreads& threads) {
-    const int32_t w = tracer.width(), h = tracer.height();
-    std::vector<std::vector<int32_t>> columns;
-    columns.reserve(grids.size());
-    for (const PassGrid& grid : grids) columns.push_back(GridColumns(grid, w));
-    const std::vector<RowWork> rows = PlanRows(grids, columns, w, h, threads);
+// Traces one grid row of one pass: the pixels of that row that pass traces first.
+void TraceRowOfPass(PixelTracer& tracer, const std::vector<RowWork>& rows, size_t pass, int32_t y) {
+    const RowWork& row = rows[static_cast<size_t>(y)];
+    const size_t g = static_cast<size_t>(std::lower_bound(row.passes.begin(), row.passes.end(), pass) - row.passes.begin());
+    for (int32_t i = row.groupStart[g]; i < row.groupStart[g + 1]; ++i) tracer.RenderPixel(row.columns[static_cast<size_t>(i)], y);
+}
 
-    // The work: every grid row of every pass, in pass order; a pass is done when its
-    // rows are.
+// After a cancel at the end of `pass`: the picture that pass left (what later passes
+// traced meanwhile taken back), its grid's cells condensed.
+PassesOutcome CancelAfter(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids,
+                          const std::vector<RowWork>& rows, size_t pass) {
+    const std::vector<uint8_t> traced = TracedBy(rows, pass, tracer.width());
+    Texture& image = tracer.image();
+    for (size_t pixel = 0; pixel < traced.size(); ++pixel)
+        if (!traced[pixel]) std::fill_n(image.pixels.data() + 3 * pixel, 3, uint8_t{0});
+    return Cancelled(tracer, progress, grids[pass], [&](size_t pixel) { return traced[pixel] != 0; });
+}
+
+PassesOutcome RunPassesOnCaller(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids,
+                                const std::vector<RowWork>& rows) {
+    for (size_t p = 0; p < grids.size(); ++p) {
+        for (int32_t r = 0; r < grids[p].rows; ++r) TraceRowOfPass(tracer, rows, p, GridPixel(r, grids[p].rows, tracer.height()));
+        if (progress.reporter().CancelRequested()) return CancelAfter(tracer, progress, grids, rows, p);
+        ReportPass(progress, tracer.image(), grids[p]);
+    }
+    return {true, grids.back()};
+}
+
+// The threads take the grid rows of all passes in pass order; the caller waits for each
+// pass to be done, then reports it while the threads go on.
+PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, const std::vector<PassGrid>& grids,
+                                 const std::vector<RowWork>& rows, RenderThreads& threads) {
+    const int32_t h = tracer.height();
     std::vector<int64_t> firstItem(grids.size() + 1, 0);
     for (size_t p = 0; p < grids.size(); ++p) firstItem[p + 1] = firstItem[p] + grids[p].rows;
     std::vector<std::atomic<int32_t>> rowsLeft(grids.size());
@@ -161,11 +172,7 @@ PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, 
             if (item >= firstItem.back()) return;
             const size_t p =
                 static_cast<size_t>(std::upper_bound(firstItem.begin(), firstItem.end(), item) - firstItem.begin() - 1);
-            const int32_t y = GridPixel(static_cast<int32_t>(item - firstItem[p]), grids[p].rows, h);
-            const RowWork& row = rows[static_cast<size_t>(y)];
-            const size_t g = static_cast<size_t>(std::lower_bound(row.passes.begin(), row.passes.end(), p) - row.passes.begin());
-            for (int32_t i = row.groupStart[g]; i < row.groupStart[g + 1]; ++i)
-                tracer.RenderPixel(row.columns[static_cast<size_t>(i)], y);
+            TraceRowOfPass(tracer, rows, p, GridPixel(static_cast<int32_t>(item - firstItem[p]), grids[p].rows, h));
             if (rowsLeft[p].fetch_sub(1, std::memory_order_acq_rel) == 1) rowsLeft[p].notify_all();
         }
     });
@@ -174,13 +181,7 @@ PassesOutcome RunPassesOnThreads(PixelTracer& tracer, DriverProgress& progress, 
         if (progress.reporter().CancelRequested()) {
             stop.store(true, std::memory_order_release);
             threads.Wait();
-            // What later passes traced meanwhile is taken back: the picture is the one
-            // this pass left.
-            const std::vector<uint8_t> traced = TracedBy(rows, p, w);
-            Texture& image = tracer.image();
-            for (size_t pixel = 0; pixel < traced.size(); ++pixel)
-                if (!traced[pixel]) std::fill_n(image.pixels.data() + 3 * pixel, 3, uint8_t{0});
-            return Cancelled(tracer, progress, grids[p], [&](size_t pixel) { return traced[pixel] != 0; });
+            return CancelAfter(tracer, progress, grids, rows, p);
         }
         // Only this pass's grid pixels are read: threads may be tracing other pixels.
         ReportPass(progress, tracer.image(), grids[p]);
@@ -203,9 +204,14 @@ std::vector<PassGrid> PassGrids(int32_t width, int32_t height) {
 }
 
 PassesOutcome RunPasses(PixelTracer& tracer, DriverProgress& progress, RenderThreads* threads) {
-    const std::vector<PassGrid> grids = PassGrids(tracer.width(), tracer.height());
-    if (threads == nullptr) return RunPassesOnCaller(tracer, progress, grids);
-    return RunPassesOnThreads(tracer, progress, grids, *threads);
+    const int32_t w = tracer.width(), h = tracer.height();
+    const std::vector<PassGrid> grids = PassGrids(w, h);
+    std::vector<std::vector<int32_t>> columns;
+    columns.reserve(grids.size());
+    for (const PassGrid& grid : grids) columns.push_back(GridColumns(grid, w));
+    const std::vector<RowWork> rows = PlanRows(grids, columns, w, h, threads);
+    if (threads == nullptr) return RunPassesOnCaller(tracer, progress, grids, rows);
+    return RunPassesOnThreads(tracer, progress, grids, rows, *threads);
 }
 
 } // namespace vistrel
