@@ -120,8 +120,6 @@ int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray
     distance = kHuge;
     int32_t result = kNoFace;
     const int32_t* items = tree.items() + leaf.firstItem;
-    // The faces of a leaf lie apart in memory: ask for all of them before testing any.
-    for (int32_t i = 0; i < leaf.itemCount; ++i) __builtin_prefetch(&tree.triangle(items[i]));
     for (int32_t i = 0; i < leaf.itemCount; ++i) {
         const int32_t face = items[i];
         if (IntersectTriangleWithin(tree.triangle(face), ray.origin, ray.direction, ray.cull, kHitMargin, distance,
