@@ -108,6 +108,8 @@ public:
 
     // For the search.
     NodeRef rootRef() const { return rootRef_; }
+    Vec3 rootMin() const { return rootMin_; }
+    Vec3 rootMax() const { return rootMax_; }
     const InnerNode& inner(NodeRef ref) const { return inner_[static_cast<size_t>(ref)]; }
     Leaf leaf(NodeRef ref) const {
         const uint32_t packed = static_cast<uint32_t>(-1 - ref);

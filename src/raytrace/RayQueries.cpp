@@ -234,9 +234,9 @@ int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 orig
 
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance) {
-    const COctree::Node root = tree.root();
-    if (BoxExitDistance(root.boxMin, root.boxMax, origin, direction) == kMiss) return kNoFace;
-    return FindNearestHit(tree, root, origin, direction, backFaces, hitPoint, distance);
+    if (BoxExitDistance(tree.rootMin(), tree.rootMax(), origin, direction) == kMiss) return kNoFace;
+    const SearchRay ray{origin, direction, backFaces == BackFaces::Culled};
+    return SearchNode(tree, tree.rootRef(), tree.rootMin(), tree.rootMax(), ray, hitPoint, distance);
 }
 
 } // namespace vistrel
