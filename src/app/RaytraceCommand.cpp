@@ -25,7 +25,7 @@ using resources::FormatString;
 constexpr int kMinSide = 16, kMaxSide = 10240;
 constexpr int kMaxRayDepth = 16;
 constexpr int kMaxAntialiasDepth = 4, kMaxAntialiasFactor = 255;
-constexpr int kMaxThreads = 4096;
+constexpr int kMaxThreads = 1024;
 
 enum class PictureFormat { Png, Tga };
 
