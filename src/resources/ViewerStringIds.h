@@ -196,4 +196,10 @@ inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
 
+// The Materials dialog: the menu item that opens it, and why a file chosen as a map was
+// refused (one text per kind, in the order of MapChoiceProblem; %1 the chosen file,
+// %2 the scene's folder, %3 why the map-name rules refuse the name).
+inline constexpr int kStringMenuMaterials = 62850;
+inline constexpr int kStringMapChoiceProblemFirst = 62860;
+
 } // namespace vistrel

@@ -581,6 +581,20 @@ constexpr std::array kViewerStrings = {
                 "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
     StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
                 "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
+    // The Materials dialog.
+    StringEntry{kStringMenuMaterials, "&Materials...", "&Materiais..."},
+    StringEntry{kStringMapChoiceProblemFirst + 0, "%1 can be used as a map", "%1 pode ser usado como mapa"},
+    StringEntry{kStringMapChoiceProblemFirst + 1,
+                "%1 cannot be used as a map: the scene was not opened from this computer, so no file here lies in its folder",
+                "%1 não pode ser usado como mapa: a cena não foi aberta deste computador, então nenhum arquivo daqui está na pasta dela"},
+    StringEntry{kStringMapChoiceProblemFirst + 2,
+                "%1 cannot be used as a map: it is not in the scene's folder %2 or below it (copy it there first)",
+                "%1 não pode ser usado como mapa: ele não está na pasta da cena %2 nem abaixo dela (copie-o para lá antes)"},
+    StringEntry{kStringMapChoiceProblemFirst + 3,
+                "%1 cannot be used as a map: its name inside the scene's folder is longer than 255 characters",
+                "%1 não pode ser usado como mapa: o nome dele dentro da pasta da cena tem mais de 255 caracteres"},
+    StringEntry{kStringMapChoiceProblemFirst + 4, "%1 cannot be used as a map: as a map name, %3",
+                "%1 não pode ser usado como mapa: como nome de mapa, %3"},
 };
 
 } // namespace
