@@ -582,7 +582,7 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
                 "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
     // The Materials dialog.
-    StringEntry{kStringMenuMaterials, "&Materials...", "&Materiais..."},
+    StringEntry{kStringMenuMaterials, "Ma&terials...", "Mat&eriais..."},
     StringEntry{kStringMapChoiceProblemFirst + 0, "%1 can be used as a map", "%1 pode ser usado como mapa"},
     StringEntry{kStringMapChoiceProblemFirst + 1,
                 "%1 cannot be used as a map: the scene was not opened from this computer, so no file here lies in its folder",
