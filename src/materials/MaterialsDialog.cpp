@@ -258,6 +258,8 @@ void CMaterialsDialog::BrowseMap(MaterialsItem browseButton) {
         }
         name = choice.name;
     }
+    // A slot that held no map has no placement either: the new map covers the surface once.
+    if (!map.used() && map.uScale == 0.0f && map.vScale == 0.0f) map.uScale = map.vScale = 1.0f;
     SetFileName(map, name);
     bool textured = false;
     if (name.empty()) {

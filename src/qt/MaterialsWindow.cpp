@@ -125,16 +125,19 @@ QWidget* MaterialsWindow::BuildColours() {
 QWidget* MaterialsWindow::BuildParameters() {
     auto* group = new QGroupBox(Text("materials.parameters"), this);
     auto* grid = new QGridLayout(group);
+    // Two columns of three, in tab order: the shininess and glow on the left, what rays
+    // do at the surface on the right.
     const std::pair<const char*, MaterialsItem> fields[] = {
-        {"materials.shininess", MaterialsItem::Shininess},   {"materials.opacity", MaterialsItem::Opacity},
+        {"materials.shininess", MaterialsItem::Shininess},
         {"materials.shininessstrength", MaterialsItem::ShininessStrength},
-        {"materials.reflection", MaterialsItem::Reflection}, {"materials.selfillum", MaterialsItem::SelfIllumination},
+        {"materials.selfillum", MaterialsItem::SelfIllumination},
+        {"materials.opacity", MaterialsItem::Opacity},
+        {"materials.reflection", MaterialsItem::Reflection},
         {"materials.refraction", MaterialsItem::Refraction},
     };
-    // Two columns of three: the shininess rows on the left, the ray parameters on the right.
     for (int i = 0; i < 6; ++i) {
         QLineEdit* edit = AddField(fields[i].second, 6);
-        const int row = i / 2, column = (i % 2) * 2;
+        const int row = i % 3, column = (i / 3) * 2;
         grid->addWidget(LabelFor(fields[i].first, edit), row, column);
         grid->addWidget(edit, row, column + 1);
     }
@@ -285,10 +288,10 @@ void QtMaterialsView::Show() {
 }
 
 // The first dialog opens beside the live view, to the right of its window as far as the
-// screen allows.
+// screen allows (where the window will be, when it is not shown yet).
 void QtMaterialsView::PlaceBesideParent() {
     QWidget* parent = window_->parentWidget();
-    if (parent == nullptr || !parent->isVisible()) return; // Qt places it
+    if (parent == nullptr) return; // Qt places it
     window_->adjustSize();
     const QRect beside = parent->window()->frameGeometry();
     const QScreen* screen = parent->screen();
