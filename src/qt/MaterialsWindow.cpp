@@ -154,6 +154,7 @@ QWidget* MaterialsWindow::BuildMapping() {
         file->setMinimumWidth(file->fontMetrics().horizontalAdvance(QString(24, 'x')));
         items_[widgets.file] = file;
         auto* browse = new QPushButton(Text("materials.map.browse"), this);
+        browse->setAutoDefault(false); // Return in a field takes its value; it opens no chooser
         browse->setFixedWidth(browse->fontMetrics().horizontalAdvance("...") + 24);
         connect(browse, &QPushButton::clicked, this, [this, item = widgets.browse] {
             if (dialog_) dialog_->BrowseMap(item);
