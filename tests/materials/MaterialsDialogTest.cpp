@@ -104,6 +104,12 @@ void SetMap(File3dpMaterial& material, int slot, const char* name, int16_t amoun
     material.maps[slot].amount = amount;
 }
 
+File3dpMaterial MaterialWithMap(const std::string& name, int slot, const char* file, int16_t amount = 0) {
+    File3dpMaterial material = NamedMaterial(name);
+    SetMap(material, slot, file, amount);
+    return material;
+}
+
 // A 16 x 16 WLM file.
 std::vector<uint8_t> WlmFile() {
     Texture rgb;
@@ -206,9 +212,7 @@ TEST_F(MaterialsDialog, FieldsAreEnabledByTheMapsAMaterialNames) {
     File3dpMaterial maps = NamedMaterial("maps");
     SetMap(maps, kMapOpacity, "holes.tga", 40);
     SetMap(maps, kMapSelfIllumination, "glow.tga", 60);
-    File3dpMaterial plain = NamedMaterial("plain");
-    SetMap(plain, kMapBump, "bumps.tga", 20);
-    Load({maps, plain});
+    Load({maps, MaterialWithMap("plain", kMapBump, "bumps.tga", 20)});
     CMaterialsDialog& dialog = Open();
     struct Expected {
         Item item;
@@ -251,9 +255,7 @@ TEST_F(MaterialsDialog, AConfirmedColourGoesIntoTheMaterialAndTheView) {
 }
 
 TEST_F(MaterialsDialog, CancellingAMapsChooserRemovesTheMap) {
-    File3dpMaterial bumpy = NamedMaterial("bumpy");
-    SetMap(bumpy, kMapBump, "bumps.tga", 30);
-    Load({bumpy});
+    Load({MaterialWithMap("bumpy", kMapBump, "bumps.tga", 30)});
     CMaterialsDialog& dialog = Open();
     EXPECT_TRUE(window().enabled[Item::BumpMapAmount]);
     const int invalidations = host.invalidations;
@@ -269,9 +271,7 @@ TEST_F(MaterialsDialog, CancellingAMapsChooserRemovesTheMap) {
 // A chosen file keeps its path below the scene's folder; one anywhere else is refused
 // with a message, and the map stays as it was.
 TEST_F(MaterialsDialog, AChosenFileBecomesItsNameBelowTheScenesFolder) {
-    File3dpMaterial painted = NamedMaterial("painted");
-    SetMap(painted, kMapOpacity, "old.tga", 10);
-    Load({painted});
+    Load({MaterialWithMap("painted", kMapOpacity, "old.tga", 10)});
     CMaterialsDialog& dialog = Open();
     const size_t downloads = host.downloadCount();
 
@@ -309,9 +309,7 @@ TEST_F(MaterialsDialog, NoLocalFileCanBecomeAMapOfASceneFromAServer) {
 // A chosen WLM file is fetched from beside the scene as the scene's own maps are; that
 // download is not the chain's: its end leaves the chain's running download alone.
 TEST_F(MaterialsDialog, AChosenWlmFileIsFetchedApartFromTheTextureChain) {
-    File3dpMaterial chained = NamedMaterial("chained");
-    SetMap(chained, kMapTexture, "wood.wlm");
-    Load({chained, NamedMaterial("bare")});
+    Load({MaterialWithMap("chained", kMapTexture, "wood.wlm"), NamedMaterial("bare")});
     ASSERT_TRUE(control.textureChain().downloading());
     const size_t chainDownload = host.downloadCount() - 1;
 
@@ -354,9 +352,7 @@ TEST_F(MaterialsDialog, AChosenWlmFileIsFetchedApartFromTheTextureChain) {
 // A map renamed while its first file is still on its way gets the texture of its new
 // file only.
 TEST_F(MaterialsDialog, ADownloadForARenamedMapLeavesTheMapAlone) {
-    File3dpMaterial chained = NamedMaterial("chained");
-    SetMap(chained, kMapTexture, "wood.wlm");
-    Load({chained});
+    Load({MaterialWithMap("chained", kMapTexture, "wood.wlm")});
     const size_t chainDownload = host.downloadCount() - 1;
     CMaterialsDialog& dialog = Open();
     windows.answers.files = {"/base/scenes/plain.tga"};

@@ -5,6 +5,7 @@
 #include "qt/ColourSwatch.h"
 #include "qt/MaterialsWindow.h"
 #include "qt/ViewerWindow.h"
+#include "StreamToTheEnd.h"
 #include "resources/StringTable.h"
 
 #include <QAction>
@@ -25,15 +26,6 @@
 
 namespace vistrel {
 namespace {
-
-bool StreamToTheEnd(VistrelWidget& widget, const QString& location) {
-    widget.setFilename(location);
-    QElapsedTimer clock;
-    clock.start();
-    while (widget.control().downloadsRunning() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return !widget.control().downloadsRunning();
-}
 
 QAction* MenuAction(ViewerWindow& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>())
