@@ -456,6 +456,12 @@ std::optional<std::string> CVistrelCtrl::SceneFolderOnDisk() const {
     return host_.localPathOf(DirectoryPrefix(filename_));
 }
 
+std::optional<std::string> CVistrelCtrl::MapFileOnDisk(const std::string& mapFileName) const {
+    const MapLocation resolved = ResolveMapLocation(filename_, mapFileName);
+    if (!resolved.ok()) return std::nullopt;
+    return host_.localPathOf(resolved.location);
+}
+
 // A map chosen in the dialog gets its texture the way the texture chain fetches the
 // scene's own. A download started earlier for the same slot is given up.
 bool CVistrelCtrl::StartMapTexture(int32_t materialIndex, int32_t slot) {

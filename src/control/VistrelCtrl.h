@@ -145,6 +145,7 @@ private:
 
     // MaterialsOwner
     std::optional<std::string> SceneFolderOnDisk() const override;
+    std::optional<std::string> MapFileOnDisk(const std::string& mapFileName) const override;
     bool StartMapTexture(int32_t materialIndex, int32_t slot) override;
     void ReportMapChoiceRefused(const std::string& chosenFile, const ChosenMapName& refusal) override;
     void SetDialogmaterial(bool shown) override;

@@ -73,16 +73,6 @@ void SetFileName(MaterialMap& map, const std::string& name) {
     std::memcpy(map.fileName, name.data(), std::min(name.size(), sizeof map.fileName - 1));
 }
 
-// Where the file chooser opens: on the map's present file in the scene's folder, or on
-// the folder itself.
-std::string ChooserStart(const std::optional<std::string>& sceneFolder, const std::string& fileName) {
-    if (!sceneFolder) return fileName;
-    if (fileName.empty() || !IsSafeMapName(fileName)) return *sceneFolder;
-    std::string start = *sceneFolder;
-    if (!start.empty() && start.back() != '/') start.push_back('/');
-    return start + fileName;
-}
-
 } // namespace
 
 ScreenRect& LastMaterialsDialogRect() {
@@ -242,9 +232,11 @@ void CMaterialsDialog::BrowseMap(MaterialsItem browseButton) {
     const MapRow* row = RowOfItem(browseButton);
     if (row == nullptr || row->browse != browseButton || Current() == nullptr) return;
     const int32_t materialIndex = currentMaterial_;
+    // The chooser opens on the map's present file, or else in the scene's folder.
     const std::optional<std::string> sceneFolder = owner_.SceneFolderOnDisk();
-    const std::optional<std::string> chosen =
-        view_->AskMapFile(ChooserStart(sceneFolder, FileNameOf(Current()->maps[row->slot])));
+    const std::string present = FileNameOf(Current()->maps[row->slot]);
+    const std::optional<std::string> presentFile = present.empty() ? std::nullopt : owner_.MapFileOnDisk(present);
+    const std::optional<std::string> chosen = view_->AskMapFile(presentFile.value_or(sceneFolder.value_or("")));
     // The chooser is modal: the scene may have changed under it.
     if (currentMaterial_ != materialIndex || Current() == nullptr) return;
     MaterialMap& map = Current()->maps[row->slot];

@@ -20,6 +20,9 @@ public:
     virtual const std::string& filename() const = 0;
     // The scene's folder on this machine, or nullopt when the scene is not a local file.
     virtual std::optional<std::string> SceneFolderOnDisk() const = 0;
+    // Where a map name of the scene lies on this machine, resolved as the texture downloads
+    // resolve it; nullopt for a name the map-name rules refuse or a scene not on this machine.
+    virtual std::optional<std::string> MapFileOnDisk(const std::string& mapFileName) const = 0;
 
     // The view changed: redraw it (without erasing).
     virtual void InvalidateControl() = 0;
