@@ -30,8 +30,9 @@ constexpr MapRow kMapRows[] = {
 constexpr MaterialsItem kSwatches[] = {MaterialsItem::AmbientSwatch, MaterialsItem::DiffuseSwatch,
                                        MaterialsItem::SpecularSwatch};
 
-// Every field and button that edits the current material.
+// Every swatch, field and button that edits the current material.
 constexpr MaterialsItem kEditors[] = {
+    MaterialsItem::AmbientSwatch,      MaterialsItem::DiffuseSwatch,     MaterialsItem::SpecularSwatch,
     MaterialsItem::Shininess,          MaterialsItem::ShininessStrength, MaterialsItem::SelfIllumination,
     MaterialsItem::Opacity,            MaterialsItem::Reflection,        MaterialsItem::Refraction,
     MaterialsItem::OpacityMapAmount,   MaterialsItem::BumpMapAmount,     MaterialsItem::SelfIllumMapAmount,
