@@ -29,6 +29,7 @@ struct PickContext {
     int32_t lookatdurationms;
     Host& host;
     InteractionState& interaction;
+    CVistrelCtrl& control;
 };
 
 void SelectMaterial(const PickContext& context, const PickedFace& picked) {
@@ -38,6 +39,7 @@ void SelectMaterial(const PickContext& context, const PickedFace& picked) {
     const std::string index = std::to_string(material);
     context.host.showStatus(resources::FormatText(resources::LoadString(kStringMaterialPicked),
                                                   {index, context.scene.materials[material].name}));
+    context.control.ShowMaterialInDialog(material); // no repaint follows
 }
 
 void StartGlideTo(const PickContext& context, const Face& face, int x, int y, PickAction action) {
@@ -74,7 +76,7 @@ void CVistrelCtrl::OnLButtonDown(int x, int y, KeyModifiers keys) {
         return;
     }
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    const PickContext context{surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_};
+    const PickContext context{surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this};
     if (selectionmode_ == 0) PickAt(context, x, y, PickAction::GlideCloser);
     if (selectionmode_ == 1) PickAt(context, x, y, PickAction::SelectMaterial);
 }
@@ -105,14 +107,14 @@ void CVistrelCtrl::OnMouseWheel(float notches) {
 void CVistrelCtrl::OnMButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
+    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this}, x, y,
            PickAction::GlideSame);
 }
 
 void CVistrelCtrl::OnRButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
+    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this}, x, y,
            PickAction::GlideFarther);
 }
 

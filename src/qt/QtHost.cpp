@@ -64,6 +64,12 @@ std::unique_ptr<DownloadHandle> QtHost::openDownload(const std::string& path, Do
     return std::make_unique<QtDownload>(*network_, url, sink, maxPieceBytes_, limits_.timeoutSeconds, refusal);
 }
 
+std::optional<std::string> QtHost::localPathOf(const std::string& location) const {
+    const QUrl url = ResolveLocation(QString::fromStdString(location));
+    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    return url.toLocalFile().toStdString();
+}
+
 void QtHost::post(const PostedMessage& message) {
     QCoreApplication::postEvent(this, new PostedMessageEvent(message));
 }

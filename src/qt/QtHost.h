@@ -58,6 +58,7 @@ public:
 
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
+    std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override;
     void invalidate() override { emit invalidated(); }
     void fire(ControlEvent event) override;

@@ -170,6 +170,8 @@ void ViewerWindow::BuildViewMenu() {
     menu->addAction(Text(kStringMenuAmbient), this,
                     [this] { ChooseColor(&VistrelWidget::ambientlight, &VistrelWidget::setAmbientlight); });
     menu->addSeparator();
+    menu->addAction(Text(kStringMenuMaterials), QKeySequence(Qt::CTRL | Qt::Key_M), this, [this] { viewer_->ShowMaterials(); });
+    menu->addSeparator();
     menu->addAction(Text(kStringMenuResetView), QKeySequence(Qt::Key_Home), this, [this] { viewer_->control().ResetView(); });
 }
 

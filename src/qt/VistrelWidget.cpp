@@ -1,5 +1,6 @@
 #include "qt/VistrelWidget.h"
 
+#include "qt/MaterialsWindow.h"
 #include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringTable.h"
@@ -33,6 +34,7 @@ VistrelWidget::VistrelWidget(QWidget* parent) : QWidget(parent), control_(std::m
     setMouseTracking(false);
     setMinimumSize(64, 48);
     host_.setDialogs(this);
+    control_->setMaterialsViewFactory(this);
     connect(&host_, &QtHost::invalidated, this, qOverload<>(&QWidget::update));
     connect(&host_, &QtHost::staticDownloadEnd, this, &VistrelWidget::StaticDownloadEnd);
     connect(&host_, &QtHost::downloadEnd, this, &VistrelWidget::DownloadEnd);
@@ -40,7 +42,29 @@ VistrelWidget::VistrelWidget(QWidget* parent) : QWidget(parent), control_(std::m
 
 VistrelWidget::~VistrelWidget() {
     host_.setDialogs(nullptr);
+    // What the control does while it goes (closing the Materials dialog marks it modified)
+    // reaches no one: the window around this widget may be half destroyed already.
+    host_.blockSignals(true);
     control_.reset(); // before the host it calls
+}
+
+std::unique_ptr<MaterialsDialogView> VistrelWidget::CreateMaterialsView(CMaterialsDialog& dialog) {
+    auto view = std::make_unique<QtMaterialsView>(dialog, window());
+    materialsWindow_ = view->window();
+    return view;
+}
+
+MaterialsWindow* VistrelWidget::materialsWindow() const {
+    return control_->materialsDialog() != nullptr ? materialsWindow_.data() : nullptr;
+}
+
+void VistrelWidget::ShowMaterials() {
+    if (MaterialsWindow* open = materialsWindow()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    setDialogmaterial(true);
 }
 
 QSize VistrelWidget::DeviceSize() const {

@@ -236,4 +236,10 @@ inline constexpr int kStringCallTakesNoArgument = 62911; // %1 method
 inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
 inline constexpr int kStringCallNotRun = 62913;
 
+// The Materials dialog: the menu item that opens it, and why a file chosen as a map was
+// refused (one text per kind, in the order of MapChoiceProblem; %1 the chosen file,
+// %2 the scene's folder, %3 why the map-name rules refuse the name).
+inline constexpr int kStringMenuMaterials = 62850;
+inline constexpr int kStringMapChoiceProblemFirst = 62860;
+
 } // namespace vistrel

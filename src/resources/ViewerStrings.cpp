@@ -706,6 +706,20 @@ constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringCallFailed, "--call %1 failed", "--call %1 falhou"},
     StringEntry{kStringCallNotRun, "the scene did not arrive: the --call methods were not run",
                 "a cena não chegou: os métodos de --call não foram executados"},
+    // The Materials dialog.
+    StringEntry{kStringMenuMaterials, "Ma&terials...", "Mat&eriais..."},
+    StringEntry{kStringMapChoiceProblemFirst + 0, "%1 can be used as a map", "%1 pode ser usado como mapa"},
+    StringEntry{kStringMapChoiceProblemFirst + 1,
+                "%1 cannot be used as a map: the scene was not opened from this computer, so no file here lies in its folder",
+                "%1 não pode ser usado como mapa: a cena não foi aberta deste computador, então nenhum arquivo daqui está na pasta dela"},
+    StringEntry{kStringMapChoiceProblemFirst + 2,
+                "%1 cannot be used as a map: it is not in the scene's folder %2 or below it (copy it there first)",
+                "%1 não pode ser usado como mapa: ele não está na pasta da cena %2 nem abaixo dela (copie-o para lá antes)"},
+    StringEntry{kStringMapChoiceProblemFirst + 3,
+                "%1 cannot be used as a map: its name inside the scene's folder is longer than 255 characters",
+                "%1 não pode ser usado como mapa: o nome dele dentro da pasta da cena tem mais de 255 caracteres"},
+    StringEntry{kStringMapChoiceProblemFirst + 4, "%1 cannot be used as a map: as a map name, %3",
+                "%1 não pode ser usado como mapa: como nome de mapa, %3"},
 };
 
 } // namespace

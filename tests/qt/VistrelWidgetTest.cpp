@@ -4,6 +4,7 @@
 #include "qt/PropertyPageDialog.h"
 #include "qt/ViewerWindow.h"
 #include "qt/VistrelWidget.h"
+#include "StreamToTheEnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,16 +24,6 @@
 
 namespace vistrel {
 namespace {
-
-// Runs the event loop until the widget's downloads are over (or 20 s pass).
-bool StreamToTheEnd(VistrelWidget& widget, const QString& location) {
-    widget.setFilename(location);
-    QElapsedTimer clock;
-    clock.start();
-    while (widget.control().downloadsRunning() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return !widget.control().downloadsRunning();
-}
 
 // How many pixels differ from the background colour.
 int CountLitPixels(const QImage& image) {

@@ -29,6 +29,8 @@ public:
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
     DownloadLimits downloadLimits() const override { return limits; }
+    // A plain path (relative ones against `baseDirectory`) or a file: URL's path.
+    std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override { queue_.push_back(message); }
     void invalidate() override { ++invalidations; }
     void fire(ControlEvent event) override { events.push_back(event); }
@@ -80,6 +82,7 @@ public:
     std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
     DownloadLimits limits;
+    std::string baseDirectory = "/base"; // what relative local paths resolve against
 
     int CountEvents(ControlEvent event) const;
 
