@@ -1,7 +1,8 @@
 #include "qt/VistrelWidget.h"
 
 #include "qt/ForeignGlGuard.h"
-
+#include "qt/MaterialsWindow.h"
+#include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringTable.h"
 
@@ -10,6 +11,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
 
 namespace vistrel {
 
@@ -28,13 +31,17 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 } // namespace
 
-// The dialogs the control's methods open, with the widget as their parent.
-class VistrelWidget::Dialogs final : public HostDialogs {
+// The dialogs the control's methods open, with the widget's window as their parent.
+class VistrelWidget::Dialogs final : public HostDialogs, public MaterialsViewFactory {
 public:
     explicit Dialogs(VistrelWidget& widget) : widget_(widget) {}
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
+    std::unique_ptr<MaterialsDialogView> CreateMaterialsView(CMaterialsDialog& dialog) override;
+
+    QPointer<MaterialsWindow> materialsWindow; // the last one made
 
 private:
     VistrelWidget& widget_;
@@ -47,6 +54,7 @@ VistrelWidget::VistrelWidget(QWidget* parent)
     setMouseTracking(false);
     setMinimumSize(64, 48);
     host_->setDialogs(dialogs_.get());
+    control_->setMaterialsViewFactory(dialogs_.get());
     connect(host_.get(), &QtHost::invalidated, this, qOverload<>(&QWidget::update));
     connect(host_.get(), &QtHost::staticDownloadEnd, this, &VistrelWidget::StaticDownloadEnd);
     connect(host_.get(), &QtHost::downloadEnd, this, &VistrelWidget::DownloadEnd);
@@ -54,7 +62,23 @@ VistrelWidget::VistrelWidget(QWidget* parent)
 
 VistrelWidget::~VistrelWidget() {
     host_->setDialogs(nullptr);
+    // What the control does while it goes (closing the Materials dialog marks it modified)
+    // reaches no one: the window around this widget may be half destroyed already.
+    host_->blockSignals(true);
     control_.reset(); // before the host it calls
+}
+
+MaterialsWindow* VistrelWidget::materialsWindow() const {
+    return control_->materialsDialog() != nullptr ? dialogs_->materialsWindow.data() : nullptr;
+}
+
+void VistrelWidget::ShowMaterials() {
+    if (MaterialsWindow* open = materialsWindow()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    setDialogmaterial(true);
 }
 
 QString VistrelWidget::filename() const { return QString::fromStdString(control_->filename()); }
@@ -146,6 +170,12 @@ void VistrelWidget::mouseReleaseEvent(QMouseEvent* event) {
     control_->OnLButtonUp(at.x(), at.y(), KeysOf(event));
 }
 
+// One notch of a common wheel is 120 eighths of a degree; touchpads send fractions.
+void VistrelWidget::wheelEvent(QWheelEvent* event) {
+    control_->OnMouseWheel(static_cast<float>(event->angleDelta().y()) / 120.0f);
+    event->accept();
+}
+
 void VistrelWidget::Dialogs::showMessage(const std::string& text, MessageIcon icon) {
     const QString title = FromUtf8(resources::LoadDialogText("about.caption"));
     switch (icon) {
@@ -169,6 +199,17 @@ std::optional<std::string> VistrelWidget::Dialogs::askSaveFileName(const std::st
 void VistrelWidget::Dialogs::showAbout() {
     QMessageBox::about(&widget_, FromUtf8(resources::LoadDialogText("about.caption")),
                        FromUtf8(resources::LoadDialogText("about.version")));
+}
+
+void VistrelWidget::Dialogs::runRaytraceDialog() {
+    CRayTraceDialog dialog(widget_.control().scene(), widget_.DeviceSize(), widget_.window());
+    dialog.exec();
+}
+
+std::unique_ptr<MaterialsDialogView> VistrelWidget::Dialogs::CreateMaterialsView(CMaterialsDialog& dialog) {
+    auto view = std::make_unique<QtMaterialsView>(dialog, widget_.window());
+    materialsWindow = view->window();
+    return view;
 }
 
 QString QtFileFilter(const std::string& filter) {

@@ -3,6 +3,7 @@
 // control and the Qt host it runs on.
 
 #include "control/VistrelCtrl.h"
+#include "materials/MaterialsDialogView.h"
 #include "qt/QtHost.h"
 
 #include <vistrel/VistrelWidget.h>

@@ -27,6 +27,7 @@
 namespace vistrel {
 
 class CVistrelCtrl;
+class MaterialsWindow;
 class QtHost;
 
 class VistrelWidget : public QWidget {
@@ -108,6 +109,9 @@ public:
     // Shows the About box.
     Q_INVOKABLE void AboutBox();
 
+    // Opens the Materials dialog (`dialogmaterial` = true), or brings the open one to the front.
+    void ShowMaterials();
+
     // Paints the current view off-screen at the widget's size in device pixels and returns
     // the picture; black when the widget cannot draw.
     QImage grabFrame();
@@ -118,6 +122,7 @@ public:
     // are not part of the installed headers.
     CVistrelCtrl& control() { return *control_; }
     QtHost& host() { return *host_; }
+    MaterialsWindow* materialsWindow() const; // the open Materials dialog's window, or null
 
 signals:
     // The base scene has been read and shown: the first picture is there.
@@ -130,6 +135,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class Dialogs;
