@@ -1,5 +1,6 @@
 #include "app/ViewCommand.h"
 
+#include "app/BundledSample.h"
 #include "app/ControlCalls.h"
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
@@ -46,7 +47,7 @@ std::optional<int> ParseViewOptions(Arguments arguments, ControlOptions& options
             return Fail(resources::FormatString(kStringUnknownOption, {argument}));
         options.location = argument;
     }
-    if (options.location.empty()) options.location = VISTREL_SAMPLE_SCENE;
+    if (options.location.empty()) options.location = BundledSampleScene();
     return std::nullopt;
 }
 

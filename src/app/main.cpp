@@ -6,6 +6,7 @@
 #include "app/InfoCommand.h"
 #include "app/RaytraceCommand.h"
 #include "app/RenderCommand.h"
+#include "app/ThumbnailCommand.h"
 #include "app/ViewCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     if (command == "raytrace") return app::RunRaytraceCommand(argc, argv, arguments);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
+    if (command == "thumbnail") return app::RunThumbnailCommand(argc, argv, arguments);
     if (command == "wlm") {
         // The codec reads its own arguments, without --lang (taken above, wherever it stood).
         std::vector<char*> wlmArgv{argv[0]};

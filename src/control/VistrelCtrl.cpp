@@ -318,6 +318,10 @@ void CVistrelCtrl::OnMessage(const PostedMessage& message) {
     }
 }
 
+void CVistrelCtrl::StopModelDownload() {
+    if (modelDownload_ != nullptr) OnModelStopped();
+}
+
 void CVistrelCtrl::OnModelStopped() {
     modelTransfer_.reset();
     modelDownload_.reset();

@@ -96,6 +96,11 @@ public:
     const TextureChain& textureChain() const { return textureChain_; }
     // True while the model download or the texture chain is still running.
     bool downloadsRunning() const;
+    // Ends the model download where it stands, as a transfer that ends early does: the
+    // scene keeps the refinement received so far, the texture chain goes on. For a caller
+    // that needs no more than it has (a thumbnail); not from inside a download's callback
+    // or an event it fires.
+    void StopModelDownload();
 
     // The Materials dialog ---------------------------------------------------------------
     // Where its windows come from (the widget layer); without one a dialog shows nothing.

@@ -242,4 +242,11 @@ inline constexpr int kStringCallNotRun = 62913;
 inline constexpr int kStringMenuMaterials = 62850;
 inline constexpr int kStringMapChoiceProblemFirst = 62860;
 
+// `vistrel thumbnail`.
+inline constexpr int kStringThumbnailUsage = 63000;
+inline constexpr int kStringThumbnailArguments = 63001;
+inline constexpr int kStringThumbnailBadSize = 63002;  // %1 value, %2 smallest, %3 largest
+inline constexpr int kStringThumbnailTooSlow = 63003;  // %1 file, %2 seconds
+inline constexpr int kStringThumbnailGaveUp = 63004;   // %1 file, %2 seconds
+
 } // namespace vistrel

@@ -43,6 +43,7 @@ constexpr StringEntry kViewerStrings[] = {
                 "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
+                "  thumbnail IN.3dp OUT.png [SIZE]  the picture a file manager shows for a scene\n"
                 "Each command prints its own usage with --help, and speaks Portuguese with --lang pt_BR\n"
                 "(anywhere on the line; the default follows the locale).",
                 "uso: vistrel COMANDO [ARGUMENTOS]\n"
@@ -54,6 +55,7 @@ constexpr StringEntry kViewerStrings[] = {
                 "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
+                "  thumbnail ENTRADA.3dp SAIDA.png [TAMANHO]  a imagem que um gerenciador de arquivos mostra\n"
                 "Cada comando mostra seu próprio uso com --help, e fala inglês com --lang en\n"
                 "(em qualquer lugar da linha; o padrão segue o locale)."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
@@ -693,6 +695,26 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
     StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
                 "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
+    // `vistrel thumbnail`.
+    StringEntry{kStringThumbnailUsage,
+                "usage: vistrel thumbnail IN.3dp OUT.png [SIZE]\n"
+                "Paints the picture a file manager shows for a scene: the base scene as soon as it has\n"
+                "been read, with the textures that arrive within a short wait, without waiting for the\n"
+                "refinement. SIZE is the picture's width and height in pixels (16 to 1024, default 256).\n"
+                "The run is bounded in time and memory; on failure no picture is written.",
+                "uso: vistrel thumbnail ENTRADA.3dp SAIDA.png [TAMANHO]\n"
+                "Desenha a imagem que um gerenciador de arquivos mostra para uma cena: a cena base assim\n"
+                "que lida, com as texturas que chegarem numa breve espera, sem esperar pelo refinamento.\n"
+                "TAMANHO é a largura e a altura da imagem em pixels (16 a 1024, padrão 256).\n"
+                "A execução tem limites de tempo e de memória; em caso de falha nenhuma imagem é gravada."},
+    StringEntry{kStringThumbnailArguments, "thumbnail needs IN.3dp and OUT.png, and at most a SIZE (see --help)",
+                "thumbnail precisa de ENTRADA.3dp e SAIDA.png, e no máximo um TAMANHO (veja --help)"},
+    StringEntry{kStringThumbnailBadSize, "the thumbnail size must be a whole number from %2 to %3, not \"%1\"",
+                "o tamanho da miniatura precisa ser um número inteiro de %2 a %3, não \"%1\""},
+    StringEntry{kStringThumbnailTooSlow, "%1: the base scene did not arrive within %2 s; no thumbnail",
+                "%1: a cena base não chegou em %2 s; nenhuma miniatura"},
+    StringEntry{kStringThumbnailGaveUp, "%1: the thumbnail took longer than %2 s and was given up",
+                "%1: a miniatura levou mais de %2 s e foi abandonada"},
     // The RayTrace dialog: its range message for the numbers it takes, and a render that
     // could not have the memory for its picture.
     StringEntry{kStringDialogNeedsInteger, "Please enter an integer between %1 and %2.",
