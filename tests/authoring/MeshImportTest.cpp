@@ -151,7 +151,9 @@ TEST_F(ImportFiles, AmbientTheFileDoesNotMeanIsAShareOfTheDiffuseColour) {
         AuthoringReport error;
         ASSERT_TRUE(ImportMeshFile(Write("cube.obj", kCubeObj), scene, error));
         for (const auto& m : scene.materials)
-            if (m.name == "wood") EXPECT_FLOAT_EQ(m.ambient[1], kAmbientOfDiffuse * 0.25f) << ambient;
+            if (m.name == "wood") {
+                EXPECT_FLOAT_EQ(m.ambient[1], kAmbientOfDiffuse * 0.25f) << ambient;
+            }
     }
 }
 

@@ -340,7 +340,9 @@ TEST(Export3ds, LargeObjectsBecomeSeveralObjectsWithinSixteenBitCounts) {
             const uint16_t vertexCount = body.One(0x4110).U16(0);
             const Chunk3ds& faceList = body.One(0x4120);
             for (size_t k = 0; k < 4u * faceList.U16(0); ++k)
-                if (k % 4 != 3) EXPECT_LT(faceList.U16(2 + 2 * k), vertexCount);
+                if (k % 4 != 3) {
+                    EXPECT_LT(faceList.U16(2 + 2 * k), vertexCount);
+                }
             faces += faceList.U16(0);
             vertices += vertexCount;
         }
