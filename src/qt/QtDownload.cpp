@@ -68,7 +68,8 @@ void QtDownload::AbortReply() {
     reply_ = nullptr;
     reply->disconnect(this);
     QTimer::singleShot(0, reply, [reply] {
-        reply->abort();
+        // One that finished meanwhile has nothing to stop (and a redirected one warns).
+        if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
     });
 }
