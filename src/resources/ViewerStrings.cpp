@@ -497,6 +497,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1: o importador parou neste arquivo (sinal %2)"},
     StringEntry{kStringAuthoringProblemFirst + 26, "%1: the output would replace the input; choose another output file",
                 "%1: a saída substituiria a entrada; escolha outro arquivo de saída"},
+    StringEntry{kStringAuthoringProblemFirst + 27, "%1: the importer found no end in %2 s of processor time; refused",
+                "%1: o importador não terminou em %2 s de processamento; recusado"},
 
     // Map images the converter could not turn into WLM files.
     StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},
