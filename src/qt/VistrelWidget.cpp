@@ -2,6 +2,7 @@
 
 #include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 #include <QFileDialog>
@@ -100,7 +101,9 @@ void VistrelWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void VistrelWidget::showMessage(const std::string& text, MessageIcon icon) {
-    const QString title = FromUtf8(resources::LoadDialogText("about.caption"));
+    // Titled as the window it speaks for (the About box's caption is for the About box).
+    QString title = window()->windowTitle();
+    if (title.isEmpty()) title = FromUtf8(resources::LoadString(resources::ids::kControlTypeName));
     switch (icon) {
     case MessageIcon::Warning: QMessageBox::warning(this, title, QString::fromStdString(text)); break;
     case MessageIcon::Question: QMessageBox::question(this, title, QString::fromStdString(text)); break;

@@ -13,11 +13,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,21 @@ TEST(ViewerWindow, OpeningTitleStatusAndTheWheel) {
     control.OnLButtonUp(150, 100, {});
     EXPECT_NE(control.scene().view.eye, closer);
     EXPECT_NEAR(Length(control.scene().view.eye - target), Length(closer - target), 1e-3f);
+}
+
+// A message (a failed save, say) is titled as the window it belongs to, not as the About box.
+TEST(ViewerWindow, MessagesCarryTheWindowsTitle) {
+    ViewerWindow window;
+    window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->accept();
+        }
+    });
+    window.viewer().host().showMessage("Error saving file.", MessageIcon::Warning);
+    EXPECT_EQ(title, "sample.3dp - Vistrel");
 }
 
 // The labels of the property page lead to their fields (Alt and the underlined letter),
