@@ -1,6 +1,7 @@
 #include "app/RaytraceCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/ModelInput.h"
 #include "app/TerminalRenderReporter.h"
 #include "image/TextureWriters.h"
 #include "raytrace/RenderImage.h"
@@ -138,6 +139,7 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl control(host);
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
+    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options.control);
     if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 

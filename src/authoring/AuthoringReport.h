@@ -38,6 +38,7 @@ enum class AuthoringProblem {
     ImportOverBudget,           // file, budget in MiB
     ImportStopped,              // file, signal number
     OutputIsInput,              // file
+    ImportTooSlow,              // file, processor seconds allowed
 };
 
 struct AuthoringReport {

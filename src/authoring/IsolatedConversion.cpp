@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,14 +75,35 @@ uint64_t MappedBytes() {
     return read ? pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-[[noreturn]] void RunChild(int fd, const std::string& inputPath, const ConversionSettings& settings, uint64_t budgetBytes) {
+// Until the import has ended (the first progress report), the child gets
+// `seconds` of processor time; then as much as this process had.
+void LimitImportTime(unsigned seconds, rlimit& before) {
+    getrlimit(RLIMIT_CPU, &before);
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t limit = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + seconds;
+    const rlimit importLimit{std::min(limit, before.rlim_max), before.rlim_max};
+    setrlimit(RLIMIT_CPU, &importLimit);
+    const rlimit noCore{0, 0}; // a child stopped for its time leaves no core file behind
+    setrlimit(RLIMIT_CORE, &noCore);
+}
+
+[[noreturn]] void RunChild(int fd, const std::string& inputPath, const ConversionSettings& settings, uint64_t budgetBytes,
+                           unsigned importSeconds) {
 #ifndef VISTREL_SANITIZED
     const uint64_t limitBytes = MappedBytes() + budgetBytes;
     const rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_AS, &limit);
 #endif
+    rlimit cpuBefore{};
+    LimitImportTime(importSeconds, cpuBefore);
+    bool imported = false;
     int lastPermille = -1;
     const ProgressCallback report = [&](double fraction) {
+        if (!imported) {
+            imported = true;
+            setrlimit(RLIMIT_CPU, &cpuBefore);
+        }
         const int permille = static_cast<int>(fraction * 1000.0);
         if (permille == lastPermille) return;
         lastPermille = permille;
@@ -110,19 +132,27 @@ uint64_t MappedBytes() {
     }
 }
 
+uint64_t FileBytes(const std::string& path) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : std::min<uint64_t>(static_cast<uint64_t>(size), uint64_t{1} << 40);
+}
+
 } // namespace
 
 uint64_t ConversionBudgetBytes(const std::string& inputPath) {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(inputPath, error);
-    const uint64_t fileBytes = error ? 0 : static_cast<uint64_t>(size);
-    return (uint64_t{2} << 30) + std::min<uint64_t>(fileBytes, uint64_t{1} << 40) * 64;
+    return (uint64_t{2} << 30) + FileBytes(inputPath) * 64;
+}
+
+unsigned ImportSecondsAllowed(const std::string& inputPath) {
+    return 15 + static_cast<unsigned>(FileBytes(inputPath) >> 20);
 }
 
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
-                          uint64_t budgetBytes, const std::atomic<bool>* cancel) {
+                          uint64_t budgetBytes, const std::atomic<bool>* cancel, unsigned importSeconds) {
     result = ConversionResult{};
+    if (importSeconds == 0) importSeconds = ImportSecondsAllowed(inputPath);
     int fds[2];
     if (::pipe(fds) != 0) return ConvertModel(inputPath, settings, progress, result, error);
     std::fflush(nullptr); // nothing buffered is written twice
@@ -134,7 +164,7 @@ bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings
     }
     if (child == 0) {
         ::close(fds[0]);
-        RunChild(fds[1], inputPath, settings, budgetBytes);
+        RunChild(fds[1], inputPath, settings, budgetBytes, importSeconds);
     }
     ::close(fds[1]);
 
@@ -172,6 +202,8 @@ bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings
     result = ConversionResult{};
     if (outOfMemory || !WIFSIGNALED(status))
         error = {AuthoringProblem::ImportOverBudget, {inputPath, MiB(budgetBytes)}};
+    else if (WTERMSIG(status) == SIGXCPU)
+        error = {AuthoringProblem::ImportTooSlow, {inputPath, std::to_string(importSeconds)}};
     else
         error = {AuthoringProblem::ImportStopped, {inputPath, std::to_string(WTERMSIG(status))}};
     return false;

@@ -18,17 +18,23 @@ namespace vistrel {
 // gigabytes while a large one has the room it needs.
 uint64_t ConversionBudgetBytes(const std::string& inputPath);
 
+// The processor time the import of `inputPath` may take: 15 s, plus a second for
+// every MiB of the file (importers read tens of MiB a second). An importer that loops on a broken file is stopped there.
+unsigned ImportSecondsAllowed(const std::string& inputPath);
+
 // ConvertModel in a child process limited to `budgetBytes` of address space beyond what
 // it inherits mapped from this process (under the
 // address and thread sanitizers, which reserve terabytes, the limit is not set). The
 // progress reaches `progress` in this process. A child that runs out of its budget
 // gives ImportOverBudget; one that ends by a signal (an importer's abort or crash)
-// ImportStopped. When `cancel` becomes true the child is stopped within a tenth of a
+// ImportStopped; an import that takes more than `importSeconds` of processor time
+// (ImportSecondsAllowed when 0) ImportTooSlow. When `cancel` becomes true the child is stopped within a tenth of a
 // second and the result is false. Falls back to converting in this process only if no
 // child can be started. Safe to call from any thread.
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
-                          uint64_t budgetBytes, const std::atomic<bool>* cancel = nullptr);
+                          uint64_t budgetBytes, const std::atomic<bool>* cancel = nullptr,
+                          unsigned importSeconds = 0);
 inline bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                                  const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error) {
     return ConvertModelIsolated(inputPath, settings, progress, result, error, ConversionBudgetBytes(inputPath));

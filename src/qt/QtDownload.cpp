@@ -68,20 +68,21 @@ void QtDownload::AbortReply() {
     reply_ = nullptr;
     reply->disconnect(this);
     QTimer::singleShot(0, reply, [reply] {
-        reply->abort();
+        // One that finished meanwhile has nothing to stop (and a redirected one warns).
+        if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
     });
 }
 
 // An HTTP answer is a success only with a 2xx status; a redirect is followed by Qt and its
-// own body never reaches the sink.
+// own body never reaches the sink. Its headers arrive before Qt follows it, so a 3xx is a
+// failure only in a reply that finished with it (no Location, or one Qt would not follow).
 bool QtDownload::StatusIsFailure() {
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return false; // file:
     const int code = status.toInt();
     if (code >= 200 && code < 300) return false;
-    if (code >= 300 && code < 400 && reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-        return false;
+    if (IsRedirect(*reply_) && !reply_->isFinished()) return false;
     const QString reason = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     queued_.clear(); // an error page is not the file, whatever it holds
     queuedStart_ = 0;
@@ -130,7 +131,8 @@ void QtDownload::OnFinished() {
     if (!reply_) return;
     idleTimer_.stop();
     if (reply_->error() != QNetworkReply::NoError) {
-        if (StatusIsFailure()) return;
+        // Too many redirects, or one to a less safe scheme: Qt's reason says which.
+        if (!IsRedirect(*reply_) && StatusIsFailure()) return;
         // What arrived before the failure goes to the sink first, then the reason (the
         // reply holds a few pieces at most).
         const std::string reason = reply_->errorString().toStdString();

@@ -94,11 +94,15 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     connect(&host, &QtHost::errorReported, this, [this](const QString& text) {
         ++problemsSinceScene_;
         lastProblem_ = text;
-        ShowStatus(text);
+        // A stream cut short is reported after what cut it (a timeout, a refused answer):
+        // before the scene has arrived, the first reason stays in view.
+        if (!sceneArrived_ && causeOfNoScene_.isEmpty()) causeOfNoScene_ = text;
+        ShowStatus(sceneArrived_ || causeOfNoScene_ == text ? text : causeOfNoScene_ + "; " + text);
     });
     connect(&host, &QtHost::statusShown, this, [this](const QString& text) { ShowStatus(text); });
     connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] {
         problemsSinceScene_ = 0;
+        sceneArrived_ = true;
         ShowEvent(kStringStatusStaticEnd);
     });
     connect(viewer_, &VistrelWidget::DownloadEnd, this, [this] {
@@ -212,6 +216,8 @@ void ViewerWindow::Open(const QString& location) {
     setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));
     ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusOpening, {location.toStdString()})));
     bytesReceived_ = bytesTotal_ = 0;
+    sceneArrived_ = false;
+    causeOfNoScene_.clear();
     if (opener_) opener_(location);
     else viewer_->setFilename(location);
     downloadWatch_->start();

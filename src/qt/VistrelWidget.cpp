@@ -4,6 +4,7 @@
 #include "qt/MaterialsWindow.h"
 #include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
 #include <QFileDialog>
@@ -177,7 +178,9 @@ void VistrelWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void VistrelWidget::Dialogs::showMessage(const std::string& text, MessageIcon icon) {
-    const QString title = FromUtf8(resources::LoadDialogText("about.caption"));
+    // Titled as the window it speaks for (the About box's caption is for the About box).
+    QString title = widget_.window()->windowTitle();
+    if (title.isEmpty()) title = FromUtf8(resources::LoadString(resources::ids::kControlTypeName));
     switch (icon) {
     case MessageIcon::Warning: QMessageBox::warning(&widget_, title, QString::fromStdString(text)); break;
     case MessageIcon::Question: QMessageBox::question(&widget_, title, QString::fromStdString(text)); break;

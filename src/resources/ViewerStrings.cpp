@@ -146,7 +146,10 @@ constexpr StringEntry kViewerStrings[] = {
                 "  --no-shadows      trace no shadow rays\n"
                 "  --threads N       threads to trace on (default: the machine's hardware threads)\n"
                 "  --set name=value  set a property first, e.g. headlight=0 or backfaceculling=1\n"
-                "  --props FILE      load the properties from an INI file first",
+                "  --props FILE      load the properties from an INI file first\n"
+                "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga [--size LxA] [--depth N] [--aa D/F]\n"
                 "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, faz o raytrace da vista atual\n"
@@ -158,7 +161,10 @@ constexpr StringEntry kViewerStrings[] = {
                 "  --no-shadows      não traçar raios de sombra\n"
                 "  --threads N       threads usadas (padrão: as threads de hardware da máquina)\n"
                 "  --set nome=valor  define uma propriedade antes, p. ex. headlight=0 ou backfaceculling=1\n"
-                "  --props ARQUIVO   carrega as propriedades de um arquivo INI antes"},
+                "  --props ARQUIVO   carrega as propriedades de um arquivo INI antes\n"
+                "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringRaytraceBadNumber, "%1 needs a whole number from %3 to %4, not \"%2\"",
                 "%1 precisa de um número inteiro de %3 a %4, não \"%2\""},
     StringEntry{kStringRaytraceBadSize, "--size needs WIDTHxHEIGHT in pixels, 16..10240 on each side, not \"%1\"",
@@ -493,6 +499,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1: o importador parou neste arquivo (sinal %2)"},
     StringEntry{kStringAuthoringProblemFirst + 26, "%1: the output would replace the input; choose another output file",
                 "%1: a saída substituiria a entrada; escolha outro arquivo de saída"},
+    StringEntry{kStringAuthoringProblemFirst + 27, "%1: the importer found no end in %2 s of processor time; refused",
+                "%1: o importador não terminou em %2 s de processamento; recusado"},
 
     // Map images the converter could not turn into WLM files.
     StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},

@@ -4,6 +4,7 @@
 #include "ProceduralMeshes.h"
 #include "app/ExportCommand.h"
 #include "app/InfoCommand.h"
+#include "app/RaytraceCommand.h"
 #include "app/RenderCommand.h"
 
 #include <QImage>
@@ -34,6 +35,20 @@ protected:
     fs::path folder_;
 };
 
+// Counts the texels down the middle column: red only in the upper half, and some blue.
+void ExpectRedOnTop(const std::string& path) {
+    const QImage image = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(image.isNull()) << path;
+    int red = 0, blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(image.width() / 2, y);
+        if (c.red() > 100 && c.blue() < 50) red += y < image.height() / 2 ? 1 : -100;
+        if (c.blue() > 100 && c.red() < 50) ++blue;
+    }
+    EXPECT_GT(red, 0) << path << ": red in the upper half only";
+    EXPECT_GT(blue, 0) << path << ": the texture arrived";
+}
+
 TEST_F(ModelInput, ATexturedObjRendersAsItsConvertedSceneDoes) {
     QImage redTop(16, 16, QImage::Format_RGB888);
     for (int y = 0; y < 16; ++y)
@@ -50,15 +65,17 @@ TEST_F(ModelInput, ATexturedObjRendersAsItsConvertedSceneDoes) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(exitCode, 0) << errors;
     EXPECT_NE(errors.find("converted in memory"), std::string::npos) << errors;
-    const QImage image = QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGB888);
-    int red = 0, blue = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const QColor c = image.pixelColor(image.width() / 2, y);
-        if (c.red() > 100 && c.blue() < 50) red += y < image.height() / 2 ? 1 : -100;
-        if (c.blue() > 100 && c.red() < 50) ++blue;
-    }
-    EXPECT_GT(red, 0) << "red in the upper half only";
-    EXPECT_GT(blue, 0) << "the texture arrived";
+    ExpectRedOnTop(picture);
+
+    // The raytracer sees the same model.
+    const std::string traced = (folder_ / "traced.png").string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int traceExit = RunRaytraceCommand(1, gArgv, {(folder_ / "quad.obj").string(), "-o", traced, "--size", "64x64"});
+    ::testing::internal::GetCapturedStdout();
+    const std::string traceErrors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(traceExit, 0) << traceErrors;
+    ExpectRedOnTop(traced);
 
     // Saved from what streamed: the scene and its texture beside it.
     ::testing::internal::CaptureStdout();

@@ -508,6 +508,20 @@ TEST_F(ModelFiles, AHostileFileEndsCleanlyWithinItsMemoryBudget) {
     EXPECT_EQ(isolated.notes.size(), direct.notes.size());
 }
 
+// The PLY importer loops for ever on a header without end_header (a file cut short in
+// its header): the child's import gets a bounded amount of processor time.
+TEST_F(ModelFiles, AnImportThatNeverEndsIsStoppedWithinItsTime) {
+    const std::string ply = Write("cut.ply", "ply\nformat ascii 1.0\ncomment cut here");
+    const auto start = std::chrono::steady_clock::now();
+    ConversionResult result;
+    AuthoringReport error;
+    EXPECT_FALSE(ConvertModelIsolated(ply, ConversionSettings{}, nullptr, result, error, ConversionBudgetBytes(ply),
+                                      nullptr, 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(error.problem, AuthoringProblem::ImportTooSlow) << ::testing::PrintToString(error.details);
+    EXPECT_EQ(error.details, (std::vector<std::string>{ply, "1"}));
+}
+
 // What a child hands its parent reads back whole, and every cut of it is refused.
 TEST_F(ModelFiles, AConversionOutcomeSurvivesThePipeAndCutsAreRefused) {
     ConversionResult result;

@@ -22,9 +22,11 @@ HostileHttpServer::HostileHttpServer(QByteArray body, Misbehaviour misbehaviour)
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                 const QByteArray request = socket->readAll(); // one packet on loopback
-                if (socket->property("answered").toBool() || !request.contains("\r\n\r\n")) return;
+                // A redirect's second request may come on the same kept-alive connection.
+                const bool again = socket->property("answered").toBool() && misbehaviour_ != Misbehaviour::RedirectOnce;
+                if (again || !request.contains("\r\n\r\n")) return;
                 socket->setProperty("answered", true);
-                Answer(socket);
+                Answer(socket, request);
             });
         }
     });
@@ -34,7 +36,7 @@ bool HostileHttpServer::Listen() { return server_.listen(QHostAddress::LocalHost
 
 QString HostileHttpServer::Url() const { return QString("http://127.0.0.1:%1/scene.3dp").arg(server_.serverPort()); }
 
-void HostileHttpServer::Answer(QTcpSocket* socket) {
+void HostileHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
     QByteArray reply;
     switch (misbehaviour_) {
     case Misbehaviour::StallAfter100Bytes: reply = Headers("200 OK", body_.size()) + body_.left(100); break;
@@ -45,6 +47,15 @@ void HostileHttpServer::Answer(QTcpSocket* socket) {
         break;
     case Misbehaviour::AbruptClose: reply = Headers("200 OK", body_.size()) + body_.left(body_.size() / 2); break;
     case Misbehaviour::ErrorStatusWithBody: reply = Headers("404 Not Found", body_.size()) + body_; break;
+    case Misbehaviour::RedirectOnce:
+        if (request.startsWith("GET /moved/")) {
+            reply = Headers("200 OK", body_.size()) + body_;
+        } else {
+            const QByteArray page = "<html>moved</html>";
+            reply = "HTTP/1.1 302 Found\r\nLocation: /moved/scene.3dp\r\nContent-Length: " +
+                    QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        }
+        break;
     }
     bytesSent_ += socket->write(reply);
     socket->flush();

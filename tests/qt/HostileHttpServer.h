@@ -18,6 +18,7 @@ enum class Misbehaviour {
     EndlessBody,          // the body, then junk for as long as the client reads
     AbruptClose,          // half of the body, then the connection is closed
     ErrorStatusWithBody,  // 404, with the body as its page
+    RedirectOnce,         // 302 to /moved/ + the same name, where the body is served whole
 };
 
 class HostileHttpServer final : public QObject {
@@ -30,7 +31,7 @@ public:
     qint64 bytesSent() const { return bytesSent_; }
 
 private:
-    void Answer(QTcpSocket* socket);
+    void Answer(QTcpSocket* socket, const QByteArray& request);
     void SendJunk(QTcpSocket* socket);
 
     QTcpServer server_;

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"unfinishedHeaders", Misbehaviour::UnfinishedHeaders, false, "no answer from the server within 1 s"},
                       HostileCase{"endlessBody", Misbehaviour::EndlessBody, true, nullptr},
                       HostileCase{"abruptClose", Misbehaviour::AbruptClose, true, "the download failed"},
-                      HostileCase{"errorStatus", Misbehaviour::ErrorStatusWithBody, false, "the server answered 404"}),
+                      HostileCase{"errorStatus", Misbehaviour::ErrorStatusWithBody, false, "the server answered 404"},
+                      HostileCase{"redirect", Misbehaviour::RedirectOnce, true, nullptr}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 } // namespace

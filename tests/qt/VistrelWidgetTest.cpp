@@ -1,6 +1,8 @@
 // VistrelWidget as an application embeds it: its Qt properties, methods and signals,
 // real pictures painted through OSMesa, the property page, and the viewer window's menus.
 
+#include "HostileHttpServer.h"
+#include "download/StreamFixture.h"
 #include "qt/PropertyPageDialog.h"
 #include "qt/ViewerWindow.h"
 #include "qt/VistrelWidget.h"
@@ -14,11 +16,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,43 @@ TEST(ViewerWindow, OpeningTitleStatusAndTheWheel) {
     control.OnLButtonUp(150, 100, {});
     EXPECT_NE(control.scene().view.eye, closer);
     EXPECT_NEAR(Length(control.scene().view.eye - target), Length(closer - target), 1e-3f);
+}
+
+// A stream cut short by a stalled server: the status says both why and what was lost.
+TEST(ViewerWindow, TheStatusKeepsWhyNoSceneArrived) {
+    const std::vector<uint8_t> file = testing::Build3dpFile(testing::SceneOfKnownMesh(testing::KnownIcosphere()));
+    testing::HostileHttpServer server(QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())),
+                                      testing::Misbehaviour::StallAfter100Bytes);
+    ASSERT_TRUE(server.Listen());
+    ViewerWindow window;
+    DownloadLimits limits;
+    limits.timeoutSeconds = 1;
+    window.viewer().host().setDownloadLimits(limits);
+    window.Open(server.Url());
+    QElapsedTimer clock;
+    clock.start();
+    while (window.viewer().control().downloadsRunning() && clock.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QString shown;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        if (label->text().contains("no data arrived")) shown = label->text();
+    EXPECT_TRUE(shown.contains("no data arrived for 1 s")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("before the base scene was complete")) << shown.toStdString();
+}
+
+// A message (a failed save, say) is titled as the window it belongs to, not as the About box.
+TEST(ViewerWindow, MessagesCarryTheWindowsTitle) {
+    ViewerWindow window;
+    window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->accept();
+        }
+    });
+    window.viewer().host().showMessage("Error saving file.", MessageIcon::Warning);
+    EXPECT_EQ(title, "sample.3dp - Vistrel");
 }
 
 // The labels of the property page lead to their fields (Alt and the underlined letter),
