@@ -10,6 +10,8 @@ GlApi DirectGlApi() {
         ::glLightfv,      ::glLightf,     ::glGetIntegerv, ::glBegin,       ::glEnd,
         ::glVertex3fv,    ::glNormal3fv,  ::glTexCoord2fv, ::glMaterialfv,  ::glMaterialf,
         ::glTexImage2D,
+        ::glEnableClientState, ::glDisableClientState, ::glVertexPointer, ::glNormalPointer,
+        ::glTexCoordPointer, ::glDrawArrays, ::glDrawElements, ::glLoadMatrixf,
     };
 }
 

@@ -39,6 +39,15 @@ struct GlApi {
     decltype(&::glMaterialfv) Materialfv;
     decltype(&::glMaterialf) Materialf;
     decltype(&::glTexImage2D) TexImage2D;
+    // Vertex arrays (GL 1.1), through which the meshes are drawn.
+    decltype(&::glEnableClientState) EnableClientState;
+    decltype(&::glDisableClientState) DisableClientState;
+    decltype(&::glVertexPointer) VertexPointer;
+    decltype(&::glNormalPointer) NormalPointer;
+    decltype(&::glTexCoordPointer) TexCoordPointer;
+    decltype(&::glDrawArrays) DrawArrays;
+    decltype(&::glDrawElements) DrawElements;
+    decltype(&::glLoadMatrixf) LoadMatrixf;
 };
 
 // The table of the linked GL and GLU library.
