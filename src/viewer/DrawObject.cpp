@@ -4,6 +4,7 @@
 #include "viewer/BindMaterial.h"
 #include "viewer/DisplaySettings.h"
 #include "viewer/GlApi.h"
+#include "viewer/SampleCoverage.h"
 #include "viewer/TextureMatrix.h"
 #include "viewer/VertexBatches.h"
 #include "viewer/WireframeEdges.h"
@@ -25,7 +26,9 @@ void DrawPoints(const MeshObject& object) {
 
 // Shaded and textured faces, with material switches between consecutive faces. Smooth
 // faces share their vertices and are drawn indexed; flat ones carry the face's normal
-// at every corner, so their corners are copied.
+// at every corner, so their corners are copied. Faces GL would draw nothing of (back
+// faces it culls, faces between pixel centres) are not sent, nor do they switch the
+// material.
 class LitFaceDrawer {
 public:
     LitFaceDrawer(const Scene& scene, const MeshObject& object, const DisplaySettings& settings, int currentMaterial)
@@ -33,6 +36,7 @@ public:
           textured_(settings.polymode == kPolyTextured),
           smooth_(settings.shademode != 0),
           currentMaterial_(currentMaterial),
+          coverage_(object, settings.backfaceculling != 0),
           batches_(object, GL_TRIANGLES, 3, {true, textured_}) {
         if (textured_) LoadTextureMatrix();
     }
@@ -47,10 +51,11 @@ public:
 
     void Draw(const MeshObject& object) {
         for (const Face* face : object.faces.presentElements()) {
-            SwitchMaterialFor(object.faceMark(*face).material);
+            if (!coverage_.MayDraw(*face)) continue;
             const uint32_t slots[3] = {static_cast<uint32_t>(face->vertices[0]->index),
                                        static_cast<uint32_t>(face->vertices[1]->index),
                                        static_cast<uint32_t>(face->vertices[2]->index)};
+            SwitchMaterialFor(object.faceMark(*face).material);
             if (smooth_) {
                 batches_.Add(slots);
             } else {
@@ -87,6 +92,7 @@ private:
     const bool textured_;
     const bool smooth_;
     int currentMaterial_; // -1 = none bound (a scene without materials)
+    const SampleCoverage coverage_;
     VertexBatches batches_;
 };
 

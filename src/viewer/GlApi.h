@@ -31,6 +31,7 @@ struct GlApi {
     decltype(&::glLightfv) Lightfv;
     decltype(&::glLightf) Lightf;
     decltype(&::glGetIntegerv) GetIntegerv;
+    decltype(&::glGetFloatv) GetFloatv;
     decltype(&::glBegin) Begin;
     decltype(&::glEnd) End;
     decltype(&::glVertex3fv) Vertex3fv;

@@ -7,6 +7,7 @@
 #include "viewer/DrawObject.h"
 #include "viewer/GlRecorder.h"
 #include "viewer/OffscreenSurface.h"
+#include "viewer/RenderScene.h"
 #include "viewer/TestScenes.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,9 @@ class DrawingCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(surface.MakeCurrent(32, 32)) << surface.error();
+        // Large faces seen through identity matrices, all drawn: the faces left out
+        // because GL would draw nothing of them have a test of their own.
+        settings.backfaceculling = 0;
         scene.materials[0].maps[kMapTexture].textureIndex = -1;
         AddMaterial(scene, {1.0f, 0.0f, 0.0f}); // material 1: red
     }
@@ -276,6 +280,51 @@ TEST_F(DrawingCalls, FacesAcrossStorageBlocksAreDrawnOnceEach) {
         }
     }
     EXPECT_GE(recorder.count("glDrawArrays"), 1);
+}
+
+TEST_F(DrawingCalls, FacesGlWouldDrawNothingOfAreNotSent) {
+    LookFromFront(scene, viewState); // 32 x 32: about 9.7 pixels a unit at the origin
+    settings.polymode = kPolyShaded;
+    auto sentTriangles = [&] {
+        recorder.clear();
+        RenderScene(scene, viewState, settings, surface.aspect());
+        return TrianglesDrawnBetween(0, recorder.calls().size());
+    };
+
+    // Culling on: of the cube only the two triangles of the side facing the eye.
+    {
+        AddCube(scene, {0});
+        settings.backfaceculling = 1;
+        const std::vector<Triangle> drawn = sentTriangles();
+        ASSERT_EQ(drawn.size(), 2u);
+        for (const Triangle& triangle : drawn)
+            for (const auto& corner : triangle) EXPECT_EQ(corner[1], -0.5) << "a corner off the side y = -0.5";
+        settings.backfaceculling = 0;
+        EXPECT_EQ(sentTriangles().size(), 12u);
+    }
+
+    // Two triangles of a fifth of a pixel: one between the pixel centres around the
+    // middle of the frame, one over the centre of the pixel up and right of it.
+    Scene tiny;
+    scene = std::move(tiny);
+    LookFromFront(scene, viewState);
+    MeshObject& object = testing::AddObject(scene);
+    const float pixel = 1.0f / 9.66f, half = 0.2f * pixel;
+    for (const Vec3 centre : {Vec3{0, 0, 0}, Vec3{0.5f * pixel, 0, 0.5f * pixel}}) {
+        const int first = object.vertexSlots();
+        testing::AddVertex(object, centre + Vec3{-half, 0, -half}, {0, -1, 0});
+        testing::AddVertex(object, centre + Vec3{half, 0, -half}, {0, -1, 0});
+        testing::AddVertex(object, centre + Vec3{0, 0, half}, {0, -1, 0});
+        testing::AddFace(object, first, first + 1, first + 2);
+    }
+    const std::vector<Triangle> drawn = sentTriangles();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], TriangleOf(*object.faces[1]));
+    surface.Finish();
+    int lit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) lit += surface.pixelAt(x, y)[0] + surface.pixelAt(x, y)[1] > 0 ? 1 : 0;
+    EXPECT_EQ(lit, 1) << "the pixel whose centre the second triangle covers";
 }
 
 TEST_F(DrawingCalls, TexCoordsPassThroughSlotZeroOfTheCurrentMaterial) {

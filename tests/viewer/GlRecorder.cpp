@@ -161,6 +161,10 @@ GlApi RecordingApi() {
         direct.GetIntegerv(pname, values);
         GlRecorder::Record("glGetIntegerv", {static_cast<double>(pname), static_cast<double>(values[0])});
     };
+    api.GetFloatv = [](GLenum pname, GLfloat* values) {
+        direct.GetFloatv(pname, values);
+        GlRecorder::Record("glGetFloatv", {static_cast<double>(pname)});
+    };
     api.Begin = [](GLenum mode) {
         GlRecorder::Record("glBegin", {static_cast<double>(mode)});
         direct.Begin(mode);

@@ -1,0 +1,48 @@
+#pragma once
+// Which triangles of a mesh GL would draw nothing of, found before they are sent. A
+// triangle is rasterised at pixel centres only, so one that covers no pixel centre leaves
+// no trace in the colour or depth buffer, and GL culls a back face before it rasterises
+// it. A mesh of a million faces in an 800 x 600 frame has most of its triangles smaller
+// than a pixel: sending only those that can cover a centre spares the software
+// rasteriser most of its per-triangle work and gives the same picture.
+//
+// The test is conservative: a triangle is left out only when it misses every pixel
+// centre by a margin far larger than the rounding of GL's own vertex transform and
+// sub-pixel snapping, and a triangle with a corner outside the view volume (which GL
+// clips) or of nearly no area is always sent.
+
+#include "scene/Mesh.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vistrel {
+
+class SampleCoverage {
+public:
+    // Projects the object's present vertices with the modelview and projection matrices
+    // and the viewport GL holds now, and judges every present face; a large mesh is
+    // judged on a few threads (it is only read). `backFacesCulled`: GL culls back faces
+    // this frame.
+    SampleCoverage(const MeshObject& object, bool backFacesCulled);
+
+    // False when GL would draw nothing of the present face.
+    bool MayDraw(const Face& face) const { return mayDraw_[static_cast<size_t>(face.index)] != 0; }
+
+private:
+    struct WindowPoint {
+        float x, y; // window coordinates; x is NaN for a corner outside the view volume
+    };
+    void ProjectVertices(const MeshObject& object, size_t begin, size_t end);
+    void JudgeFaces(const MeshObject& object, size_t begin, size_t end);
+    bool MayDraw(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c) const;
+    bool CoversAPixelCentre(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c, float area) const;
+
+    float clip_[16] = {};  // projection times modelview, column-major
+    float viewport_[4] = {};
+    bool backFacesCulled_;
+    std::vector<WindowPoint> points_; // by vertex slot
+    std::vector<uint8_t> mayDraw_;    // by face slot
+};
+
+} // namespace vistrel
