@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
 #include <vector>
 
 namespace vistrel::bench {
@@ -59,9 +62,34 @@ void BM_Frame(benchmark::State& state) {
     state.SetLabel(kModeNames[state.range(0)]);
     state.counters["faces"] = static_cast<double>(frame.scene.objects.front()->faceSlots());
 }
-BENCHMARK(BM_Frame)->DenseRange(kPolyPoints, kPolyTextured)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// Five repetitions of each mode, reported as min / median / max; ./bench.sh runs them
+// interleaved (--benchmark_enable_random_interleaving), so a busy stretch of a shared
+// machine falls on every mode alike.
+BENCHMARK(BM_Frame)
+    ->DenseRange(kPolyPoints, kPolyTextured)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace vistrel::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
