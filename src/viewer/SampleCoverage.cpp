@@ -1,5 +1,6 @@
 #include "viewer/SampleCoverage.h"
 
+#include "scene/UsableCores.h"
 #include "viewer/GlApi.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ constexpr unsigned kMostThreads = 4;
 // one included, and returns when all are done.
 template <class Work>
 void InParts(size_t count, size_t minimumPart, const Work& work) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const size_t parts = std::clamp<size_t>(count / minimumPart, 1, std::min(kMostThreads, cores));
     std::vector<std::thread> helpers;
     for (size_t part = 1; part < parts; ++part)
@@ -82,10 +83,10 @@ SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled) :
     for (int k = 0; k < 4; ++k) viewport_[k] = static_cast<float>(viewport[k]);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    points_.assign(object.vertices.size(), WindowPoint{nan, nan});
-    mayDraw_.assign(object.faces.size(), 0);
-    InParts(points_.size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
-    InParts(mayDraw_.size(), kFacesPerThread, [&](size_t begin, size_t end) { JudgeFaces(object, begin, end); });
+    points_->assign(object.vertices.size(), WindowPoint{nan, nan});
+    mayDraw_->assign(object.faces.size(), 0);
+    InParts(points_->size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
+    InParts(mayDraw_->size(), kFacesPerThread, [&](size_t begin, size_t end) { JudgeFaces(object, begin, end); });
 }
 
 void SampleCoverage::ProjectVertices(const MeshObject& object, size_t begin, size_t end) {
@@ -100,7 +101,7 @@ void SampleCoverage::ProjectVertices(const MeshObject& object, size_t begin, siz
         // Inside the view volume with room to spare; GL clips the rest, so it decides.
         const float inside = 0.999f * w;
         if (!(w > 0.0f) || std::fabs(x) > inside || std::fabs(y) > inside || std::fabs(z) > inside) continue;
-        points_[slot] = {viewport_[0] + (x / w + 1.0f) * halfWidth, viewport_[1] + (y / w + 1.0f) * halfHeight};
+        (*points_)[slot] = {viewport_[0] + (x / w + 1.0f) * halfWidth, viewport_[1] + (y / w + 1.0f) * halfHeight};
     }
 }
 
@@ -108,9 +109,10 @@ void SampleCoverage::JudgeFaces(const MeshObject& object, size_t begin, size_t e
     const SlotArray<Face>& faces = object.faces;
     for (size_t slot = faces.NextPresent(begin); slot < end; slot = faces.NextPresent(slot + 1)) {
         const Face& face = *faces[slot];
-        mayDraw_[slot] = MayDraw(points_[static_cast<size_t>(face.vertices[0]->index)],
-                                 points_[static_cast<size_t>(face.vertices[1]->index)],
-                                 points_[static_cast<size_t>(face.vertices[2]->index)])
+        const std::vector<WindowPoint>& points = *points_;
+        (*mayDraw_)[slot] = MayDraw(points[static_cast<size_t>(face.vertices[0]->index)],
+                                    points[static_cast<size_t>(face.vertices[1]->index)],
+                                    points[static_cast<size_t>(face.vertices[2]->index)])
                              ? 1
                              : 0;
     }

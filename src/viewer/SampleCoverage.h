@@ -12,6 +12,7 @@
 // clips) or of nearly no area is always sent.
 
 #include "scene/Mesh.h"
+#include "viewer/RecycledVector.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,12 +28,13 @@ public:
     SampleCoverage(const MeshObject& object, bool backFacesCulled);
 
     // False when GL would draw nothing of the present face.
-    bool MayDraw(const Face& face) const { return mayDraw_[static_cast<size_t>(face.index)] != 0; }
+    bool MayDraw(const Face& face) const { return (*mayDraw_)[static_cast<size_t>(face.index)] != 0; }
 
-private:
     struct WindowPoint {
         float x, y; // window coordinates; x is NaN for a corner outside the view volume
     };
+
+private:
     void ProjectVertices(const MeshObject& object, size_t begin, size_t end);
     void JudgeFaces(const MeshObject& object, size_t begin, size_t end);
     bool MayDraw(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c) const;
@@ -41,8 +43,8 @@ private:
     float clip_[16] = {};  // projection times modelview, column-major
     float viewport_[4] = {};
     bool backFacesCulled_;
-    std::vector<WindowPoint> points_; // by vertex slot
-    std::vector<uint8_t> mayDraw_;    // by face slot
+    RecycledVector<WindowPoint, struct WindowPointsTag> points_; // by vertex slot
+    RecycledVector<uint8_t, struct MayDrawTag> mayDraw_;         // by face slot
 };
 
 } // namespace vistrel

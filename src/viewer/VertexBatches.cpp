@@ -31,8 +31,10 @@ VertexBatches::VertexBatches(const MeshObject& object, GLenum primitive, int cor
       corners_(cornersPerPrimitive),
       attributes_(attributes),
       blockShift_(object.vertices.blockShift()),
-      localMask_(static_cast<uint32_t>(object.vertices.slotsPerBlock() - 1)),
-      indicesByBlock_(object.vertices.blockCount()) {
+      localMask_(static_cast<uint32_t>(object.vertices.slotsPerBlock() - 1)) {
+    // Vectors taken over from an earlier frame keep their capacity when cleared.
+    for (std::vector<uint16_t>& indices : *indicesByBlock_) indices.clear();
+    indicesByBlock_->resize(object.vertices.blockCount());
     gl.EnableClientState(GL_VERTEX_ARRAY);
     if (attributes_.normals) gl.EnableClientState(GL_NORMAL_ARRAY);
     if (attributes_.texCoords) gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -53,8 +55,8 @@ void VertexBatches::Add(const uint32_t* slots) {
             return;
         }
     }
-    std::vector<uint16_t>& indices = indicesByBlock_[block];
-    if (indices.empty()) pendingBlocks_.push_back(block);
+    std::vector<uint16_t>& indices = (*indicesByBlock_)[block];
+    if (indices.empty()) pendingBlocks_->push_back(block);
     for (int k = 0; k < corners_; ++k) indices.push_back(static_cast<uint16_t>(slots[k] & localMask_));
     if (indices.size() >= kFlushIndices) FlushBlock(block);
 }
@@ -62,23 +64,23 @@ void VertexBatches::Add(const uint32_t* slots) {
 void VertexBatches::AddCopied(const uint32_t* slots, const Vec3* normal) {
     for (int k = 0; k < corners_; ++k) {
         const Vertex& vertex = VertexAt(slots[k]);
-        Append(copiedPositions_, &vertex.position.x, 3);
-        if (attributes_.normals) Append(copiedNormals_, normal != nullptr ? &normal->x : &vertex.normal.x, 3);
-        if (attributes_.texCoords) Append(copiedTexCoords_, object_.texCoordAt(slots[k]), 2);
+        Append(*copiedPositions_, &vertex.position.x, 3);
+        if (attributes_.normals) Append(*copiedNormals_, normal != nullptr ? &normal->x : &vertex.normal.x, 3);
+        if (attributes_.texCoords) Append(*copiedTexCoords_, object_.texCoordAt(slots[k]), 2);
     }
-    if (copiedPositions_.size() >= 3 * kFlushCopiedCorners) FlushCopied();
+    if (copiedPositions_->size() >= 3 * kFlushCopiedCorners) FlushCopied();
 }
 
 void VertexBatches::Flush() {
-    for (const size_t block : pendingBlocks_) {
-        if (!indicesByBlock_[block].empty()) FlushBlock(block);
+    for (const size_t block : *pendingBlocks_) {
+        if (!(*indicesByBlock_)[block].empty()) FlushBlock(block);
     }
-    pendingBlocks_.clear();
+    pendingBlocks_->clear();
     FlushCopied();
 }
 
 void VertexBatches::FlushBlock(size_t block) {
-    std::vector<uint16_t>& indices = indicesByBlock_[block];
+    std::vector<uint16_t>& indices = (*indicesByBlock_)[block];
     const size_t firstSlot = block << blockShift_;
     PointArraysAt(object_.vertices.blockStorage(block), object_.texCoordAt(firstSlot), attributes_);
     gl.DrawElements(primitive_, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
@@ -86,14 +88,14 @@ void VertexBatches::FlushBlock(size_t block) {
 }
 
 void VertexBatches::FlushCopied() {
-    if (copiedPositions_.empty()) return;
-    gl.VertexPointer(3, GL_FLOAT, 0, copiedPositions_.data());
-    if (attributes_.normals) gl.NormalPointer(GL_FLOAT, 0, copiedNormals_.data());
-    if (attributes_.texCoords) gl.TexCoordPointer(2, GL_FLOAT, 0, copiedTexCoords_.data());
-    gl.DrawArrays(primitive_, 0, static_cast<GLsizei>(copiedPositions_.size() / 3));
-    copiedPositions_.clear();
-    copiedNormals_.clear();
-    copiedTexCoords_.clear();
+    if (copiedPositions_->empty()) return;
+    gl.VertexPointer(3, GL_FLOAT, 0, copiedPositions_->data());
+    if (attributes_.normals) gl.NormalPointer(GL_FLOAT, 0, copiedNormals_->data());
+    if (attributes_.texCoords) gl.TexCoordPointer(2, GL_FLOAT, 0, copiedTexCoords_->data());
+    gl.DrawArrays(primitive_, 0, static_cast<GLsizei>(copiedPositions_->size() / 3));
+    copiedPositions_->clear();
+    copiedNormals_->clear();
+    copiedTexCoords_->clear();
 }
 
 const Vertex& VertexBatches::VertexAt(uint32_t slot) const {

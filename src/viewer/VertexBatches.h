@@ -13,6 +13,7 @@
 // state the pending primitives depend on (a material switch).
 
 #include "scene/Mesh.h"
+#include "viewer/RecycledVector.h"
 
 #include <GL/gl.h>
 
@@ -54,9 +55,12 @@ private:
     const BatchAttributes attributes_;
     const size_t blockShift_;
     const uint32_t localMask_;
-    std::vector<std::vector<uint16_t>> indicesByBlock_; // corners local to each block
-    std::vector<size_t> pendingBlocks_;                 // blocks with indices, in first-use order
-    std::vector<float> copiedPositions_, copiedNormals_, copiedTexCoords_;
+    // Corners local to each block, and the blocks that have some, in first-use order.
+    RecycledVector<std::vector<uint16_t>, struct BlockIndicesTag> indicesByBlock_;
+    RecycledVector<size_t, struct PendingBlocksTag> pendingBlocks_;
+    RecycledVector<float, struct CopiedPositionsTag> copiedPositions_;
+    RecycledVector<float, struct CopiedNormalsTag> copiedNormals_;
+    RecycledVector<float, struct CopiedTexCoordsTag> copiedTexCoords_;
 };
 
 } // namespace vistrel

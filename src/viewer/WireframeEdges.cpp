@@ -1,6 +1,7 @@
 #include "viewer/WireframeEdges.h"
 
 #include "scene/Mesh.h"
+#include "viewer/RecycledVector.h"
 #include "viewer/VertexBatches.h"
 
 #include <cstdint>
@@ -21,11 +22,10 @@ bool FacesEye(const Face& face, const Vec3& eye) {
 }
 
 // One byte a face slot: 1 for a present face that is drawn.
-std::vector<uint8_t> DrawnFaces(const MeshObject& object, const Vec3& eye, bool culling) {
-    std::vector<uint8_t> drawn(object.faces.size(), 0);
+void MarkDrawnFaces(const MeshObject& object, const Vec3& eye, bool culling, std::vector<uint8_t>& drawn) {
+    drawn.assign(object.faces.size(), 0);
     for (const Face* face : object.faces.presentElements())
         drawn[static_cast<size_t>(face->index)] = !culling || FacesEye(*face, eye) ? 1 : 0;
-    return drawn;
 }
 
 } // namespace
@@ -33,7 +33,9 @@ std::vector<uint8_t> DrawnFaces(const MeshObject& object, const Vec3& eye, bool 
 // An edge between two drawn faces belongs to the one in the lower slot; an edge with
 // no drawn face across it belongs to the face beside it.
 void DrawWireframeEdges(const MeshObject& object, const Vec3& eye, bool culling) {
-    const std::vector<uint8_t> drawn = DrawnFaces(object, eye, culling);
+    RecycledVector<uint8_t, struct DrawnFacesTag> drawnFaces;
+    MarkDrawnFaces(object, eye, culling, *drawnFaces);
+    const std::vector<uint8_t>& drawn = *drawnFaces;
     VertexBatches batches(object, GL_LINES, 2, {});
     for (const Face* face : object.faces.presentElements()) {
         if (drawn[static_cast<size_t>(face->index)] == 0) continue;
