@@ -49,17 +49,18 @@ public:
         gl.MatrixMode(GL_MODELVIEW);
     }
 
+    // Walks the slots rather than the faces: the presence, the judgement, the material
+    // and the corners are dense columns, where the faces would be 64 bytes each to read.
     void Draw(const MeshObject& object) {
-        for (const Face* face : object.faces.presentElements()) {
-            if (!coverage_.MayDraw(*face)) continue;
-            const uint32_t slots[3] = {static_cast<uint32_t>(face->vertices[0]->index),
-                                       static_cast<uint32_t>(face->vertices[1]->index),
-                                       static_cast<uint32_t>(face->vertices[2]->index)};
-            SwitchMaterialFor(object.faceMark(*face).material);
+        const SlotArray<Face>& faces = object.faces;
+        for (size_t slot = faces.NextPresent(0); slot < faces.size(); slot = faces.NextPresent(slot + 1)) {
+            if (!coverage_.MayDraw(slot)) continue;
+            SwitchMaterialFor(faces.mark(slot).material);
+            const uint32_t* const corners = coverage_.CornerSlots(slot);
             if (smooth_) {
-                batches_.Add(slots);
+                batches_.Add(corners);
             } else {
-                batches_.AddCopied(slots, &face->normal);
+                batches_.AddCopied(corners, &faces[slot]->normal);
             }
         }
     }

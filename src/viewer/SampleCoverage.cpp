@@ -85,6 +85,7 @@ SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled) :
     const float nan = std::numeric_limits<float>::quiet_NaN();
     points_->assign(object.vertices.size(), WindowPoint{nan, nan});
     mayDraw_->assign(object.faces.size(), 0);
+    corners_->resize(object.faces.size()); // written for every face that may be drawn
     InParts(points_->size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
     InParts(mayDraw_->size(), kFacesPerThread, [&](size_t begin, size_t end) { JudgeFaces(object, begin, end); });
 }
@@ -109,12 +110,10 @@ void SampleCoverage::JudgeFaces(const MeshObject& object, size_t begin, size_t e
     const SlotArray<Face>& faces = object.faces;
     for (size_t slot = faces.NextPresent(begin); slot < end; slot = faces.NextPresent(slot + 1)) {
         const Face& face = *faces[slot];
+        std::array<uint32_t, 3>& corners = (*corners_)[slot];
+        for (int k = 0; k < 3; ++k) corners[static_cast<size_t>(k)] = static_cast<uint32_t>(face.vertices[k]->index);
         const std::vector<WindowPoint>& points = *points_;
-        (*mayDraw_)[slot] = MayDraw(points[static_cast<size_t>(face.vertices[0]->index)],
-                                    points[static_cast<size_t>(face.vertices[1]->index)],
-                                    points[static_cast<size_t>(face.vertices[2]->index)])
-                             ? 1
-                             : 0;
+        (*mayDraw_)[slot] = MayDraw(points[corners[0]], points[corners[1]], points[corners[2]]) ? 1 : 0;
     }
 }
 

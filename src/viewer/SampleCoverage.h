@@ -14,6 +14,7 @@
 #include "scene/Mesh.h"
 #include "viewer/RecycledVector.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +28,11 @@ public:
     // this frame.
     SampleCoverage(const MeshObject& object, bool backFacesCulled);
 
-    // False when GL would draw nothing of the present face.
-    bool MayDraw(const Face& face) const { return (*mayDraw_)[static_cast<size_t>(face.index)] != 0; }
+    // False when GL would draw nothing of the present face in `faceSlot`.
+    bool MayDraw(size_t faceSlot) const { return (*mayDraw_)[faceSlot] != 0; }
+    // The vertex slots of its corners, in order, for a face that may be drawn: read once
+    // while judging it, so the drawing loop need not read the face and its vertices again.
+    const uint32_t* CornerSlots(size_t faceSlot) const { return (*corners_)[faceSlot].data(); }
 
     struct WindowPoint {
         float x, y; // window coordinates; x is NaN for a corner outside the view volume
@@ -45,6 +49,7 @@ private:
     bool backFacesCulled_;
     RecycledVector<WindowPoint, struct WindowPointsTag> points_; // by vertex slot
     RecycledVector<uint8_t, struct MayDrawTag> mayDraw_;         // by face slot
+    RecycledVector<std::array<uint32_t, 3>, struct CornerSlotsTag> corners_; // by face slot
 };
 
 } // namespace vistrel
