@@ -72,7 +72,8 @@ void InParts(size_t count, size_t minimumPart, const Work& work) {
 
 } // namespace
 
-SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled) : backFacesCulled_(backFacesCulled) {
+SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled, Test test)
+    : backFacesCulled_(backFacesCulled), test_(test) {
     Matrix modelview{}, projection{};
     GLint viewport[4] = {0, 0, 0, 0};
     gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview.m);
@@ -99,9 +100,12 @@ void SampleCoverage::ProjectVertices(const MeshObject& object, size_t begin, siz
         const Vec3& p = vertices[slot]->position;
         const float w = clip.Row(3, p);
         const float x = clip.Row(0, p), y = clip.Row(1, p), z = clip.Row(2, p);
-        // Inside the view volume with room to spare; GL clips the rest, so it decides.
+        if (!(w > 0.0f)) continue;
+        // For coverage, inside the view volume with room to spare: GL clips the rest, so
+        // it decides. The orientation of a face in front of the eye is known anyway.
         const float inside = 0.999f * w;
-        if (!(w > 0.0f) || std::fabs(x) > inside || std::fabs(y) > inside || std::fabs(z) > inside) continue;
+        if (test_ == Test::Coverage && (std::fabs(x) > inside || std::fabs(y) > inside || std::fabs(z) > inside))
+            continue;
         (*points_)[slot] = {viewport_[0] + (x / w + 1.0f) * halfWidth, viewport_[1] + (y / w + 1.0f) * halfHeight};
     }
 }
@@ -120,6 +124,7 @@ void SampleCoverage::JudgeFaces(const MeshObject& object, size_t begin, size_t e
 bool SampleCoverage::MayDraw(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c) const {
     if (a.x != a.x || b.x != b.x || c.x != c.x) return true; // NaN: a corner GL clips
     const float area = Cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y); // > 0: counter-clockwise, a front face
+    if (test_ == Test::Culling) return !backFacesCulled_ || area > 0.0f;
     if (std::fabs(area) < kTinyDoubleArea) return true;
     if (backFacesCulled_ && area < 0.0f) return false;
     return CoversAPixelCentre(a, b, c, area);

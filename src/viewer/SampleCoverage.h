@@ -22,11 +22,16 @@ namespace vistrel {
 
 class SampleCoverage {
 public:
+    // What a face is judged on: whether GL culls it (the outlines of the wireframe mode
+    // are drawn for every face it keeps), or also whether its filled triangle covers a
+    // pixel centre.
+    enum class Test { Culling, Coverage };
+
     // Projects the object's present vertices with the modelview and projection matrices
     // and the viewport GL holds now, and judges every present face; a large mesh is
     // judged on a few threads (it is only read). `backFacesCulled`: GL culls back faces
     // this frame.
-    SampleCoverage(const MeshObject& object, bool backFacesCulled);
+    SampleCoverage(const MeshObject& object, bool backFacesCulled, Test test = Test::Coverage);
 
     // False when GL would draw nothing of the present face in `faceSlot`.
     bool MayDraw(size_t faceSlot) const { return (*mayDraw_)[faceSlot] != 0; }
@@ -35,7 +40,8 @@ public:
     const uint32_t* CornerSlots(size_t faceSlot) const { return (*corners_)[faceSlot].data(); }
 
     struct WindowPoint {
-        float x, y; // window coordinates; x is NaN for a corner outside the view volume
+        float x, y; // window coordinates; x is NaN for a corner GL clips (behind the eye,
+                    // or, for the coverage test, outside the view volume)
     };
 
 private:
@@ -47,6 +53,7 @@ private:
     float clip_[16] = {};  // projection times modelview, column-major
     float viewport_[4] = {};
     bool backFacesCulled_;
+    Test test_;
     RecycledVector<WindowPoint, struct WindowPointsTag> points_; // by vertex slot
     RecycledVector<uint8_t, struct MayDrawTag> mayDraw_;         // by face slot
     RecycledVector<std::array<uint32_t, 3>, struct CornerSlotsTag> corners_; // by face slot

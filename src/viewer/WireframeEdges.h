@@ -5,10 +5,9 @@
 namespace vistrel {
 
 struct MeshObject;
-struct Vec3;
 
-// With `culling`, only the edges of faces that face `eye` are drawn, as GL culls the
-// back faces before it outlines the rest.
-void DrawWireframeEdges(const MeshObject& object, const Vec3& eye, bool culling);
+// With `culling`, only the edges of the faces GL keeps are drawn (it culls the back
+// faces before it outlines the rest), judged in window coordinates as GL judges them.
+void DrawWireframeEdges(const MeshObject& object, bool culling);
 
 } // namespace vistrel

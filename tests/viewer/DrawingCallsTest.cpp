@@ -140,22 +140,28 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
     object.faces.Remove(4);                      // one of the two triangles facing the eye
     --object.activeFaces;
     testing::LinkNeighbours(object);
+    object.faces[0]->neighbours[0] = object.faces[11]; // one-sided: face 11 does not name it back
     settings.polymode = kPolyWireframe;
     struct Case {
         int32_t culling;
+        size_t lines;
         size_t edges;
     };
     // All 18 edges of the cube (12 sides, 6 diagonals) are still edges of present faces;
-    // with culling only face 5, the one left facing the eye, is outlined.
-    for (const Case c : {Case{0, 18}, Case{1, 3}}) {
+    // face 0's first edge, whose adjacency is one-sided, is drawn by both of its faces
+    // rather than by neither. With culling only face 5, the one left facing the eye, is
+    // outlined.
+    for (const Case c : {Case{0, 19, 18}, Case{1, 3, 3}}) {
         SCOPED_TRACE(::testing::Message() << "culling " << c.culling);
         settings.backfaceculling = c.culling;
-        Draw(object);
-        ExpectBindingAt(0, scene.materials[0]);
+        recorder.clear();
+        RenderScene(scene, viewState, settings, surface.aspect()); // the frame's matrices decide what is culled
+        ASSERT_EQ(BindingCalls().size(), 1u);
+        ExpectBindingAt(BindingCalls()[0], scene.materials[0]);
         EXPECT_EQ(recorder.count("glMaterialfv"), 4) << "no binding after the first";
         EXPECT_EQ(recorder.count("glTexImage2D"), 1);
         const auto& corners = recorder.corners();
-        ASSERT_EQ(corners.size(), 2 * c.edges);
+        ASSERT_EQ(corners.size(), 2 * c.lines);
         std::set<std::set<std::array<double, 3>>> edges;
         for (size_t k = 0; k < corners.size(); k += 2) {
             EXPECT_EQ(corners[k].primitive, static_cast<GLenum>(GL_LINES));
@@ -163,7 +169,7 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
             EXPECT_FALSE(corners[k].texCoord.has_value());
             edges.insert({corners[k].position, corners[k + 1].position});
         }
-        EXPECT_EQ(edges.size(), c.edges) << "no edge twice";
+        EXPECT_EQ(edges.size(), c.edges) << "every edge, and no other twice";
         if (c.culling != 0) {
             const Face& front = *object.faces[5];
             for (int k = 0; k < 3; ++k) {
