@@ -1,6 +1,10 @@
 #pragma once
 // The wireframe mode's picture: the outlines of the triangles GL would draw in line
 // polygon mode, drawn as GL_LINES with each edge once, however many drawn faces share it.
+// Lines of one colour that overlap give the pixels of one line, but for the pixel at
+// the end of a line, which GL leaves out: an edge drawn from one end only lights the
+// pixel of its other end when another line lights it, so a vertex pixel here and there
+// (a few dozen in a frame of a small mesh, none in one of a million faces) stays dark.
 
 namespace vistrel {
 
