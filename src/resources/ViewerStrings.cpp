@@ -1,13 +1,13 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
-#include <array>
-
 namespace vistrel::resources {
 
 namespace {
 
-constexpr std::array kViewerStrings = {
+// A plain array: deducing a std::array of this many entries exceeds clang's limit on
+// fold expressions (256), which the fuzzing build compiles with.
+constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringProductName, "Vistrel", "Vistrel"},
     StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},
     StringEntry{kStringUnknownLanguage, "unknown language \"%1\" (use en or pt_BR)",

@@ -108,7 +108,9 @@ void DrawObject(const Scene& scene, const MeshObject& object, const DisplaySetti
     }
     switch (settings.polymode) {
     case kPolyPoints: DrawPoints(object); break;
-    case kPolyWireframe: DrawWireframeEdges(object, settings.backfaceculling != 0); break;
+    case kPolyWireframe:
+        DrawWireframeEdges(object, settings.backfaceculling != 0, settings.antialiase != 0);
+        break;
     case kPolyShaded:
     case kPolyTextured: {
         LitFaceDrawer drawer(scene, object, settings, currentMaterial);

@@ -8,7 +8,8 @@ struct MeshObject;
 struct Scene;
 
 // Draws the object's present vertices (points mode), the outlines of its faces
-// (wireframe: each edge of a drawn face once, back faces left out when culling is on)
+// (wireframe: each edge of a drawn face once, or once per face when lines are smoothed;
+// back faces left out when culling is on)
 // or its faces (shaded and textured); empty slots of a partly refined mesh are
 // skipped. Binds material 0 first; in the shaded and textured modes every change of
 // material between consecutive drawn faces in slot order draws the faces gathered so

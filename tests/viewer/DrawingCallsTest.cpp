@@ -144,16 +144,18 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
     settings.polymode = kPolyWireframe;
     struct Case {
         int32_t culling;
+        int32_t antialiase;
         size_t lines;
         size_t edges;
     };
     // All 18 edges of the cube (12 sides, 6 diagonals) are still edges of present faces;
     // face 0's first edge, whose adjacency is one-sided, is drawn by both of its faces
     // rather than by neither. With culling only face 5, the one left facing the eye, is
-    // outlined.
-    for (const Case c : {Case{0, 19, 18}, Case{1, 3, 3}}) {
-        SCOPED_TRACE(::testing::Message() << "culling " << c.culling);
+    // outlined. Smoothed lines are blended: each of the 11 faces outlines its 3 edges.
+    for (const Case c : {Case{0, 0, 19, 18}, Case{1, 0, 3, 3}, Case{0, 1, 33, 18}}) {
+        SCOPED_TRACE(::testing::Message() << "culling " << c.culling << ", antialiase " << c.antialiase);
         settings.backfaceculling = c.culling;
+        settings.antialiase = c.antialiase;
         recorder.clear();
         RenderScene(scene, viewState, settings, surface.aspect()); // the frame's matrices decide what is culled
         ASSERT_EQ(BindingCalls().size(), 1u);
@@ -169,7 +171,7 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
             EXPECT_FALSE(corners[k].texCoord.has_value());
             edges.insert({corners[k].position, corners[k + 1].position});
         }
-        EXPECT_EQ(edges.size(), c.edges) << "every edge, and no other twice";
+        EXPECT_EQ(edges.size(), c.edges) << "every edge";
         if (c.culling != 0) {
             const Face& front = *object.faces[5];
             for (int k = 0; k < 3; ++k) {
