@@ -1,8 +1,11 @@
-// Converting a 1,000,000-face mesh (and a 270,000-face one) into a progressive mesh:
-// collapses per second, and the geometric error of the base mesh, beside meshopt_simplify
-// reducing the same mesh to the same face count in the same run.
+// Converting a 1,000,000-face mesh (and a 270,000-face one, and a 100,000-face torus)
+// into a progressive mesh: collapses per second, and the geometric error of the base
+// mesh both ways, beside meshopt_simplify reducing the same mesh to the same face count
+// in the same run. This times the build step alone; the whole `vistrel convert` command
+// beside a meshoptimizer program is in process_bench.
 
 #include "BaseMeshError.h"
+#include "BumpyTorus.h"
 #include "authoring/SceneAssembly.h"
 #include "refine/Refinement.h"
 
@@ -142,9 +145,13 @@ void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
         std::vector<Vec3> basePositions;
         Triangles baseTriangles;
         BaseOf(*scene.objects.front(), basePositions, baseTriangles);
+        // Both ways: how far the full surface lies from the base (what the base leaves
+        // out), and how far the base lies from the full surface (what it adds).
         const SurfaceError ourError = MeasureSurfaceError(mesh.positions, fullTriangles, basePositions, baseTriangles, kErrorSamples);
+        const SurfaceError ourBack = MeasureSurfaceError(basePositions, baseTriangles, mesh.positions, fullTriangles, kErrorSamples);
         state.counters["rms_error"] = ourError.rms;
         state.counters["max_error"] = ourError.maximum;
+        state.counters["rms_error_back"] = ourBack.rms;
 
 #if VISTREL_HAVE_MESHOPT
         std::vector<unsigned> indices;
@@ -159,6 +166,7 @@ void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
         Triangles peerTriangles;
         for (size_t i = 0; i + 2 < count; i += 3) peerTriangles.push_back({simplified[i], simplified[i + 1], simplified[i + 2]});
         const SurfaceError peerError = MeasureSurfaceError(mesh.positions, fullTriangles, mesh.positions, peerTriangles, kErrorSamples);
+        const SurfaceError peerBack = MeasureSurfaceError(mesh.positions, peerTriangles, mesh.positions, fullTriangles, kErrorSamples);
         state.counters["meshopt_seconds"] = peer;
         state.counters["meshopt_base_faces"] = double(count / 3);
         state.counters["meshopt_collapses_per_s"] = peerCollapses / peer;
@@ -166,13 +174,25 @@ void ConvertBesideMeshopt(benchmark::State& state, const ImportedMesh& mesh) {
         state.counters["meshopt_rms_error"] = peerError.rms;
         state.counters["meshopt_max_error"] = peerError.maximum;
         state.counters["rms_ratio"] = ourError.rms / peerError.rms;
+        state.counters["rms_ratio_back"] = ourBack.rms / peerBack.rms;
+        std::printf("%s: %zu faces to %lld (meshoptimizer %zu): base RMS error full->base %.3g vs %.3g (%.2fx), "
+                    "base->full %.3g vs %.3g (%.2fx); build %.2f s vs %.2f s\n",
+                    mesh.name.c_str(), mesh.triangles.size(), static_cast<long long>(built.baseFaces), count / 3, ourError.rms, peerError.rms,
+                    ourError.rms / peerError.rms, ourBack.rms, peerBack.rms, ourBack.rms / peerBack.rms, ours, peer);
 #endif
     }
 }
 void BM_ConvertMillionFaces(benchmark::State& state) { ConvertBesideMeshopt(state, MillionFaces()); }
+// A torus of 100k faces to a base of 1,000: another shape, and a base ten times coarser
+// against its bumps.
+void BM_ConvertTorus100kFaces(benchmark::State& state) {
+    static const ImportedMesh torus = BumpyTorus(316, 158); // 99,856 faces
+    ConvertBesideMeshopt(state, torus);
+}
 void BM_ConvertQuarterMillionFaces(benchmark::State& state) { ConvertBesideMeshopt(state, QuarterMillionFaces()); }
 BENCHMARK(BM_ConvertMillionFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertQuarterMillionFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertTorus100kFaces)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vistrel::bench

@@ -43,9 +43,16 @@ void LoopbackHttpServer::Serve(std::atomic<int>& port) {
 
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                   QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
-    firstBodyByte_.store(std::chrono::steady_clock::now());
+    // The header goes out on its own first, so that the stamp below marks the moment the
+    // body's first bytes are handed to the kernel: QTcpSocket::write only queues them.
+    while (socket->bytesToWrite() > 0)
+        if (!socket->waitForBytesWritten(kIdleLimitMs)) return;
     for (qsizetype offset = 0; offset < body_.size(); offset += kWriteSlice) {
         socket->write(body_.constData() + offset, std::min(kWriteSlice, body_.size() - offset));
+        if (offset == 0) {
+            firstBodyByte_.store(std::chrono::steady_clock::now());
+            socket->flush(); // the first slice's send starts now, not at the next wait
+        }
         while (socket->bytesToWrite() > kMaxQueuedBytes)
             if (!socket->waitForBytesWritten(kIdleLimitMs)) return;
     }

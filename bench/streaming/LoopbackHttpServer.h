@@ -20,7 +20,8 @@ public:
     bool Start(); // listening on a free port once this returns true
     QString Url() const;
 
-    // When the first byte of the body went into the socket; valid once the client has
+    // When the first byte of the body was handed to the kernel (the header had gone out
+    // already); valid once the client has
     // received anything of the body.
     std::chrono::steady_clock::time_point firstBodyByteSent() const { return firstBodyByte_.load(); }
 

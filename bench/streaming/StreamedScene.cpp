@@ -1,5 +1,7 @@
 #include "StreamedScene.h"
 
+#include "BumpyTorus.h"
+
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneWriter.h"
@@ -17,33 +19,8 @@ namespace {
 
 constexpr int kRingSegments = 1000; // around the torus' axis
 constexpr int kTubeSegments = 500;  // around the tube: 2 * 1000 * 500 = 1,000,000 faces
-constexpr double kPi = 3.14159265358979323846;
 
-// A torus with bumps at a few scales: closed, valence 6 everywhere, like a scanned part.
-ImportedMesh BumpyTorus() {
-    ImportedMesh mesh;
-    mesh.name = "torus";
-    mesh.positions.reserve(static_cast<size_t>(kRingSegments) * kTubeSegments);
-    for (int i = 0; i < kRingSegments; ++i) {
-        const double u = 2 * kPi * i / kRingSegments;
-        for (int j = 0; j < kTubeSegments; ++j) {
-            const double v = 2 * kPi * j / kTubeSegments;
-            const double tube = 0.35 * (1.0 + 0.06 * std::sin(7 * u) * std::cos(5 * v) + 0.015 * std::sin(41 * u + 3 * v));
-            const double ring = 1.0 + tube * std::cos(v);
-            mesh.positions.push_back({static_cast<float>(ring * std::cos(u)), static_cast<float>(ring * std::sin(u)),
-                                      static_cast<float>(tube * std::sin(v))});
-        }
-    }
-    auto at = [](int i, int j) { return static_cast<int32_t>((i % kRingSegments) * kTubeSegments + (j % kTubeSegments)); };
-    mesh.triangles.reserve(2 * static_cast<size_t>(kRingSegments) * kTubeSegments);
-    for (int i = 0; i < kRingSegments; ++i)
-        for (int j = 0; j < kTubeSegments; ++j) {
-            const int32_t a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            mesh.triangles.push_back({a, b, c});
-            mesh.triangles.push_back({a, c, d});
-        }
-    return mesh;
-}
+ImportedMesh BumpyTorus() { return bench::BumpyTorus(kRingSegments, kTubeSegments); }
 
 StreamedScene Convert(InputOrder order) {
     ImportedScene imported;

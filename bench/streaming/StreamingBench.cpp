@@ -1,8 +1,11 @@
 // Streaming a 1,000,000-face progressive scene to full resolution.
 //  - Through the control on the scripted host in 64 KiB pieces: splits applied per
 //    second and the total time, beside Assimp importing the final mesh from a binary
-//    PLY in the same run (ratio); also for the torus converted from a file that lists
-//    its vertices and triangles in random order, and on memory warmed first.
+//    PLY, the two taking turns over five rounds (ratio of the medians); on one core
+//    (every thread of the process pinned there) and on the viewer's threads; also for
+//    the torus converted from a file that lists its vertices and triangles in random
+//    order, and on memory warmed first. The whole `vistrel info` command beside an
+//    Assimp program is in process_bench.
 //  - Over loopback HTTP through the Qt host's download, painting 800 x 600 frames as a
 //    widget would: time from the first byte to the first painted frame of the base scene
 //    and to the fully refined frame.
@@ -24,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -32,6 +36,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -137,82 +142,174 @@ ImportRun AssimpImport(const std::string& path, int64_t expectedFaces) {
     return run;
 }
 
+// Pins every thread of this process, and every thread they start meanwhile, to one core,
+// and gives them back the cores they had: a run "on one thread" must not have helpers on
+// other cores (the normal refresh keeps a pool of its own).
+class OneCore {
+public:
+    explicit OneCore(bool pin) {
+        if (!pin || sched_getaffinity(0, sizeof original_, &original_) != 0) return;
+        int core = -1;
+        for (int k = CPU_SETSIZE - 1; k >= 0 && core < 0; --k)
+            if (CPU_ISSET(k, &original_)) core = k;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        pinned_ = SetForEveryThread(one);
+    }
+    ~OneCore() {
+        if (pinned_) SetForEveryThread(original_);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    static bool SetForEveryThread(const cpu_set_t& cores) {
+        bool any = false;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+            any = sched_setaffinity(tid, sizeof cores, &cores) == 0 || any;
+        }
+        return any;
+    }
+
+    cpu_set_t original_{};
+    bool pinned_ = false;
+};
+
+struct StreamRun {
+    bool ok = false;
+    std::string error;
+    double total = 0, baseRead = 0, cpu = 0, refresh = 0, touchedMB = 0, steal = 0;
+    int64_t applied = 0;
+};
+
+// One stream of `file` through the control, to full resolution with fresh normals; the
+// final mesh is written to `ply` when that is not empty. The control and its scene are
+// gone when this returns, so the import that follows starts from the same heap.
+StreamRun StreamOnce(const StreamedScene& file, const std::string& ply) {
+    const std::span<const uint8_t> bytes(file.file);
+    StreamRun run;
+    testing::ScriptedHost host;
+    CVistrelCtrl control(host);
+    control.setFilename("million.3dp");
+    host.Pump();
+
+    const long faultsStart = MinorFaults();
+    const CpuTicks ticksStart = MachineTicks();
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = Clock::now();
+    Clock::time_point baseRead{};
+    for (size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
+        host.Deliver(0, bytes.subspan(offset, std::min(kPieceBytes, bytes.size() - offset)));
+        if (baseRead == Clock::time_point{} && control.scene().objectCount() > 0) baseRead = Clock::now();
+    }
+    host.Finish(0);
+    host.Pump();
+    // The normals the splits left for the next frame, as the first paint would refresh them.
+    const auto refreshStart = Clock::now();
+    RefreshStaleNormals(control.scene());
+    const auto end = Clock::now();
+    run.cpu = ThreadCpuSeconds() - cpuStart;
+    run.steal = StealPercent(ticksStart, MachineTicks());
+    run.touchedMB = FaultedMegabytes(MinorFaults() - faultsStart);
+    run.applied = AppliedSplits(control.scene());
+    if (run.applied != file.splits || !host.errors.empty()) {
+        run.error = host.errors.empty() ? "not every split was applied" : host.errors.front();
+        return run;
+    }
+    run.total = Seconds(start, end);
+    // The piece that completes the base scene also applies the records after it, so the
+    // refining time starts when that piece was handed over, not when it returned.
+    run.baseRead = Seconds(start, baseRead);
+    run.refresh = Seconds(refreshStart, end);
+    if (!ply.empty() && !WriteBinaryPly(*control.scene().objects.front(), ply)) {
+        run.error = "cannot write the PLY";
+        return run;
+    }
+    run.ok = true;
+    return run;
+}
+
+constexpr int kRounds = 5;
+
+std::string Spread(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f / %.3f / %.3f s", values.front(), values[values.size() / 2], values.back());
+    return text;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Streams `file` with state.range(0) threads for the splits (0: as many as the viewer
-// takes) and prints the figures beside Assimp's import of the final mesh.
+// takes; 1: the whole process, helpers included, on one core) and Assimp's import of the
+// final mesh, taking turns over five rounds with the same memory state for both (both
+// after a warm-up when `memory` asks for one), and prints both beside each other.
 void StreamToFullResolution(benchmark::State& state, const StreamedScene& file,
                             FreshMemory memory = FreshMemory::AsTheHostLeftIt) {
     PrintScene(file);
-    const std::span<const uint8_t> bytes(file.file);
-    SetDefaultSplitThreads(static_cast<unsigned>(state.range(0)));
+    const unsigned wanted = static_cast<unsigned>(state.range(0));
+    SetDefaultSplitThreads(wanted);
     const unsigned threads = DefaultSplitThreads();
+    // Named by the process, so that two benchmarks run at once do not import each other's file.
+    const std::string ply = (std::filesystem::temp_directory_path() /
+                             ("vistrel_streaming_bench." + std::to_string(getpid()) + ".ply"))
+                                .string();
     for (auto _ : state) {
-        if (memory == FreshMemory::Warmed) WarmFreshMemory();
-        testing::ScriptedHost host;
-        CVistrelCtrl control(host);
-        control.setFilename("million.3dp");
-        host.Pump();
-
-        const long faultsStart = MinorFaults();
-        const CpuTicks ticksStart = MachineTicks();
-        const double cpuStart = ThreadCpuSeconds();
-        const auto start = Clock::now();
-        Clock::time_point baseRead{};
-        for (size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
-            host.Deliver(0, bytes.subspan(offset, std::min(kPieceBytes, bytes.size() - offset)));
-            if (baseRead == Clock::time_point{} && control.scene().objectCount() > 0) baseRead = Clock::now();
+        std::vector<double> streams, imports, refining;
+        for (int round = 0; round < kRounds; ++round) {
+            const OneCore pinned(wanted == 1);
+            auto stream = [&] {
+                if (memory == FreshMemory::Warmed) WarmFreshMemory();
+                const StreamRun run = StreamOnce(file, round == 0 ? ply : std::string());
+                if (run.ok) {
+                    streams.push_back(run.total);
+                    refining.push_back(run.total - run.baseRead);
+                    std::printf("  round %d: stream %.3f s (base read after %.3f s, normals %.3f s, CPU of its own "
+                                "thread %.3f s, %.0f MB fresh memory, steal %.1f %%)\n",
+                                round, run.total, run.baseRead, run.refresh, run.cpu, run.touchedMB, run.steal);
+                }
+                return run;
+            };
+            auto import = [&] {
+                if (memory == FreshMemory::Warmed) WarmFreshMemory();
+                const ImportRun run = AssimpImport(ply, file.fullFaces);
+                if (run.seconds > 0) imports.push_back(run.seconds);
+                return run.seconds > 0;
+            };
+            // Round 0 streams first, as it writes the PLY; then the order alternates.
+            const bool importFirst = round % 2 == 1;
+            if (importFirst && !import()) break;
+            const StreamRun run = stream();
+            if (!run.ok) {
+                state.SkipWithError(run.error.c_str());
+                std::filesystem::remove(ply);
+                SetDefaultSplitThreads(0);
+                return;
+            }
+            if (!importFirst && !import()) break;
         }
-        host.Finish(0);
-        host.Pump();
-        // The normals the splits left for the next frame, as the first paint would refresh them.
-        const auto refreshStart = Clock::now();
-        RefreshStaleNormals(control.scene());
-        const auto end = Clock::now();
-        const double cpu = ThreadCpuSeconds() - cpuStart;
-        const double steal = StealPercent(ticksStart, MachineTicks());
-        const double touchedMB = FaultedMegabytes(MinorFaults() - faultsStart);
-
-        const int64_t applied = AppliedSplits(control.scene());
-        if (applied != file.splits || !host.errors.empty()) {
-            state.SkipWithError(host.errors.empty() ? "not every split was applied" : host.errors.front().c_str());
-            return;
-        }
-        const double total = Seconds(start, end);
-        // The piece that completes the base scene also applies the records after it, so
-        // the refining time starts when that piece was handed over, not when it returned.
-        const double refining = total - Seconds(start, baseRead);
-        state.SetIterationTime(total);
-
-        // Named by the process, so that two benchmarks run at once do not import each other's file.
-        const std::string ply = (std::filesystem::temp_directory_path() /
-                                 ("vistrel_streaming_bench." + std::to_string(getpid()) + ".ply"))
-                                    .string();
-        if (!WriteBinaryPly(*control.scene().objects.front(), ply)) {
-            state.SkipWithError("cannot write the PLY");
-            return;
-        }
-        const ImportRun import = AssimpImport(ply, control.scene().objects.front()->activeFaces);
-        const double assimp = import.seconds;
         std::filesystem::remove(ply);
-
-        const double splitsPerSecond = applied / total;
-        std::printf("stream in 64 KiB pieces, splits on %u thread%s: %lld splits in %.3f s total (base scene read "
-                    "after %.3f s): %.2f M splits/s overall, %.2f M splits/s while refining\n",
-                    threads, threads == 1 ? "" : "s", static_cast<long long>(applied), total, total - refining,
-                    splitsPerSecond / 1e6, applied / refining / 1e6);
-        std::printf("  CPU time of the stream on its own thread (not its helpers'): %.3f s, %.2f M splits/s; "
-                    "normals refreshed at the end in %.3f s; %.0f MB of fresh memory touched; "
-                    "the host took %.1f %% of this machine's CPU time meanwhile (steal)\n",
-                    cpu, applied / cpu / 1e6, Seconds(refreshStart, end), touchedMB, steal);
-        if (assimp > 0)
-            std::printf("assimp plain import of the final mesh from binary PLY: %.3f s, %.0f MB of fresh memory touched; "
-                        "stream / assimp = %.2f\n",
-                        assimp, import.touchedMB, total / assimp);
-        else
-            std::printf("assimp: the import failed\n");
-        state.counters["splits_per_s"] = splitsPerSecond;
-        state.counters["total_s"] = total;
+        if (imports.size() != streams.size()) {
+            state.SkipWithError("the Assimp import failed");
+            break;
+        }
+        const double stream = Median(streams), assimp = Median(imports);
+        std::printf("stream in 64 KiB pieces, splits on %s: %s (min / median / max), %.2f M splits/s overall, "
+                    "%.2f M splits/s while refining\n",
+                    wanted == 1 ? "1 thread, the process pinned to one core" : (std::to_string(threads) + " threads").c_str(),
+                    Spread(streams).c_str(), file.splits / stream / 1e6, file.splits / Median(refining) / 1e6);
+        std::printf("assimp plain import of the final mesh from binary PLY, interleaved: %s; stream / assimp = %.2f "
+                    "(medians)\n",
+                    Spread(imports).c_str(), stream / assimp);
+        state.SetIterationTime(stream);
+        state.counters["total_s"] = stream;
         state.counters["assimp_s"] = assimp;
-        state.counters["vs_assimp"] = assimp > 0 ? total / assimp : 0;
+        state.counters["vs_assimp"] = stream / assimp;
     }
     SetDefaultSplitThreads(0);
 }
@@ -278,6 +375,7 @@ private:
 void BM_FirstFramesOverHttp(benchmark::State& state) {
     const StreamedScene& file = MillionFaceScene();
     PrintScene(file);
+    std::vector<double> toBaseRuns;
     for (auto _ : state) {
         LoopbackHttpServer server(QByteArray(reinterpret_cast<const char*>(file.file.data()),
                                              static_cast<qsizetype>(file.file.size())));
@@ -313,12 +411,15 @@ void BM_FirstFramesOverHttp(benchmark::State& state) {
                     kFrameWidth, kFrameHeight, toBase * 1e3, toFull * 1e3, Seconds(requested, firstByte) * 1e3,
                     Seconds(firstByte, painter.baseRead) * 1e3,
                     painter.frames, painter.paintSeconds / painter.frames * 1e3, 100 * painter.paintSeconds / toFull);
+        toBaseRuns.push_back(toBase);
         state.counters["first_frame_ms"] = toBase * 1e3;
         state.counters["full_frame_ms"] = toFull * 1e3;
         state.counters["frames"] = painter.frames;
     }
+    if (!toBaseRuns.empty())
+        std::printf("first byte -> base scene painted over %zu runs: %s\n", toBaseRuns.size(), Spread(toBaseRuns).c_str());
 }
-BENCHMARK(BM_FirstFramesOverHttp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFramesOverHttp)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vistrel::bench

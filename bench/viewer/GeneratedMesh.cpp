@@ -134,41 +134,4 @@ bool WritePly(const Scene& scene, const std::string& path) {
     return static_cast<bool>(out);
 }
 
-bool ReadPly(const std::string& path, Scene& scene, ViewState& viewState) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    long vertexCount = -1, faceCount = -1;
-    while (std::getline(in, line) && line != "end_header") {
-        std::istringstream words(line);
-        std::string keyword, element;
-        long count = 0;
-        if (words >> keyword >> element >> count && keyword == "element") {
-            (element == "vertex" ? vertexCount : faceCount) = count;
-        }
-    }
-    if (!in || vertexCount < 0 || faceCount < 0) return false;
-    MeshObject& object = NewObject(scene);
-    object.vertices.reserve(static_cast<size_t>(vertexCount));
-    object.faces.reserve(static_cast<size_t>(faceCount));
-    for (long i = 0; i < vertexCount; ++i) {
-        Vec3 position;
-        in.read(reinterpret_cast<char*>(&position), 12);
-        NewVertex(object, position, 0.0f, 0.0f);
-    }
-    for (long i = 0; i < faceCount; ++i) {
-        char corners = 0;
-        int32_t indices[3] = {};
-        in.read(&corners, 1);
-        in.read(reinterpret_cast<char*>(indices), sizeof indices);
-        if (!in || corners != 3) return false;
-        for (const int32_t index : indices) {
-            if (index < 0 || index >= vertexCount) return false;
-        }
-        NewFace(object, indices[0], indices[1], indices[2]);
-    }
-    Finish(object);
-    FrameScene(scene, viewState);
-    return true;
-}
-
 } // namespace vistrel::bench

@@ -17,7 +17,4 @@ void BuildWavyGrid(Scene& scene, ViewState& viewState, int cellsU, int cellsV);
 // Writes the scene's first object as binary little-endian PLY (positions and triangles).
 bool WritePly(const Scene& scene, const std::string& path);
 
-// Reads a PLY written by WritePly into a scene with normals and the front view.
-bool ReadPly(const std::string& path, Scene& scene, ViewState& viewState);
-
 } // namespace vistrel::bench

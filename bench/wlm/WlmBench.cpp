@@ -1,9 +1,8 @@
 // WLM benchmarks.
 //  1. Decode speed in megapixels per second: a 1024 x 1024 photo-like picture with 4
-//     levels, beside OpenJPEG's opj_decompress (one thread) on the same picture as a
-//     lossless 5/3 JPEG 2000 file, in the same run, printed as a ratio. The peer's time is
-//     a whole process (start-up, reading the file, writing a PPM), so it flatters us a
-//     little on small pictures; at 1 megapixel start-up is a few milliseconds.
+//     levels, beside OpenJPEG's decoder (libopenjp2 in process, one thread) on the same
+//     picture as a lossy JPEG 2000 file of the same size, with the PSNR of each, the two
+//     taking turns, printed as a ratio of the medians.
 //  2. Rate/distortion: PSNR against bits per pixel for three pictures at --levels 0 and at
 //     three --quant settings (4 levels), beside JPEG from Qt at the same file size.
 
@@ -15,12 +14,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "BenchImages.h"
+#include "OpenJpegDecode.h"
 #include "WlmTestImages.h"
 #include "image/TextureOps.h"
 #include "image/WlmDecoder.h"
@@ -57,17 +61,6 @@ void BM_WlmDecode1024(benchmark::State& state) {
 }
 BENCHMARK(BM_WlmDecode1024)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-template <typename F>
-double BestSeconds(int runs, F run) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!run()) return -1;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 QImage ToQImage(const Texture& t) {
     return QImage(t.pixels.data(), t.width, t.height, t.width * 3, QImage::Format_RGB888).copy();
 }
@@ -80,33 +73,96 @@ Texture FromQImage(const QImage& image) {
     return t;
 }
 
-void CompareWithOpenJpeg() {
-    const double ours = BestSeconds(5, [] {
-        Texture t;
-        WlmError e;
-        return DecodeWlm(DecodeInput(), t, e);
-    });
-    const double megapixels = double(kSide) * kSide / 1e6;
-    std::printf("\nWLM decode, %dx%d, 4 levels, %zu bytes: %.1f ms, %.1f MP/s\n", kSide, kSide, DecodeInput().size(),
-                ours * 1e3, megapixels / ours);
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-    const std::string dir = "/tmp/vistrel_wlm_bench";
-    std::system(("mkdir -p " + dir).c_str());
-    ToQImage(PhotoLike(kSide, kSide)).save(QString::fromStdString(dir + "/photo.ppm"));
-    if (std::system(("opj_compress -i " + dir + "/photo.ppm -o " + dir + "/photo.j2k > /dev/null 2>&1").c_str()) != 0) {
-        std::printf("OpenJPEG: opj_compress not available (Debian package libopenjp2-tools); no ratio\n");
-        return;
+// Median of the times, with the least and the most.
+struct Times {
+    std::vector<double> seconds;
+    double Median() const {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
-    const std::string decode = "opj_decompress -threads 1 -i " + dir + "/photo.j2k -o " + dir + "/back.ppm > /dev/null 2>&1";
-    const double peer = BestSeconds(5, [&] { return std::system(decode.c_str()) == 0; });
-    if (peer < 0) {
-        std::printf("OpenJPEG: opj_decompress failed; no ratio\n");
-        return;
+    double Min() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    double Max() const { return *std::max_element(seconds.begin(), seconds.end()); }
+};
+
+template <typename F>
+bool TimeOnce(Times& times, F run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run()) return false;
+    times.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
+// Both decoders in process, one thread each, from bytes in memory to 8-bit RGB, at equal
+// file size: WLM at a quantisation, JPEG 2000 (irreversible 9/7, opj_compress -r) at the
+// ratio that gives the same bytes. The two take turns, eleven times each.
+void CompareWithOpenJpeg() {
+    constexpr int kTurns = 11;
+    const Texture photo = PhotoLike(kSide, kSide);
+    const double megapixels = double(kSide) * kSide / 1e6;
+    const std::string dir = "/tmp/vistrel_wlm_bench." + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    ToQImage(photo).save(QString::fromStdString(dir + "/photo.ppm"));
+    std::printf("\nDecode at equal file size, %dx%d photo-like, in process, one thread each, %d interleaved turns "
+                "(min / median / max ms)\n",
+                kSide, kSide, kTurns);
+    for (const int32_t quant : {4, 8, 16, 32}) {
+        WlmEncodeOptions options;
+        options.levelCount = 4;
+        options.quantFactor = quant;
+        std::vector<uint8_t> wlm;
+        std::string error;
+        Texture decoded;
+        WlmError decodeError;
+        if (!EncodeWlm(photo, options, wlm, error) || !DecodeWlm(wlm, decoded, decodeError)) {
+            std::printf("WLM --quant %d: encoding failed\n", quant);
+            continue;
+        }
+        const double rawBytes = double(kSide) * kSide * 3;
+        const std::string j2kPath = dir + "/photo.j2k";
+        const std::string compress = "opj_compress -I -r " + std::to_string(rawBytes / double(wlm.size())) + " -i " +
+                                     dir + "/photo.ppm -o " + j2kPath + " > /dev/null 2>&1";
+        if (std::system(compress.c_str()) != 0) {
+            std::printf("OpenJPEG: opj_compress not available (Debian package libopenjp2-tools); no ratio\n");
+            break;
+        }
+        const std::vector<uint8_t> j2k = ReadFile(j2kPath);
+        Texture peerDecoded;
+        if (!DecodeJpeg2000(j2k, peerDecoded)) {
+            std::printf("OpenJPEG: the decoder refused its own file\n");
+            break;
+        }
+        Times ours, peer;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            auto wlmTurn = [&] {
+                return TimeOnce(ours, [&] {
+                    Texture t;
+                    WlmError e;
+                    return DecodeWlm(wlm, t, e);
+                });
+            };
+            auto j2kTurn = [&] {
+                return TimeOnce(peer, [&] {
+                    Texture t;
+                    return DecodeJpeg2000(j2k, t);
+                });
+            };
+            if (turn % 2 == 0 ? !(wlmTurn() && j2kTurn()) : !(j2kTurn() && wlmTurn())) return;
+        }
+        std::printf("  WLM --quant %-2d  %7zu bytes, %5.2f dB: %6.1f / %6.1f / %6.1f ms (%.1f MP/s)\n", quant, wlm.size(),
+                    test::Psnr(photo, decoded), ours.Min() * 1e3, ours.Median() * 1e3, ours.Max() * 1e3,
+                    megapixels / ours.Median());
+        std::printf("  JPEG 2000 9/7   %7zu bytes, %5.2f dB: %6.1f / %6.1f / %6.1f ms (%.1f MP/s); WLM / OpenJPEG "
+                    "speed %.2fx (medians)\n",
+                    j2k.size(), test::Psnr(photo, peerDecoded), peer.Min() * 1e3, peer.Median() * 1e3,
+                    peer.Max() * 1e3, megapixels / peer.Median(), peer.Median() / ours.Median());
     }
-    std::ifstream j2k(dir + "/photo.j2k", std::ios::binary | std::ios::ate);
-    std::printf("OpenJPEG lossless 5/3, 1 thread, %lld bytes: %.1f ms, %.1f MP/s\n",
-                static_cast<long long>(j2k.tellg()), peer * 1e3, megapixels / peer);
-    std::printf("ratio WLM / OpenJPEG: %.2fx\n", peer / ours);
+    std::filesystem::remove_all(dir);
 }
 
 struct RatePoint {

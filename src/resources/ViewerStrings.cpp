@@ -5,7 +5,8 @@ namespace vistrel::resources {
 
 namespace {
 
-// A plain array: deducing a std::array from this many entries goes past clang's fold limit.
+// A plain array: deducing a std::array of this many entries exceeds clang's limit on
+// fold expressions (256), which the fuzzing build compiles with.
 constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringProductName, "Vistrel", "Vistrel"},
     StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},

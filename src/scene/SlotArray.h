@@ -170,6 +170,17 @@ public:
             if (block != nullptr) slot_storage::PreferHugePages(block, BlockBytes());
     }
 
+    // The storage blocks, for code that hands a whole block to a library at once (the
+    // viewer's vertex arrays): slot s lives at blockStorage(s >> blockShift()) +
+    // (s & (slotsPerBlock() - 1)). A block no element was ever made in is null; the
+    // storage of an empty slot holds whatever its last element left there.
+    size_t blockShift() const { return blockShift_; }
+    size_t slotsPerBlock() const { return size_t{1} << blockShift_; }
+    size_t blockCount() const { return blocks_.size(); }
+    const T* blockStorage(size_t block) const { return BlockOf(block << blockShift_); }
+    // The extras of consecutive slots are consecutive in memory, from slot `first` on.
+    const SlotExtras<T>* extrasFrom(size_t first) const { return extras_.data() + first; }
+
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 

@@ -1,104 +1,100 @@
 #include "viewer/DrawObject.h"
 
-#include "scene/MapCoords.h"
 #include "scene/Scene.h"
 #include "viewer/BindMaterial.h"
 #include "viewer/DisplaySettings.h"
 #include "viewer/GlApi.h"
+#include "viewer/SampleCoverage.h"
+#include "viewer/TextureMatrix.h"
+#include "viewer/VertexBatches.h"
+#include "viewer/WireframeEdges.h"
+
+#include <cstdint>
 
 namespace vistrel {
 
 namespace {
 
-const GLfloat* Coordinates(const Vec3& v) { return &v.x; }
-
 void DrawPoints(const MeshObject& object) {
-    const auto vertex = gl.Vertex3fv;
-    gl.Begin(GL_POINTS);
-    for (const Vertex* present : object.vertices.presentElements()) vertex(Coordinates(present->position));
-    gl.End();
-}
-
-// Lighting is off in this mode and the polygon mode outlines the triangles, so only
-// positions are sent.
-void DrawWireframe(const MeshObject& object) {
-    const auto vertex = gl.Vertex3fv;
-    gl.Begin(GL_TRIANGLES);
-    for (const Face* face : object.faces.presentElements()) {
-        for (const Vertex* corner : face->vertices) vertex(Coordinates(corner->position));
+    VertexBatches batches(object, GL_POINTS, 1, {});
+    const SlotArray<Vertex>& vertices = object.vertices;
+    for (size_t slot = vertices.NextPresent(0); slot < vertices.size(); slot = vertices.NextPresent(slot + 1)) {
+        const uint32_t one = static_cast<uint32_t>(slot);
+        batches.Add(&one);
     }
-    gl.End();
 }
 
-// Shaded and textured faces, with material switches between consecutive faces.
-class LitFaceEmitter {
+// Shaded and textured faces, with material switches between consecutive faces. Smooth
+// faces share their vertices and are drawn indexed; flat ones carry the face's normal
+// at every corner, so their corners are copied. Faces GL would draw nothing of (back
+// faces it culls, faces between pixel centres) are not sent, nor do they switch the
+// material.
+class LitFaceDrawer {
 public:
-    LitFaceEmitter(const Scene& scene, const DisplaySettings& settings, int currentMaterial)
+    LitFaceDrawer(const Scene& scene, const MeshObject& object, const DisplaySettings& settings, int currentMaterial)
         : scene_(scene),
           textured_(settings.polymode == kPolyTextured),
           smooth_(settings.shademode != 0),
-          currentMaterial_(currentMaterial) {}
+          currentMaterial_(currentMaterial),
+          coverage_(object, settings.backfaceculling != 0),
+          batches_(object, GL_TRIANGLES, 3, {true, textured_}) {
+        if (textured_) LoadTextureMatrix();
+    }
 
+    ~LitFaceDrawer() {
+        batches_.Flush();
+        if (!textured_) return;
+        gl.MatrixMode(GL_TEXTURE);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+
+    // Walks the slots rather than the faces: the presence, the judgement, the material
+    // and the corners are dense columns, where the faces would be 64 bytes each to read.
     void Draw(const MeshObject& object) {
-        gl.Begin(GL_TRIANGLES);
-        for (const Face* face : object.faces.presentElements()) {
-            SwitchMaterialFor(object.faceMark(*face).material);
+        const SlotArray<Face>& faces = object.faces;
+        for (size_t slot = faces.NextPresent(0); slot < faces.size(); slot = faces.NextPresent(slot + 1)) {
+            if (!coverage_.MayDraw(slot)) continue;
+            SwitchMaterialFor(faces.mark(slot).material);
+            const uint32_t* const corners = coverage_.CornerSlots(slot);
             if (smooth_) {
-                EmitSmooth(object, *face);
+                batches_.Add(corners);
             } else {
-                EmitFlat(object, *face);
+                batches_.AddCopied(corners, &faces[slot]->normal);
             }
         }
-        gl.End();
     }
 
 private:
     // A material index outside the scene's table (a scene only the reader's checks keep
-    // consistent) keeps the current binding rather than reading past the table.
+    // consistent) keeps the current binding rather than reading past the table. The
+    // faces of the old material are drawn before the new one is bound.
     void SwitchMaterialFor(int wanted) {
         if (wanted == currentMaterial_ || wanted >= scene_.materialCount()) return;
-        gl.End();
+        batches_.Flush();
         currentMaterial_ = wanted;
         BindMaterial(scene_, scene_.materials[static_cast<size_t>(wanted)], textured_);
-        gl.Begin(GL_TRIANGLES);
+        if (textured_) LoadTextureMatrix();
     }
 
-    // The texture coordinate of a corner through map slot 0 of the current material;
-    // done whether or not the object carries coordinates (they are zero then).
-    void EmitTexCoord(const MeshObject& object, const Vertex& corner) const {
-        const float* const texCoord = object.texCoordOf(corner);
-        float uv[2] = {texCoord[0], texCoord[1]};
-        if (currentMaterial_ >= 0) {
-            TransformMapCoords(uv[0], uv[1],
-                               scene_.materials[static_cast<size_t>(currentMaterial_)].maps[kMapTexture]);
-        }
-        texCoord_(uv);
-    }
-
-    void EmitSmooth(const MeshObject& object, const Face& face) const {
-        for (const Vertex* corner : face.vertices) {
-            if (textured_) EmitTexCoord(object, *corner);
-            normal_(Coordinates(corner->normal));
-            vertex_(Coordinates(corner->position));
-        }
-    }
-
-    void EmitFlat(const MeshObject& object, const Face& face) const {
-        normal_(Coordinates(face.normal));
-        for (const Vertex* corner : face.vertices) {
-            if (textured_) EmitTexCoord(object, *corner);
-            vertex_(Coordinates(corner->position));
-        }
+    // Texture coordinates go through map slot 0 of the current material; stored ones
+    // are sent as they are, so GL's texture matrix does the mapping. Without a material
+    // they stay as stored.
+    void LoadTextureMatrix() const {
+        if (currentMaterial_ < 0) return;
+        float matrix[16];
+        TextureMatrixFor(scene_.materials[static_cast<size_t>(currentMaterial_)].maps[kMapTexture], matrix);
+        gl.MatrixMode(GL_TEXTURE);
+        gl.LoadMatrixf(matrix);
+        gl.MatrixMode(GL_MODELVIEW);
     }
 
     const Scene& scene_;
     const bool textured_;
     const bool smooth_;
     int currentMaterial_; // -1 = none bound (a scene without materials)
-    // Hot-loop entry points, read from the table once per object.
-    decltype(GlApi::Vertex3fv) vertex_ = gl.Vertex3fv;
-    decltype(GlApi::Normal3fv) normal_ = gl.Normal3fv;
-    decltype(GlApi::TexCoord2fv) texCoord_ = gl.TexCoord2fv;
+    const SampleCoverage coverage_;
+    VertexBatches batches_;
 };
 
 } // namespace
@@ -112,9 +108,15 @@ void DrawObject(const Scene& scene, const MeshObject& object, const DisplaySetti
     }
     switch (settings.polymode) {
     case kPolyPoints: DrawPoints(object); break;
-    case kPolyWireframe: DrawWireframe(object); break;
+    case kPolyWireframe:
+        DrawWireframeEdges(object, settings.backfaceculling != 0, settings.antialiase != 0);
+        break;
     case kPolyShaded:
-    case kPolyTextured: LitFaceEmitter(scene, settings, currentMaterial).Draw(object); break;
+    case kPolyTextured: {
+        LitFaceDrawer drawer(scene, object, settings, currentMaterial);
+        drawer.Draw(object);
+        break;
+    }
     default: break; // an unknown mode draws nothing
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Draws one mesh object in immediate mode for the frame's drawing mode.
+// Draws one mesh object through vertex arrays for the frame's drawing mode.
 
 namespace vistrel {
 
@@ -7,11 +7,15 @@ struct DisplaySettings;
 struct MeshObject;
 struct Scene;
 
-// Emits the object's present vertices (points mode) or faces (the other modes); empty
-// slots of a partly refined mesh are skipped. Binds material 0 first; in the shaded and
-// textured modes every change of material between consecutive faces closes the open
-// primitive, binds the new material and opens a new one. Faces are drawn in slot order,
-// not sorted by material. An unknown polymode draws nothing.
+// Draws the object's present vertices (points mode), the outlines of its faces
+// (wireframe: each edge of a drawn face once, or once per face when lines are smoothed;
+// back faces left out when culling is on)
+// or its faces (shaded and textured); empty slots of a partly refined mesh are
+// skipped. Binds material 0 first; in the shaded and textured modes every change of
+// material between consecutive drawn faces in slot order draws the faces gathered so
+// far, then binds the new material. Faces GL would draw nothing of (culled back faces,
+// faces that cover no pixel centre) are left out there, without changing the picture. Faces are not sorted by material. An unknown polymode
+// draws nothing. Leaves no client array enabled and the texture matrix the identity.
 // Precondition: RenderScene has set the frame's GL state.
 void DrawObject(const Scene& scene, const MeshObject& object, const DisplaySettings& settings);
 

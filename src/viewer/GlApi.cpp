@@ -7,9 +7,11 @@ GlApi DirectGlApi() {
         ::glClearColor, ::glClear,        ::glEnable,      ::glDisable,     ::glBlendFunc,
         ::glTexParameteri, ::glPolygonMode, ::glShadeModel, ::glMatrixMode, ::glLoadIdentity,
         ::gluPerspective, ::gluLookAt,    ::glColor3f,     ::glLightModeli, ::glLightModelfv,
-        ::glLightfv,      ::glLightf,     ::glGetIntegerv, ::glBegin,       ::glEnd,
+        ::glLightfv,      ::glLightf,     ::glGetIntegerv, ::glGetFloatv,   ::glBegin,       ::glEnd,
         ::glVertex3fv,    ::glNormal3fv,  ::glTexCoord2fv, ::glMaterialfv,  ::glMaterialf,
         ::glTexImage2D,
+        ::glEnableClientState, ::glDisableClientState, ::glVertexPointer, ::glNormalPointer,
+        ::glTexCoordPointer, ::glDrawArrays, ::glDrawElements, ::glLoadMatrixf,
     };
 }
 

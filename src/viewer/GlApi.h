@@ -31,6 +31,7 @@ struct GlApi {
     decltype(&::glLightfv) Lightfv;
     decltype(&::glLightf) Lightf;
     decltype(&::glGetIntegerv) GetIntegerv;
+    decltype(&::glGetFloatv) GetFloatv;
     decltype(&::glBegin) Begin;
     decltype(&::glEnd) End;
     decltype(&::glVertex3fv) Vertex3fv;
@@ -39,6 +40,15 @@ struct GlApi {
     decltype(&::glMaterialfv) Materialfv;
     decltype(&::glMaterialf) Materialf;
     decltype(&::glTexImage2D) TexImage2D;
+    // Vertex arrays (GL 1.1), through which the meshes are drawn.
+    decltype(&::glEnableClientState) EnableClientState;
+    decltype(&::glDisableClientState) DisableClientState;
+    decltype(&::glVertexPointer) VertexPointer;
+    decltype(&::glNormalPointer) NormalPointer;
+    decltype(&::glTexCoordPointer) TexCoordPointer;
+    decltype(&::glDrawArrays) DrawArrays;
+    decltype(&::glDrawElements) DrawElements;
+    decltype(&::glLoadMatrixf) LoadMatrixf;
 };
 
 // The table of the linked GL and GLU library.

@@ -1,14 +1,20 @@
 // Which GL calls DrawObject and BindMaterial make, in which order, with which values:
 // the contracts a picture alone cannot show (material switches, normals per face, the
-// texture state of every binding). Recorded calls are forwarded to a real context.
+// texture state of every binding). Recorded calls are forwarded to a real context, and
+// draw calls are read back as the corners GL takes from the vertex arrays.
 #include "scene/MapCoords.h"
 #include "viewer/BindMaterial.h"
 #include "viewer/DrawObject.h"
 #include "viewer/GlRecorder.h"
 #include "viewer/OffscreenSurface.h"
+#include "viewer/RenderScene.h"
 #include "viewer/TestScenes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
 
 namespace vistrel {
 namespace {
@@ -17,7 +23,18 @@ using testing::AddCube;
 using testing::AddMaterial;
 using testing::AddTexture;
 using testing::GlCall;
+using testing::DrawnCorner;
 using testing::GlRecorder;
+using testing::LookFromFront;
+
+using Triangle = std::array<std::array<double, 3>, 3>;
+
+std::array<double, 3> Position(Vec3 v) { return {v.x, v.y, v.z}; }
+
+Triangle TriangleOf(const Face& face) {
+    return {Position(face.vertices[0]->position), Position(face.vertices[1]->position),
+            Position(face.vertices[2]->position)};
+}
 
 // The seven calls of one binding, by name.
 const std::vector<std::string> kBindingNames = {"glMaterialfv", "glMaterialfv", "glMaterialfv", "glMaterialf",
@@ -27,6 +44,9 @@ class DrawingCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(surface.MakeCurrent(32, 32)) << surface.error();
+        // Large faces seen through identity matrices, all drawn: the faces left out
+        // because GL would draw nothing of them have a test of their own.
+        settings.backfaceculling = 0;
         scene.materials[0].maps[kMapTexture].textureIndex = -1;
         AddMaterial(scene, {1.0f, 0.0f, 0.0f}); // material 1: red
     }
@@ -54,8 +74,42 @@ protected:
         return at + kBindingNames.size();
     }
 
+    // The call indices of every binding (its first call).
+    std::vector<size_t> BindingCalls() const {
+        std::vector<size_t> found;
+        for (int at = recorder.find("glMaterialfv", {GL_FRONT_AND_BACK, GL_AMBIENT}); at >= 0;
+             at = recorder.find("glMaterialfv", {GL_FRONT_AND_BACK, GL_AMBIENT}, static_cast<size_t>(at) + 1))
+            found.push_back(static_cast<size_t>(at));
+        return found;
+    }
+
+    // The triangles of the draw calls in [from, to), corners in the order drawn.
+    std::vector<Triangle> TrianglesDrawnBetween(size_t from, size_t to) const {
+        std::vector<std::array<double, 3>> positions;
+        for (const DrawnCorner& corner : recorder.corners()) {
+            if (corner.call < from || corner.call >= to) continue;
+            EXPECT_EQ(corner.primitive, static_cast<GLenum>(GL_TRIANGLES));
+            positions.push_back(corner.position);
+        }
+        EXPECT_EQ(positions.size() % 3, 0u);
+        std::vector<Triangle> triangles;
+        for (size_t k = 0; k + 2 < positions.size(); k += 3) triangles.push_back({positions[k], positions[k + 1], positions[k + 2]});
+        return triangles;
+    }
+
+    // After a draw no client array is on and the texture matrix is the identity.
+    static void ExpectNoArrayLeftOn() {
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        GLfloat matrix[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(matrix[k], k % 5 == 0 ? 1.0f : 0.0f) << "texture matrix entry " << k;
+    }
+
     OffscreenSurface surface;
     Scene scene;
+    ViewState viewState;
     DisplaySettings settings;
     GlRecorder recorder;
 };
@@ -67,35 +121,70 @@ TEST_F(DrawingCalls, PointsModeSendsOnePointPerPresentVertexSlot) {
     settings.polymode = kPolyPoints;
 
     Draw(object);
-    const auto vertices = recorder.matching("glVertex3fv");
-    ASSERT_EQ(vertices.size(), 4u);
-    EXPECT_EQ(vertices[0].args, std::vector<double>({-1, 0, -1}));
-    EXPECT_EQ(vertices[1].args, std::vector<double>({-1, 0, 1})) << "slot 2 follows slot 0";
-    EXPECT_EQ(vertices[3].args, std::vector<double>({5, 6, 7}));
-    EXPECT_EQ(recorder.count("glBegin"), 1);
-    EXPECT_EQ(recorder.find("glBegin", {GL_POINTS}), static_cast<int>(kBindingNames.size()));
-    EXPECT_EQ(recorder.count("glNormal3fv"), 0);
+    const auto& points = recorder.corners();
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[0].position, Position({-1, 0, -1}));
+    EXPECT_EQ(points[1].position, Position({-1, 0, 1})) << "slot 2 follows slot 0";
+    EXPECT_EQ(points[3].position, Position({5, 6, 7}));
+    for (const DrawnCorner& point : points) {
+        EXPECT_EQ(point.primitive, static_cast<GLenum>(GL_POINTS));
+        EXPECT_FALSE(point.normal.has_value());
+        EXPECT_GE(point.call, kBindingNames.size()) << "drawn after material 0 is bound";
+    }
+    ExpectNoArrayLeftOn();
 }
 
-TEST_F(DrawingCalls, WireframeBindsMaterialZeroOnceThenOnlyPositions) {
+TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
+    LookFromFront(scene, viewState);
     MeshObject& object = AddCube(scene, {0, 1}); // materials alternate: ignored in this mode
-    object.faces.Remove(4);
+    object.faces.Remove(4);                      // one of the two triangles facing the eye
+    --object.activeFaces;
+    testing::LinkNeighbours(object);
+    object.faces[0]->neighbours[0] = object.faces[11]; // one-sided: face 11 does not name it back
     settings.polymode = kPolyWireframe;
-
-    Draw(object);
-    ExpectBindingAt(0, scene.materials[0]);
-    EXPECT_EQ(recorder.find("glBegin", {GL_TRIANGLES}), static_cast<int>(kBindingNames.size()));
-    EXPECT_EQ(recorder.count("glMaterialfv"), 4);
-    EXPECT_EQ(recorder.count("glMaterialf"), 1);
-    EXPECT_EQ(recorder.count("glTexImage2D"), 1);
-    EXPECT_EQ(recorder.count("glNormal3fv"), 0);
-    EXPECT_EQ(recorder.count("glTexCoord2fv"), 0);
-    EXPECT_EQ(recorder.count("glBegin"), 1);
-    EXPECT_EQ(recorder.count("glVertex3fv"), 11 * 3) << "the empty face slot is skipped";
-    EXPECT_TRUE(recorder.calls().back().is("glEnd"));
+    struct Case {
+        int32_t culling;
+        int32_t antialiase;
+        size_t lines;
+        size_t edges;
+    };
+    // All 18 edges of the cube (12 sides, 6 diagonals) are still edges of present faces;
+    // face 0's first edge, whose adjacency is one-sided, is drawn by both of its faces
+    // rather than by neither. With culling only face 5, the one left facing the eye, is
+    // outlined. Smoothed lines are blended: each of the 11 faces outlines its 3 edges.
+    for (const Case c : {Case{0, 0, 19, 18}, Case{1, 0, 3, 3}, Case{0, 1, 33, 18}}) {
+        SCOPED_TRACE(::testing::Message() << "culling " << c.culling << ", antialiase " << c.antialiase);
+        settings.backfaceculling = c.culling;
+        settings.antialiase = c.antialiase;
+        recorder.clear();
+        RenderScene(scene, viewState, settings, surface.aspect()); // the frame's matrices decide what is culled
+        ASSERT_EQ(BindingCalls().size(), 1u);
+        ExpectBindingAt(BindingCalls()[0], scene.materials[0]);
+        EXPECT_EQ(recorder.count("glMaterialfv"), 4) << "no binding after the first";
+        EXPECT_EQ(recorder.count("glTexImage2D"), 1);
+        const auto& corners = recorder.corners();
+        ASSERT_EQ(corners.size(), 2 * c.lines);
+        std::set<std::set<std::array<double, 3>>> edges;
+        for (size_t k = 0; k < corners.size(); k += 2) {
+            EXPECT_EQ(corners[k].primitive, static_cast<GLenum>(GL_LINES));
+            EXPECT_FALSE(corners[k].normal.has_value());
+            EXPECT_FALSE(corners[k].texCoord.has_value());
+            edges.insert({corners[k].position, corners[k + 1].position});
+        }
+        EXPECT_EQ(edges.size(), c.edges) << "every edge";
+        if (c.culling != 0) {
+            const Face& front = *object.faces[5];
+            for (int k = 0; k < 3; ++k) {
+                const std::set<std::array<double, 3>> edge = {Position(front.vertices[k]->position),
+                                                              Position(front.vertices[NextCorner(k)]->position)};
+                EXPECT_EQ(edges.count(edge), 1u) << "edge " << k << " of the face facing the eye";
+            }
+        }
+        ExpectNoArrayLeftOn();
+    }
 }
 
-TEST_F(DrawingCalls, EveryMaterialSwitchClosesBindsAndReopens) {
+TEST_F(DrawingCalls, EveryMaterialSwitchDrawsTheFacesBeforeItThenBinds) {
     struct Case {
         std::vector<uint16_t> faceMaterials; // repeated over the cube's 12 faces
         int switches;
@@ -116,28 +205,31 @@ TEST_F(DrawingCalls, EveryMaterialSwitchClosesBindsAndReopens) {
             settings.polymode = polymode;
             SCOPED_TRACE(::testing::Message() << "polymode " << polymode << ", switches " << c.switches);
 
-            const auto& calls = Draw(object);
-            size_t next = ExpectBindingAt(0, scene.materials[0]);
-            ASSERT_TRUE(calls[next].is("glBegin"));
-            EXPECT_EQ(recorder.count("glBegin"), 1 + c.switches);
-            EXPECT_EQ(recorder.count("glEnd"), 1 + c.switches);
-            int current = 0;
-            int faceIndex = 0;
-            for (size_t i = next + 1; i < calls.size(); ++i) {
-                if (!calls[i].is("glEnd") || i + 1 == calls.size()) continue;
-                // A switch: the next face's material is bound between glEnd and glBegin.
-                const size_t verticesBefore = static_cast<size_t>(std::count_if(
-                    calls.begin(), calls.begin() + static_cast<long>(i), [](const GlCall& call) { return call.is("glVertex3fv"); }));
-                faceIndex = static_cast<int>(verticesBefore / 3);
-                const int wanted = object.faces.mark(static_cast<size_t>(faceIndex)).material;
-                EXPECT_NE(wanted, current) << "a switch without a change of material at face " << faceIndex;
-                current = wanted;
-                const size_t after = ExpectBindingAt(i + 1, scene.materials[static_cast<size_t>(wanted)]);
-                ASSERT_LT(after, calls.size());
-                EXPECT_TRUE(calls[after].is("glBegin")) << recorder.Listing(i, 10);
-                EXPECT_EQ(calls[after].arg(0), GL_TRIANGLES);
+            // The faces of each stretch of one material in slot order, from material 0 on.
+            std::vector<uint16_t> runMaterials = {0};
+            std::vector<std::vector<Triangle>> runFaces(1);
+            for (const Face* face : object.faces.presentElements()) {
+                const uint16_t material = object.faceMark(*face).material;
+                if (material != runMaterials.back()) {
+                    runMaterials.push_back(material);
+                    runFaces.emplace_back();
+                }
+                runFaces.back().push_back(TriangleOf(*face));
             }
-            EXPECT_TRUE(calls.back().is("glEnd"));
+
+            Draw(object);
+            const std::vector<size_t> bindings = BindingCalls();
+            ASSERT_EQ(bindings.size(), static_cast<size_t>(1 + c.switches));
+            ASSERT_EQ(runFaces.size(), bindings.size());
+            for (size_t run = 0; run < bindings.size(); ++run) {
+                ExpectBindingAt(bindings[run], scene.materials[runMaterials[run]]);
+                const size_t next = run + 1 < bindings.size() ? bindings[run + 1] : recorder.calls().size();
+                std::vector<Triangle> drawn = TrianglesDrawnBetween(bindings[run], next);
+                std::sort(drawn.begin(), drawn.end());
+                std::sort(runFaces[run].begin(), runFaces[run].end());
+                EXPECT_EQ(drawn, runFaces[run]) << "the faces of stretch " << run << " under its own binding";
+            }
+            ExpectNoArrayLeftOn();
         }
     }
 }
@@ -147,40 +239,100 @@ TEST_F(DrawingCalls, NormalsFollowTheShadeMode) {
     struct Case {
         int32_t polymode;
         int32_t shademode;
-        std::vector<std::string> firstFace; // the calls for face 0, in order
+        const char* drawCall; // smooth faces share their vertices; flat ones cannot
     };
     const Case cases[] = {
-        {kPolyShaded, 1, {"glNormal3fv", "glVertex3fv", "glNormal3fv", "glVertex3fv", "glNormal3fv", "glVertex3fv"}},
-        {kPolyShaded, 0, {"glNormal3fv", "glVertex3fv", "glVertex3fv", "glVertex3fv"}},
-        {kPolyTextured, 1,
-         {"glTexCoord2fv", "glNormal3fv", "glVertex3fv", "glTexCoord2fv", "glNormal3fv", "glVertex3fv",
-          "glTexCoord2fv", "glNormal3fv", "glVertex3fv"}},
-        {kPolyTextured, 0,
-         {"glNormal3fv", "glTexCoord2fv", "glVertex3fv", "glTexCoord2fv", "glVertex3fv", "glTexCoord2fv",
-          "glVertex3fv"}},
+        {kPolyShaded, 1, "glDrawElements"},
+        {kPolyShaded, 0, "glDrawArrays"},
+        {kPolyTextured, 1, "glDrawElements"},
+        {kPolyTextured, 0, "glDrawArrays"},
     };
     for (const Case& c : cases) {
         settings.polymode = c.polymode;
         settings.shademode = c.shademode;
         SCOPED_TRACE(::testing::Message() << "polymode " << c.polymode << ", shademode " << c.shademode);
-        const auto& calls = Draw(object);
-        const int begin = recorder.find("glBegin");
-        ASSERT_GE(begin, 0);
-        for (size_t k = 0; k < c.firstFace.size(); ++k) {
-            EXPECT_EQ(calls[static_cast<size_t>(begin) + 1 + k].name, c.firstFace[k]) << "call " << k;
+        Draw(object);
+        EXPECT_GE(recorder.count(c.drawCall), 1);
+        const auto& corners = recorder.corners();
+        ASSERT_EQ(corners.size(), 36u);
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const Face& face = *object.faces[k / 3]; // one block: slot order
+            const Vertex& vertex = *face.vertices[k % 3];
+            ASSERT_TRUE(corners[k].normal.has_value());
+            EXPECT_EQ(*corners[k].normal, Position(c.shademode == 0 ? face.normal : vertex.normal)) << "corner " << k;
+            EXPECT_EQ(corners[k].position, Position(vertex.position));
+            EXPECT_EQ(corners[k].texCoord.has_value(), c.polymode == kPolyTextured);
         }
-        EXPECT_EQ(recorder.count("glVertex3fv"), 36);
-        const auto normals = recorder.matching("glNormal3fv");
-        const Face& first = *object.faces[0];
-        if (c.shademode == 0) {
-            ASSERT_EQ(normals.size(), 12u) << "one normal per face";
-            EXPECT_EQ(normals[0].args, std::vector<double>({first.normal.x, first.normal.y, first.normal.z}));
-        } else {
-            ASSERT_EQ(normals.size(), 36u) << "one normal per corner";
-            const Vec3& n = first.vertices[1]->normal;
-            EXPECT_EQ(normals[1].args, std::vector<double>({n.x, n.y, n.z}));
+        ExpectNoArrayLeftOn();
+    }
+}
+
+TEST_F(DrawingCalls, FacesAcrossStorageBlocksAreDrawnOnceEach) {
+    // Slot arrays grown one slot at a time keep small blocks: this grid's 25 vertices
+    // take two of them, and some faces have corners in both.
+    MeshObject& object = testing::AddFacingQuad(scene, 4);
+    ASSERT_GT(object.vertices.blockCount(), 1u);
+    settings.polymode = kPolyTextured;
+    for (const int32_t shademode : {1, 0}) {
+        settings.shademode = shademode;
+        Draw(object);
+        std::vector<Triangle> drawn = TrianglesDrawnBetween(0, recorder.calls().size());
+        std::vector<Triangle> faces;
+        for (const Face* face : object.faces.presentElements()) faces.push_back(TriangleOf(*face));
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(faces.begin(), faces.end());
+        EXPECT_EQ(drawn, faces) << "shademode " << shademode;
+        for (const DrawnCorner& corner : recorder.corners()) {
+            ASSERT_TRUE(corner.normal.has_value());
+            EXPECT_EQ(*corner.normal, Position({0, -1, 0}));
         }
     }
+    EXPECT_GE(recorder.count("glDrawArrays"), 1);
+}
+
+TEST_F(DrawingCalls, FacesGlWouldDrawNothingOfAreNotSent) {
+    LookFromFront(scene, viewState); // 32 x 32: about 9.7 pixels a unit at the origin
+    settings.polymode = kPolyShaded;
+    auto sentTriangles = [&] {
+        recorder.clear();
+        RenderScene(scene, viewState, settings, surface.aspect());
+        return TrianglesDrawnBetween(0, recorder.calls().size());
+    };
+
+    // Culling on: of the cube only the two triangles of the side facing the eye.
+    {
+        AddCube(scene, {0});
+        settings.backfaceculling = 1;
+        const std::vector<Triangle> drawn = sentTriangles();
+        ASSERT_EQ(drawn.size(), 2u);
+        for (const Triangle& triangle : drawn)
+            for (const auto& corner : triangle) EXPECT_EQ(corner[1], -0.5) << "a corner off the side y = -0.5";
+        settings.backfaceculling = 0;
+        EXPECT_EQ(sentTriangles().size(), 12u);
+    }
+
+    // Two triangles of a fifth of a pixel: one between the pixel centres around the
+    // middle of the frame, one over the centre of the pixel up and right of it.
+    Scene tiny;
+    scene = std::move(tiny);
+    LookFromFront(scene, viewState);
+    MeshObject& object = testing::AddObject(scene);
+    const float pixel = 1.0f / 9.66f, half = 0.2f * pixel;
+    for (const Vec3 centre : {Vec3{0, 0, 0}, Vec3{0.5f * pixel, 0, 0.5f * pixel}}) {
+        const int first = object.vertexSlots();
+        testing::AddVertex(object, centre + Vec3{-half, 0, -half}, {0, -1, 0});
+        testing::AddVertex(object, centre + Vec3{half, 0, -half}, {0, -1, 0});
+        testing::AddVertex(object, centre + Vec3{0, 0, half}, {0, -1, 0});
+        testing::AddFace(object, first, first + 1, first + 2);
+    }
+    const std::vector<Triangle> drawn = sentTriangles();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], TriangleOf(*object.faces[1]));
+    surface.Finish();
+    int lit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) lit += surface.pixelAt(x, y)[0] + surface.pixelAt(x, y)[1] > 0 ? 1 : 0;
+    EXPECT_EQ(lit, 1) << "the pixel whose centre the second triangle covers";
 }
 
 TEST_F(DrawingCalls, TexCoordsPassThroughSlotZeroOfTheCurrentMaterial) {
@@ -189,17 +341,21 @@ TEST_F(DrawingCalls, TexCoordsPassThroughSlotZeroOfTheCurrentMaterial) {
     map.uScale = 2.0f;
     map.vScale = 0.5f;
     map.uOffset = 0.25f;
+    map.vOffset = -0.125f;
     map.rotation = 30.0f;
     settings.polymode = kPolyTextured;
 
     Draw(object);
-    const auto coords = recorder.matching("glTexCoord2fv");
-    ASSERT_EQ(coords.size(), 6u);
-    const Vertex& corner = *object.faces[0]->vertices[1];
-    float u = object.texCoordOf(corner)[0], v = object.texCoordOf(corner)[1];
-    TransformMapCoords(u, v, map);
-    EXPECT_FLOAT_EQ(static_cast<float>(coords[1].arg(0)), u);
-    EXPECT_FLOAT_EQ(static_cast<float>(coords[1].arg(1)), v);
+    const auto& corners = recorder.corners();
+    ASSERT_EQ(corners.size(), 6u);
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const Vertex& corner = *object.faces[k / 3]->vertices[k % 3];
+        float u = object.texCoordOf(corner)[0], v = object.texCoordOf(corner)[1];
+        TransformMapCoords(u, v, map);
+        ASSERT_TRUE(corners[k].texCoord.has_value());
+        EXPECT_NEAR((*corners[k].texCoord)[0], u, 1e-5) << "corner " << k;
+        EXPECT_NEAR((*corners[k].texCoord)[1], v, 1e-5) << "corner " << k;
+    }
 }
 
 TEST_F(DrawingCalls, TextureStateOfEachBinding) {
@@ -291,8 +447,8 @@ TEST_F(DrawingCalls, UnknownModeDrawsNothingAndNoMaterialsBindsNothing) {
     MeshObject& object = AddCube(scene, {0, 1});
     settings.polymode = 7;
     Draw(object);
-    EXPECT_EQ(recorder.count("glBegin"), 0);
-    EXPECT_EQ(recorder.count("glVertex3fv"), 0);
+    EXPECT_EQ(recorder.count("glDrawElements") + recorder.count("glDrawArrays"), 0);
+    EXPECT_TRUE(recorder.corners().empty());
 
     // A scene left without materials: faces draw with no binding, and nothing reads the
     // empty material table (nor the out-of-range material 1 of every other face).
@@ -300,8 +456,7 @@ TEST_F(DrawingCalls, UnknownModeDrawsNothingAndNoMaterialsBindsNothing) {
     settings.polymode = kPolyTextured;
     Draw(object);
     EXPECT_EQ(recorder.count("glMaterialfv"), 0);
-    EXPECT_EQ(recorder.count("glBegin"), 1);
-    EXPECT_EQ(recorder.count("glVertex3fv"), 36);
+    EXPECT_EQ(recorder.corners().size(), 36u);
 }
 
 } // namespace

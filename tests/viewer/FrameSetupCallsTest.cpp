@@ -256,10 +256,10 @@ TEST_F(FrameSetupCalls, DrawsObjectsFromTheHeadOfTheList) {
     testing::AddGrid(scene, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}, 1, 1); // read last: the head
     settings.polymode = kPolyPoints;
     Render();
-    const auto points = recorder.matching("glVertex3fv");
+    const auto& points = recorder.corners();
     ASSERT_EQ(points.size(), 8u);
-    EXPECT_EQ(points[0].arg(0), 5.0);
-    EXPECT_EQ(points[4].arg(0), 0.0);
+    EXPECT_EQ(points[0].position[0], 5.0);
+    EXPECT_EQ(points[4].position[0], 0.0);
 }
 
 } // namespace

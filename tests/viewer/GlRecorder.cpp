@@ -1,5 +1,6 @@
 #include "viewer/GlRecorder.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,6 +10,53 @@ namespace {
 
 GlRecorder* active = nullptr;
 std::vector<GlCall>* activeCalls = nullptr;
+
+// What the recorded calls have set of the client arrays and the texture matrix, so that
+// a draw call can be read back as the corners GL takes from the arrays.
+struct ArrayState {
+    struct Array {
+        bool enabled = false;
+        int size = 0;
+        GLsizei stride = 0;
+        const GLvoid* pointer = nullptr;
+
+        const GLfloat* At(GLint index) const {
+            const GLsizei step = stride != 0 ? stride : static_cast<GLsizei>(size * sizeof(GLfloat));
+            return reinterpret_cast<const GLfloat*>(static_cast<const char*>(pointer) + static_cast<ptrdiff_t>(index) * step);
+        }
+    };
+    Array vertices, normals, texCoords;
+    GLenum matrixMode = GL_MODELVIEW;
+    std::array<GLfloat, 16> textureMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    Array* ArrayFor(GLenum array) {
+        if (array == GL_VERTEX_ARRAY) return &vertices;
+        if (array == GL_NORMAL_ARRAY) return &normals;
+        if (array == GL_TEXTURE_COORD_ARRAY) return &texCoords;
+        return nullptr;
+    }
+};
+
+ArrayState arrays;
+
+void RecordCornerAt(GLenum primitive, GLint index) {
+    DrawnCorner corner;
+    corner.primitive = primitive;
+    corner.call = GlRecorder::CallCount() - 1;
+    const GLfloat* position = arrays.vertices.At(index);
+    corner.position = {position[0], position[1], position[2]};
+    if (arrays.normals.enabled) {
+        const GLfloat* normal = arrays.normals.At(index);
+        corner.normal = std::array<double, 3>{normal[0], normal[1], normal[2]};
+    }
+    if (arrays.texCoords.enabled) {
+        const GLfloat* uv = arrays.texCoords.At(index);
+        const auto& m = arrays.textureMatrix; // column-major, (u, v, 0, 1)
+        corner.texCoord = std::array<double, 2>{m[0] * uv[0] + m[4] * uv[1] + m[12],
+                                                m[1] * uv[0] + m[5] * uv[1] + m[13]};
+    }
+    GlRecorder::RecordCorner(corner);
+}
 
 std::vector<double> Floats(const GLfloat* values, int count) {
     return std::vector<double>(values, values + count);
@@ -71,10 +119,12 @@ GlApi RecordingApi() {
     };
     api.MatrixMode = [](GLenum mode) {
         GlRecorder::Record("glMatrixMode", {static_cast<double>(mode)});
+        arrays.matrixMode = mode;
         direct.MatrixMode(mode);
     };
     api.LoadIdentity = []() {
         GlRecorder::Record("glLoadIdentity", {});
+        if (arrays.matrixMode == GL_TEXTURE) arrays.textureMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         direct.LoadIdentity();
     };
     api.Perspective = [](GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
@@ -110,6 +160,10 @@ GlApi RecordingApi() {
     api.GetIntegerv = [](GLenum pname, GLint* values) {
         direct.GetIntegerv(pname, values);
         GlRecorder::Record("glGetIntegerv", {static_cast<double>(pname), static_cast<double>(values[0])});
+    };
+    api.GetFloatv = [](GLenum pname, GLfloat* values) {
+        direct.GetFloatv(pname, values);
+        GlRecorder::Record("glGetFloatv", {static_cast<double>(pname)});
     };
     api.Begin = [](GLenum mode) {
         GlRecorder::Record("glBegin", {static_cast<double>(mode)});
@@ -149,6 +203,55 @@ GlApi RecordingApi() {
                             static_cast<double>(type), pixels != nullptr ? 1.0 : 0.0});
         direct.TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
     };
+    api.EnableClientState = [](GLenum array) {
+        GlRecorder::Record("glEnableClientState", {static_cast<double>(array)});
+        if (ArrayState::Array* state = arrays.ArrayFor(array)) state->enabled = true;
+        direct.EnableClientState(array);
+    };
+    api.DisableClientState = [](GLenum array) {
+        GlRecorder::Record("glDisableClientState", {static_cast<double>(array)});
+        if (ArrayState::Array* state = arrays.ArrayFor(array)) state->enabled = false;
+        direct.DisableClientState(array);
+    };
+    api.VertexPointer = [](GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+        GlRecorder::Record("glVertexPointer", {static_cast<double>(size), static_cast<double>(type),
+                                               static_cast<double>(stride)});
+        arrays.vertices = {arrays.vertices.enabled, size, stride, pointer};
+        direct.VertexPointer(size, type, stride, pointer);
+    };
+    api.NormalPointer = [](GLenum type, GLsizei stride, const GLvoid* pointer) {
+        GlRecorder::Record("glNormalPointer", {static_cast<double>(type), static_cast<double>(stride)});
+        arrays.normals = {arrays.normals.enabled, 3, stride, pointer};
+        direct.NormalPointer(type, stride, pointer);
+    };
+    api.TexCoordPointer = [](GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+        GlRecorder::Record("glTexCoordPointer", {static_cast<double>(size), static_cast<double>(type),
+                                                 static_cast<double>(stride)});
+        arrays.texCoords = {arrays.texCoords.enabled, size, stride, pointer};
+        direct.TexCoordPointer(size, type, stride, pointer);
+    };
+    api.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+        GlRecorder::Record("glDrawArrays", {static_cast<double>(mode), static_cast<double>(first),
+                                            static_cast<double>(count)});
+        for (GLint k = 0; k < count; ++k) RecordCornerAt(mode, first + k);
+        direct.DrawArrays(mode, first, count);
+    };
+    api.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+        GlRecorder::Record("glDrawElements", {static_cast<double>(mode), static_cast<double>(count),
+                                              static_cast<double>(type)});
+        for (GLsizei k = 0; k < count; ++k) {
+            const GLint index = type == GL_UNSIGNED_SHORT ? static_cast<const GLushort*>(indices)[k]
+                                : type == GL_UNSIGNED_INT ? static_cast<GLint>(static_cast<const GLuint*>(indices)[k])
+                                                          : static_cast<const GLubyte*>(indices)[k];
+            RecordCornerAt(mode, index);
+        }
+        direct.DrawElements(mode, count, type, indices);
+    };
+    api.LoadMatrixf = [](const GLfloat* m) {
+        GlRecorder::Record("glLoadMatrixf", Floats(m, 16));
+        if (arrays.matrixMode == GL_TEXTURE) std::copy(m, m + 16, arrays.textureMatrix.begin());
+        direct.LoadMatrixf(m);
+    };
     return api;
 }
 
@@ -166,6 +269,7 @@ GlRecorder::GlRecorder() {
     if (active != nullptr) throw std::logic_error("only one GlRecorder at a time");
     active = this;
     activeCalls = &calls_;
+    arrays = ArrayState{};
     gl = RecordingApi();
 }
 
@@ -178,6 +282,12 @@ GlRecorder::~GlRecorder() {
 void GlRecorder::Record(std::string name, std::vector<double> args) {
     if (activeCalls != nullptr) activeCalls->push_back({std::move(name), std::move(args)});
 }
+
+void GlRecorder::RecordCorner(DrawnCorner corner) {
+    if (active != nullptr) active->corners_.push_back(corner);
+}
+
+size_t GlRecorder::CallCount() { return activeCalls != nullptr ? activeCalls->size() : 0; }
 
 int GlRecorder::count(const std::string& name) const {
     return count([&](const GlCall& call) { return call.name == name; });

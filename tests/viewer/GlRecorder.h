@@ -6,7 +6,10 @@
 
 #include "viewer/GlApi.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,17 @@ struct GlCall {
     bool is(const std::string& callName) const { return name == callName; }
 };
 
+// One corner GL took from the vertex arrays in a glDrawArrays or glDrawElements call,
+// with the attributes it took for it: the normal when the normal array was enabled, the
+// texture coordinate (as the texture matrix maps it) when the texture coordinate array was.
+struct DrawnCorner {
+    GLenum primitive = 0;
+    size_t call = 0; // index of the draw call in calls()
+    std::array<double, 3> position{};
+    std::optional<std::array<double, 3>> normal;
+    std::optional<std::array<double, 2>> texCoord;
+};
+
 class GlRecorder {
 public:
     GlRecorder();
@@ -29,7 +43,12 @@ public:
     GlRecorder& operator=(const GlRecorder&) = delete;
 
     const std::vector<GlCall>& calls() const { return calls_; }
-    void clear() { calls_.clear(); }
+    // Every corner drawn from arrays, in the order GL took them.
+    const std::vector<DrawnCorner>& corners() const { return corners_; }
+    void clear() {
+        calls_.clear();
+        corners_.clear();
+    }
 
     int count(const std::string& name) const;
     int count(const std::function<bool(const GlCall&)>& matches) const;
@@ -41,9 +60,12 @@ public:
     std::string Listing(size_t from = 0, size_t count = 60) const;
 
     static void Record(std::string name, std::vector<double> args);
+    static void RecordCorner(DrawnCorner corner);
+    static size_t CallCount();
 
 private:
     std::vector<GlCall> calls_;
+    std::vector<DrawnCorner> corners_;
 };
 
 } // namespace vistrel::testing

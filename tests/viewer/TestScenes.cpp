@@ -36,6 +36,20 @@ Face& AddFace(MeshObject& object, int a, int b, int c, uint16_t material) {
     return face;
 }
 
+void LinkNeighbours(MeshObject& object) {
+    for (Face* face : object.faces.presentElements()) {
+        for (int k = 0; k < 3; ++k) {
+            const Vertex* from = face->vertices[k];
+            const Vertex* to = face->vertices[NextCorner(k)];
+            for (Face* other : object.faces.presentElements()) {
+                const int corner = other->CornerOf(to);
+                if (other != face && corner >= 0 && other->vertices[NextCorner(corner)] == from)
+                    face->neighbours[k] = other;
+            }
+        }
+    }
+}
+
 MeshObject& AddGrid(Scene& scene, Vec3 corner, Vec3 sideU, Vec3 sideV, int cellsU, int cellsV,
                     uint16_t material, bool alternateMaterials) {
     MeshObject& object = AddObject(scene);

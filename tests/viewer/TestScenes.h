@@ -34,6 +34,10 @@ MeshObject& AddFacingQuad(Scene& scene, int cells = 1, uint16_t material = 0);
 // A unit cube (faces outward) centred at the origin, 12 faces, materials given by face index.
 MeshObject& AddCube(Scene& scene, const std::vector<uint16_t>& faceMaterials);
 
+// Links every pair of faces that share an edge as neighbours across it, as a mesh
+// reader does (the builders above leave faces unlinked).
+void LinkNeighbours(MeshObject& object);
+
 // Eye (0, -4, 0), target origin, up +Z, fov 45; clipping 0.1 .. 100.
 void LookFromFront(Scene& scene, ViewState& viewState);
 
