@@ -66,7 +66,8 @@ bool ReadAll(int fd, void* data, size_t size, const std::atomic<bool>* cancel) {
 std::string MiB(uint64_t bytes) { return std::to_string(bytes >> 20); }
 
 // The address space this process has mapped already (a child inherits its parent's).
-uint64_t MappedBytes() {
+// Unused in the sanitizer builds, which set no budget.
+[[maybe_unused]] uint64_t MappedBytes() {
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr) return 0;
     unsigned long long pages = 0;

@@ -64,8 +64,8 @@ ParsedLocation ParseLocation(std::string_view location) {
         parsed.authority = std::string(rest.substr(0, pathStart));
         rest = pathStart == std::string_view::npos ? std::string_view{} : rest.substr(pathStart);
     }
-    parsed.path = std::string(rest);
-    if (parsed.hasAuthority && parsed.path.empty()) parsed.path = "/"; // "http://host" is the root
+    const bool root = parsed.hasAuthority && rest.empty(); // "http://host" is the root
+    parsed.path = root ? std::string(1, '/') : std::string(rest);
     return parsed;
 }
 
