@@ -139,6 +139,16 @@ bool ReapplyOverFile(CVistrelCtrl& control, const ControlOptions& options, std::
     return true;
 }
 
+std::optional<int> OpenAndStream(CVistrelCtrl& control, QtHost& host, const ControlOptions& options,
+                                 StreamResult& streamed) {
+    std::string error;
+    if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
+    streamed = StreamScene(control, host, options);
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.location);
+    return std::nullopt;
+}
+
 int NoSceneExit(const StreamResult& result, const std::string& location) {
     if (result.problems > 0) return 1;
     return Fail(resources::FormatString(kStringNoSceneRead, {location}));

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct StreamResult {
     int problems = 0;          // errors reported: something did not arrive whole or was refused
     bool complete() const { return sceneArrived && problems == 0; }
 };
+
+// What render, raytrace and export do first: the options applied, a model converted and
+// served, the scene streamed to its end. An exit code when the command ends there (a bad
+// option, a failed conversion, no scene); `streamed` says what arrived otherwise.
+std::optional<int> OpenAndStream(CVistrelCtrl& control, QtHost& host, const ControlOptions& options,
+                                 StreamResult& streamed);
 
 // The exit of a command that read no scene: 1, with "no scene was read" only when no
 // error has said why already (one failure, one line).

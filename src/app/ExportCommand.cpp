@@ -44,10 +44,8 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl control(host);
     // The control's message boxes are for a window; the reason and the path come with the
     // error it reports, printed below.
-    if (!ApplyControlOptions(control, options, error)) return Fail(error);
-    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
-    const StreamResult streamed = StreamScene(control, host, options);
-    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.location);
+    StreamResult streamed;
+    if (const std::optional<int> exitCode = OpenAndStream(control, host, options, streamed)) return *exitCode;
     // A cut or refused stream saved as it stands would announce only what arrived, and
     // the loss could not be seen afterwards: it is saved only when asked for.
     if (!streamed.complete() && !partial) return Fail(FormatString(kStringExportIncomplete, {options.location}));

@@ -137,18 +137,9 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
     QCoreApplication application(argc, argv);
     QtHost host;
     CVistrelCtrl control(host);
-    std::string error;
-    if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
-    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
-    const StreamResult streamed = StreamScene(control, host, options.control);
-    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
-
-    // A scene file sets the headlight, back-face culling and texture interpolation
-    // properties as it is read; the assignments of the command line win over it.
-    ControlOptions assignmentsOnly;
-    for (const std::string& assignment : options.control.assignments)
-        if (assignment.rfind("filename=", 0) != 0) assignmentsOnly.assignments.push_back(assignment);
-    if (!ApplyControlOptions(control, assignmentsOnly, error)) return Fail(error);
+    // The command line's properties win over the flags the scene file sets (StreamScene).
+    StreamResult streamed;
+    if (const std::optional<int> exitCode = OpenAndStream(control, host, options.control, streamed)) return *exitCode;
     control.PrepareRaytrace();
     Scene& scene = control.scene();
     scene.castShadows = options.shadows ? 1 : 0;

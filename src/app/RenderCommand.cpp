@@ -79,11 +79,9 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     QCoreApplication application(argc, argv);
     QtHost host;
     CVistrelCtrl control(host);
+    StreamResult streamed;
+    if (const std::optional<int> exitCode = OpenAndStream(control, host, options.control, streamed)) return *exitCode;
     std::string error;
-    if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
-    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
-    const StreamResult streamed = StreamScene(control, host, options.control);
-    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 
     if (!options.events.empty() &&
         !PlayEventScript(control, host, options.events, options.width, options.height, error))

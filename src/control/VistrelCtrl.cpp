@@ -139,13 +139,18 @@ SceneFileFlags CVistrelCtrl::CurrentFlags() const {
                           static_cast<int8_t>(textureinterpolation_)};
 }
 
+// The path a save writes: the one given, or, for "", the one the user chooses (nullopt
+// when the user cancels).
+std::optional<std::string> CVistrelCtrl::SavePath(const std::string& requestedPath, int filterId,
+                                                  const char* defaultExtension) {
+    if (!requestedPath.empty()) return requestedPath;
+    return host_.askSaveFileName(std::string(resources::LoadString(filterId)), defaultExtension);
+}
+
 bool CVistrelCtrl::save3DP(const std::string& requestedPath) {
-    std::string path = requestedPath;
-    if (path.empty()) {
-        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3dp)), "3dp");
-        if (!chosen) return false;
-        path = *chosen;
-    }
+    const std::optional<std::string> chosen = SavePath(requestedPath, resources::ids::kFilter3dp, "3dp");
+    if (!chosen) return false;
+    const std::string& path = *chosen;
     // Before the scene file, so the textures are there even when it cannot be written.
     WriteMapTextures(DirectoryPrefix(path), false);
     std::string error;
@@ -229,12 +234,9 @@ void CVistrelCtrl::WriteMapTextures(const std::string& directory, bool asTga) {
 // The scene file goes to a temporary file that replaces the old one only once every byte
 // is written; the textures follow only when it has.
 bool CVistrelCtrl::save3DS(const std::string& requestedPath) {
-    std::string path = requestedPath;
-    if (path.empty()) {
-        const auto chosen = host_.askSaveFileName(std::string(resources::LoadString(resources::ids::kFilter3ds)), "3ds");
-        if (!chosen) return false;
-        path = *chosen;
-    }
+    const std::optional<std::string> chosen = SavePath(requestedPath, resources::ids::kFilter3ds, "3ds");
+    if (!chosen) return false;
+    const std::string& path = *chosen;
     if (!Has3dsExtension(path)) return RefuseSave(host_, resources::FormatString(kStringSave3dsNeedsExtension, {path}));
     std::string error;
     const bool written = WriteFileSafely(

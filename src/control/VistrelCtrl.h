@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,7 @@ private:
     void SetInitialView();
     void WriteMapTextures(const std::string& directory, bool asTga);
     SceneFileFlags CurrentFlags() const;
+    std::optional<std::string> SavePath(const std::string& requestedPath, int filterId, const char* defaultExtension);
 
     Host& host_;
     Scene scene_;
