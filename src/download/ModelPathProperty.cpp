@@ -188,10 +188,12 @@ bool CModelPathProperty::ReceiveOneRecord() {
     const std::span<const uint8_t> payload = bytes.BytesFrom(bytes.GetPosition()).first(payloadSize);
     bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
     lookahead_.RecordRead(scene, bytes.GetPosition(), bytes.BytesFrom(bytes.GetPosition()));
-    std::string refusal;
+    Diagnostic refusal;
     try {
         if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
-            report(StreamProblem::SplitRefused, {refusal});
+            refusal.offset = recordOffset;
+            refusal.record = DiagnosticRecord{RecordKind::SplitRecord, recordsReceived_};
+            EndStream(StreamReport{StreamProblem::SplitRefused, {}, std::nullopt, MapNameProblem::None, refusal});
             return false;
         }
     } catch (const std::bad_alloc&) {

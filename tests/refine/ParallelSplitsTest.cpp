@@ -3,6 +3,7 @@
 // and a refused record, anywhere in a run, refused in the same place with the same
 // reason, with everything before it applied.
 
+#include "support/DiagnosticWords.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "refine/NormalRefresh.h"
@@ -41,7 +42,7 @@ std::unique_ptr<Scene> ReadBase(const ConvertedFile& file, size_t* end = nullptr
     CChunkReader reader(stream);
     auto scene = std::make_unique<Scene>();
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
     if (end != nullptr) *end = static_cast<size_t>(stream.GetPosition());
     return scene;
@@ -80,10 +81,10 @@ ConvertedFile Convert(std::vector<ImportedMesh> meshes) {
 std::string ReceiveOneByOne(Scene& scene, std::span<const FramedSplit> records, size_t* received = nullptr) {
     size_t count = 0;
     for (const FramedSplit& r : records) {
-        std::string refusal;
+        Diagnostic refusal;
         if (!ReceiveSplit(scene, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal)) {
             if (received != nullptr) *received = count;
-            return refusal.empty() ? "refused" : refusal;
+            return testing::EnglishProblem(refusal);
         }
         ++count;
     }
