@@ -1,7 +1,7 @@
 #include "format3dp/SceneWriter.h"
 
 #include "format3dp/ChunkReader.h"
-#include "refine/Refinement.h"
+#include "format3dp/BaseMesh.h"
 
 #include <cstring>
 #include <queue>
@@ -93,69 +93,49 @@ void WriteMaterials(FieldWriter& out, const Scene& scene) {
     out.End();
 }
 
-// Undoes every applied split of every group, so the object holds its base mesh.
-// `appliedIndices` receives each touched group's chain position before the undo (the
-// position to restore), also for a group whose undo was refused part of the way.
-bool UndoToBase(MeshObject& object, std::vector<int32_t>& appliedIndices, std::string& error) {
-    appliedIndices.clear();
-    for (int32_t g = 0; g < object.groupCount(); ++g) {
-        SplitGroup& group = object.groups[static_cast<size_t>(g)];
-        appliedIndices.push_back(group.appliedIndex);
-        while (UndoSplit(object, g)) {
-        }
-        if (group.currentSplit != nullptr) {
-            error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be undone";
-            return false;
-        }
-    }
-    return true;
-}
-
-void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32_t>& appliedIndices) {
+// The base mesh of `object` (its applied splits undone in `base`, the object untouched)
+// with the object's group records: splitCount the records received, appliedIndex the
+// present chain position (readers ignore it).
+void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& base) {
     out.Name(object.name);
     out.I32(object.hasTexCoords);
     out.I32(object.vertexSlots());
-    out.I32(object.activeVertices);
-    for (int32_t j = 0; j < object.vertexSlots(); ++j) {
-        Vertex* vertex = object.vertices[static_cast<size_t>(j)];
-        if (vertex == nullptr) {
+    out.I32(base.activeVertices);
+    for (const BaseMesh::VertexEntry& vertex : base.vertices) {
+        if (!vertex.present) {
             out.U8(0);
             continue;
         }
-        vertex->index = j;
         out.U8(1);
-        out.Point(vertex->position);
-        if (object.hasTexCoords) out.Floats(object.texCoordOf(*vertex), 2);
+        out.Point(vertex.position);
+        if (object.hasTexCoords) out.Floats(vertex.texCoord.data(), 2);
     }
     out.I32(object.faceSlots());
-    out.I32(object.activeFaces);
-    for (int32_t j = 0; j < object.faceSlots(); ++j)
-        if (Face* face = object.faces[static_cast<size_t>(j)]) face->index = j;
+    out.I32(base.activeFaces);
     const bool wide = object.usesWideIndices();
-    for (const auto& face : object.faces) {
-        if (face == nullptr) {
+    for (const BaseMesh::FaceEntry& face : base.faces) {
+        if (!face.present) {
             out.U8(0);
             continue;
         }
         out.U8(wide ? 1 : 2);
         for (int k = 0; k < 3; ++k) {
-            out.Index(face->vertices[k]->index, wide);
-            out.Index(face->neighbours[k] ? face->neighbours[k]->index + 1 : 0, wide); // 0 = boundary
+            out.Index(face.corners[k], wide);
+            out.Index(face.neighbours[k] + 1, wide); // -1 (boundary) is written as 0
         }
-        const FaceSlotMark& mark = object.faceMark(*face);
-        out.U16(mark.group);
-        out.U16(mark.material);
+        out.U16(face.group);
+        out.U16(face.material);
     }
     out.I32(object.groupCount());
     for (size_t g = 0; g < object.groups.size(); ++g) {
         const SplitGroup& group = object.groups[g];
-        out.I32(group.anchorFace);
+        out.I32(base.groups[g].anchorFace);
         out.I32(group.splitCount);
-        out.I32(appliedIndices[g]); // the position to restore; readers ignore it
+        out.I32(group.appliedIndex);
         out.I32(group.reserved[0]);
         out.I32(group.reserved[1]);
-        out.I32(group.faceCount);
-        out.I32(group.vertexCount);
+        out.I32(base.groups[g].faceCount);
+        out.I32(base.groups[g].vertexCount);
     }
 }
 
@@ -194,7 +174,7 @@ struct LessImportant {
 
 // Merges the received records of all chains into one stream of decreasing priority. A
 // record whose priority is not above 0 (or is not a number) ends its chain's stream.
-void WriteSplitStream(FieldWriter& out, const std::vector<MeshObject*>& written) {
+void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& written) {
     std::priority_queue<ChainHead, std::vector<ChainHead>, LessImportant> heads;
     auto push = [&heads](const VertexSplit* record, int32_t objectIndex, int32_t groupIndex) {
         if (record != nullptr && record->priority > 0.0f)
@@ -213,34 +193,22 @@ void WriteSplitStream(FieldWriter& out, const std::vector<MeshObject*>& written)
     }
 }
 
-// Re-applies each touched group's chain up to the position it had before the write.
-bool RestoreRefinement(const std::vector<MeshObject*>& written,
-                       const std::vector<std::vector<int32_t>>& appliedIndices, std::string& error) {
-    bool restored = true;
-    for (size_t i = 0; i < appliedIndices.size(); ++i) {
-        MeshObject& object = *written[i];
-        for (size_t g = 0; g < appliedIndices[i].size(); ++g) {
-            const int32_t target = appliedIndices[i][g];
-            const int32_t groupIndex = static_cast<int32_t>(g);
-            while (object.groups[g].appliedIndex < target && ApplyNextSplit(object, groupIndex)) {
-            }
-            if (object.groups[g].appliedIndex != target) {
-                error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be re-applied";
-                restored = false;
-            }
-        }
-    }
-    return restored;
-}
-
 } // namespace
 
-bool WriteScene3dp(Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
+bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
+    std::vector<const MeshObject*> written;
+    for (const MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
+    // Every base mesh is derived before the first byte is written, so a record that no
+    // longer fits fails the save without a half-written file.
+    std::vector<BaseMesh> bases(written.size());
+    int32_t totalSplits = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (!DeriveBaseMesh(*written[i], bases[i], error)) return false;
+        totalSplits += written[i]->splitTotal;
+    }
+
     CChunkReader chunks(stream);
     FieldWriter out(chunks);
-    std::vector<MeshObject*> written;
-    for (MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
-
     out.Begin(k3dpSignature);
     out.Begin(1);
     out.Point(scene.boundsMin);
@@ -256,36 +224,15 @@ bool WriteScene3dp(Scene& scene, const SceneFileFlags& flags, ChunkStream& strea
 
     out.Begin(5);
     out.I32(static_cast<int32_t>(written.size()));
-    std::vector<std::vector<int32_t>> appliedIndices;
-    bool undone = true;
-    scene.totalSplits = 0;
-    for (MeshObject* object : written) {
-        appliedIndices.emplace_back();
-        if (!UndoToBase(*object, appliedIndices.back(), error)) {
-            undone = false;
-            break;
-        }
-        WriteBaseMesh(out, *object, appliedIndices.back());
-        scene.totalSplits += object->splitTotal;
-    }
+    for (size_t i = 0; i < written.size(); ++i) WriteBaseMesh(out, *written[i], bases[i]);
     out.End(); // objects
     out.End(); // scene
 
-    if (undone) {
-        out.Begin(6);
-        out.I32(scene.totalSplits);
-        WriteSplitStream(out, written);
-        out.End();
-    }
-    std::string restoreError;
-    const bool restored = RestoreRefinement(written, appliedIndices, restoreError);
+    out.Begin(6);
+    out.I32(totalSplits);
+    WriteSplitStream(out, written);
+    out.End();
     out.End(); // 2604
-
-    if (!undone) return false;
-    if (!restored) {
-        error = restoreError;
-        return false;
-    }
     if (!out.ok()) {
         error = "writing failed";
         return false;
