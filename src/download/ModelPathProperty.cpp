@@ -2,6 +2,7 @@
 
 #include "download/DownloadOwner.h"
 #include "format3dp/SceneParser.h"
+#include "format3dp/Wire3dp.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace vistrel {
-
-namespace {
-
-constexpr int kSignatureBytes = 6;   // outer type (2) + outer length (4)
-constexpr int kSceneHeaderEnd = 12;  // ... + scene type (2) + scene length H (4)
-constexpr int kSplitTotalBytes = 16; // after the scene chunk: type, length, totalSplits
-
-} // namespace
 
 CModelPathProperty::CModelPathProperty(DownloadOwner& owner, uint64_t generation)
     : owner_(owner), generation_(generation), cacheStream_(cache()) {}
@@ -47,7 +40,7 @@ void CModelPathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
 // bytes 8 to 11 and is read only once those have arrived.
 void CModelPathProperty::CheckSignature() {
     ByteCache& bytes = cache();
-    if (bytes.GetLength() < kSignatureBytes) return;
+    if (bytes.GetLength() < kSceneChunkOffset) return;
     const uint8_t* data = bytes.bytes().data();
     if (ReadLittle16(data) != k3dpSignature) {
         EndStream({StreamProblem::NotA3dpFile, {}});
@@ -55,7 +48,7 @@ void CModelPathProperty::CheckSignature() {
     }
     announcedLength_ = ReadLittle32(data + 2); // the outer chunk's length
     if (bytes.GetLength() < kSceneHeaderEnd) return;
-    const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + 8));
+    const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + kSceneLengthOffset));
     if (sceneLength < kMinSceneChunkLength) {
         EndStream({StreamProblem::SceneLengthTooSmall, {std::to_string(sceneLength)}});
         return;
@@ -67,7 +60,7 @@ void CModelPathProperty::CheckSignature() {
         return;
     }
     bytes.Reserve(static_cast<uint64_t>(requiredLength_)); // the base scene is read only once it is all in
-    bytes.Seek(kSignatureBytes, SeekOrigin::Begin); // file offset 6, the scene chunk's header
+    bytes.Seek(kSceneChunkOffset, SeekOrigin::Begin); // file offset 6, the scene chunk's header
     chunkReader.reset();
     streamState_ = StreamState::AwaitBaseScene;
 }
@@ -75,7 +68,7 @@ void CModelPathProperty::CheckSignature() {
 void CModelPathProperty::ReadBaseScene() {
     ByteCache& bytes = cache();
     if (bytes.GetLength() < static_cast<uint64_t>(requiredLength_)) return;
-    bytes.Seek(kSignatureBytes, SeekOrigin::Begin);
+    bytes.Seek(kSceneChunkOffset, SeekOrigin::Begin);
     chunkReader = std::make_unique<CChunkReader>(cacheStream_);
     if (!owner_.ReadScene(*chunkReader)) {
         chunkReader.reset();

@@ -1,6 +1,6 @@
 #pragma once
-// The framing of a split record in the stream: its fixed head, and whether the record
-// at a position is whole in the bytes received and names an existing object.
+// Whether the split record at a position of the stream is whole in the bytes received
+// and names an existing object (its head and payload are in refine/SplitWire.h).
 
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
@@ -10,20 +10,6 @@
 #include <span>
 
 namespace vistrel {
-
-// The fixed head of a split record: which object and group it refines, and how many
-// faces it moves (the payload's size follows from that and the object).
-struct SplitRecordHead {
-    int32_t objectIndex = 0;
-    int32_t groupIndex = 0;
-    uint16_t movedFaceCount = 0;
-};
-
-// `bytes` holds at least kSplitHeadBytes. Inline: it runs several times for every record.
-inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
-    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
-            ReadLittle16(bytes + 8)};
-}
 
 // The record at the start of some bytes: its head, its object and its payload, when the
 // record is whole there, names an existing object and moves at most kMaxMovedFaces

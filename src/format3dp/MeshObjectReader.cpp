@@ -2,6 +2,7 @@
 
 #include "format3dp/FieldBatch.h"
 #include "format3dp/SceneParser.h"
+#include "format3dp/Wire3dp.h"
 #include "scene/LittleEndian.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 namespace vistrel {
 namespace {
 
-constexpr uint8_t kVertexPresent = 1;
-constexpr uint8_t kFaceWide = 1;   // 32-bit vertex indices and neighbour references
-constexpr uint8_t kFaceNarrow = 2; // 16-bit, unsigned
-constexpr uint64_t kWideFaceBytes = 3 * (4 + 4) + 2 + 2;
-constexpr uint64_t kNarrowFaceBytes = 3 * (2 + 2) + 2 + 2;
-constexpr uint64_t kGroupRecordBytes = 7 * 4;
 
 // A present face's neighbour references, kept until every face slot has been read
 // (a reference may name a later slot). 0 = boundary, else the neighbour's slot + 1.

@@ -11,13 +11,6 @@
 namespace vistrel {
 namespace {
 
-enum SceneChunkType : uint16_t {
-    kCamerasChunk = 2,
-    kLightsChunk = 3,
-    kMaterialsChunk = 4,
-    kObjectsChunk = 5,
-};
-
 // The least bytes one entry of each list can take, used to bound a count before
 // anything is allocated for it: a name is at least its zero byte.
 constexpr uint64_t kMinCameraBytes = 1 + 12 + 12 + 4;

@@ -6,6 +6,7 @@
 // is refused with the byte offset and record where it went wrong.
 
 #include "format3dp/ChunkReader.h"
+#include "format3dp/Wire3dp.h"
 #include "scene/Diagnostic.h"
 #include "scene/Scene.h"
 
@@ -14,8 +15,6 @@
 
 namespace vistrel {
 
-inline constexpr uint16_t k3dpSignature = 2604;     // type of the outermost chunk
-inline constexpr int32_t kMinSceneChunkLength = 57; // header, bounds, flags and colours
 
 // The three flag bytes of the scene chunk (sign-extended; non-zero = on).
 struct SceneFileFlags {

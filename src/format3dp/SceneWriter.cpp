@@ -2,6 +2,7 @@
 
 #include "format3dp/ChunkReader.h"
 #include "format3dp/BaseMesh.h"
+#include "refine/SplitWire.h"
 
 #include <cstring>
 #include <queue>
@@ -49,7 +50,7 @@ private:
 };
 
 void WriteCameras(FieldWriter& out, const Scene& scene) {
-    out.Begin(2);
+    out.Begin(kCamerasChunk);
     out.I32(scene.cameraCount());
     for (const Camera& camera : scene.cameras) {
         out.Name(camera.name);
@@ -61,7 +62,7 @@ void WriteCameras(FieldWriter& out, const Scene& scene) {
 }
 
 void WriteLights(FieldWriter& out, const Scene& scene) {
-    out.Begin(3);
+    out.Begin(kLightsChunk);
     out.I32(scene.lightCount());
     for (const Light& light : scene.lights) {
         out.Name(light.name);
@@ -79,7 +80,7 @@ void WriteLights(FieldWriter& out, const Scene& scene) {
 }
 
 void WriteMaterials(FieldWriter& out, const Scene& scene) {
-    out.Begin(4);
+    out.Begin(kMaterialsChunk);
     out.I32(scene.materialCount());
     for (const Material& material : scene.materials) {
         out.Name(material.name);
@@ -87,7 +88,7 @@ void WriteMaterials(FieldWriter& out, const Scene& scene) {
         out.Bytes(&parameters, kMaterialParameterBytes); // stored byte for byte, little-endian
         for (const MaterialMap& map : material.maps) {
             if (map.used()) out.Bytes(&map, kMaterialMapBytes);
-            else out.U8(0);
+            else out.U8(kSlotEmpty);
         }
     }
     out.End();
@@ -103,10 +104,10 @@ void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& b
     out.I32(base.activeVertices);
     for (const BaseMesh::VertexEntry& vertex : base.vertices) {
         if (!vertex.present) {
-            out.U8(0);
+            out.U8(kSlotEmpty);
             continue;
         }
-        out.U8(1);
+        out.U8(kVertexPresent);
         out.Point(vertex.position);
         if (object.hasTexCoords) out.Floats(vertex.texCoord.data(), 2);
     }
@@ -115,10 +116,10 @@ void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& b
     const bool wide = object.usesWideIndices();
     for (const BaseMesh::FaceEntry& face : base.faces) {
         if (!face.present) {
-            out.U8(0);
+            out.U8(kSlotEmpty);
             continue;
         }
-        out.U8(wide ? 1 : 2);
+        out.U8(wide ? kFaceWide : kFaceNarrow);
         for (int k = 0; k < 3; ++k) {
             out.Index(face.corners[k], wide);
             out.Index(face.neighbours[k] + 1, wide); // -1 (boundary) is written as 0
@@ -137,23 +138,6 @@ void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& b
         out.I32(base.groups[g].faceCount);
         out.I32(base.groups[g].vertexCount);
     }
-}
-
-void WriteSplitRecord(FieldWriter& out, int32_t objectIndex, int32_t groupIndex, const VertexSplit& r, bool wide) {
-    out.I32(objectIndex);
-    out.I32(groupIndex);
-    out.U16(r.movedFaceCount);
-    out.U16(r.leftMaterial);
-    out.U16(r.rightMaterial);
-    out.U8(static_cast<uint8_t>(r.leftCorner));
-    out.U8(static_cast<uint8_t>(r.rightCorner));
-    out.F32(r.priority);
-    out.Floats(r.deltaTexCoord, 2);
-    out.Point(r.delta);
-    for (const int32_t index : {r.splitVertex, r.newVertex, r.leftVertex, r.rightVertex, r.leftFace, r.rightFace,
-                                r.leftOuter[0], r.leftOuter[1], r.rightOuter[0], r.rightOuter[1]})
-        out.Index(index, wide);
-    for (const int32_t face : r.movedFaces) out.Index(face, wide);
 }
 
 // The next record of each group's chain waits here; the most important comes out first,
@@ -176,6 +160,7 @@ struct LessImportant {
 // record whose priority is not above 0 (or is not a number) ends its chain's stream.
 void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& written) {
     std::priority_queue<ChainHead, std::vector<ChainHead>, LessImportant> heads;
+    std::vector<uint8_t> record;
     auto push = [&heads](const VertexSplit* record, int32_t objectIndex, int32_t groupIndex) {
         if (record != nullptr && record->priority > 0.0f)
             heads.push(ChainHead{record->priority, objectIndex, groupIndex, record});
@@ -188,7 +173,9 @@ void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& wr
         const ChainHead head = heads.top();
         heads.pop();
         const bool wide = written[static_cast<size_t>(head.objectIndex)]->usesWideIndices();
-        WriteSplitRecord(out, head.objectIndex, head.groupIndex, *head.record, wide);
+        record.clear();
+        EncodeSplitRecord(head.objectIndex, head.groupIndex, *head.record, wide, record);
+        out.Bytes(record.data(), record.size());
         push(head.record->next, head.objectIndex, head.groupIndex);
     }
 }
@@ -209,8 +196,8 @@ bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream&
 
     CChunkReader chunks(stream);
     FieldWriter out(chunks);
-    out.Begin(k3dpSignature);
-    out.Begin(1);
+    out.Begin(kFileChunk);
+    out.Begin(kSceneChunk);
     out.Point(scene.boundsMin);
     out.Point(scene.boundsMax);
     out.U8(static_cast<uint8_t>(flags.headlight));
@@ -222,17 +209,17 @@ bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream&
     WriteLights(out, scene);
     WriteMaterials(out, scene);
 
-    out.Begin(5);
+    out.Begin(kObjectsChunk);
     out.I32(static_cast<int32_t>(written.size()));
     for (size_t i = 0; i < written.size(); ++i) WriteBaseMesh(out, *written[i], bases[i]);
     out.End(); // objects
     out.End(); // scene
 
-    out.Begin(6);
+    out.Begin(kSplitStreamChunk);
     out.I32(totalSplits);
     WriteSplitStream(out, written);
     out.End();
-    out.End(); // 2604
+    out.End(); // the file chunk
     if (!out.ok()) {
         error = "writing failed";
         return false;

@@ -5,6 +5,7 @@
 // with the mesh left as it was and no read or write outside the slot arrays.
 
 #include "refine/NormalRefresh.h"
+#include "refine/SplitWire.h"
 #include "scene/Diagnostic.h"
 #include "scene/Scene.h"
 
@@ -14,7 +15,6 @@
 
 namespace vistrel {
 
-inline constexpr int kSplitHeadBytes = 10;       // object index, group index, moved-face count
 inline constexpr int kMaxMovedFaces = 32767;
 
 // Bytes of a record's payload after its head: 50 + 2n in the narrow form, 70 + 4n in the

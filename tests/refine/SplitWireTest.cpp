@@ -70,6 +70,24 @@ TEST(SplitWire, BothFormsDecodeEveryField) {
     }
 }
 
+// The encoder the writer uses gives, head and payload, the bytes of the test's own
+// layout builder, and its head reads back as written.
+TEST(SplitWire, TheRecordEncoderWritesTheLayoutTheDecoderReads) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        const VertexSplit sent = DistinctRecord(wide);
+        std::vector<uint8_t> encoded = {0xAA}; // appended to, not replaced
+        EncodeSplitRecord(7, 0x01020304, sent, wide, encoded);
+        ASSERT_EQ(int64_t(encoded.size()), 1 + kSplitHeadBytes + SplitPayloadBytes(3, wide));
+        const SplitRecordHead head = ReadSplitRecordHead(encoded.data() + 1);
+        EXPECT_EQ(head.objectIndex, 7);
+        EXPECT_EQ(head.groupIndex, 0x01020304);
+        EXPECT_EQ(head.movedFaceCount, 3);
+        const std::vector<uint8_t> payload(encoded.begin() + 1 + kSplitHeadBytes, encoded.end());
+        EXPECT_EQ(payload, EncodeSplitPayload(sent, wide));
+    }
+}
+
 TEST(SplitWire, SlotsReadFromThePayloadAreTheDecodedOnes) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "wide" : "narrow");
