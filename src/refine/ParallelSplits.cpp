@@ -63,8 +63,10 @@ unsigned DefaultSplitThreads() {
 
 void SetDefaultSplitThreads(unsigned threads) { defaultSplitThreads.store(threads, std::memory_order_relaxed); }
 
-ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun)
-    : pool_(threads), minRun_(std::max<size_t>(minRun, 1)) {}
+ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun, Limits limits)
+    : pool_(threads),
+      minRun_(std::max<size_t>(minRun, 1)),
+      limits_{std::max(limits.maxLevel, 1u), std::clamp(limits.maxRunNumber, 1u, kMaxRunNumber)} {}
 
 size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit> records) {
     if (pool_.threads() < 2 || records.size() < minRun_) return 0;
@@ -180,7 +182,7 @@ bool ParallelSplitReceiver::ApplyFirstLevel() {
 // strand of the record before it or starts a strand with it (see the top of the header).
 // Each strand of the first level goes to the workers once it ends, in batches, after the
 // round's first `handOverFrom` indices. Returns how many records, from the first, got a
-// level: the next one would need more than kMaxLevel levels, or memory ran out
+// level: the next one would need more than the limit of levels, or memory ran out
 // (outOfMemory_).
 size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
     const uint32_t runBase = run_ << kPlaceBits;
@@ -211,7 +213,7 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
         if (joins && sharesWithStrand) {
             levels_[i] = levels_[strand];
         } else {
-            if (level >= kMaxLevel) break;
+            if (level >= limits_.maxLevel) break;
             if (i > 0 && EndStrand(strand, i, handOverFrom) && RunFailed()) return i; // the run goes back anyway
             strand = i;
             levels_[i] = level + 1;
@@ -317,7 +319,7 @@ ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshO
 
 // A new run number, so that every stamp of an earlier run counts as none.
 void ParallelSplitReceiver::NextRunNumber() {
-    if (++run_ > kMaxRunNumber) { // the run numbers wrapped: forget every stamp
+    if (++run_ > limits_.maxRunNumber) { // the run numbers wrapped: forget every stamp
         for (ObjectStamps& stamps : stamps_) {
             std::fill(stamps.vertices.begin(), stamps.vertices.end(), 0u);
             std::fill(stamps.faces.begin(), stamps.faces.end(), 0u);
