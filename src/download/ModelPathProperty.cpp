@@ -185,7 +185,7 @@ bool CModelPathProperty::ReceiveOneRecord() {
     try {
         if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
             refusal.offset = recordOffset;
-            refusal.record = DiagnosticRecord{RecordKind::SplitRecord, recordsReceived_};
+            refusal.record = RecordOf(RecordKind::SplitRecord, recordsReceived_);
             EndStream(StreamReport{StreamProblem::SplitRefused, {}, std::nullopt, MapNameProblem::None, refusal});
             return false;
         }

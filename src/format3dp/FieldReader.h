@@ -31,7 +31,7 @@ public:
     // Names the record being read (e.g. object 1) for later faults, then its name once
     // read, and the item within it (e.g. face slot 17); the item is kept as a number, so
     // loops over millions of slots build no strings until something goes wrong.
-    void SetRecord(RecordKind kind, int64_t index = 0) { record_ = DiagnosticRecord{kind, index}; }
+    void SetRecord(RecordKind kind, int64_t index = 0) { record_ = RecordOf(kind, index); }
     void NameRecord(std::string name) { record_.named = true; record_.name = std::move(name); }
     void SetItem(ItemKind item, int64_t index) { record_.item = item; record_.itemIndex = index; }
     void ClearItem() { record_.item = ItemKind::None; record_.itemIndex = 0; }

@@ -111,6 +111,14 @@ struct DiagnosticRecord {
     bool operator==(const DiagnosticRecord&) const = default;
 };
 
+// A record of `kind`, numbered `index`, with no name and no item yet.
+inline DiagnosticRecord RecordOf(RecordKind kind, int64_t index = 0) {
+    DiagnosticRecord record;
+    record.kind = kind;
+    record.index = index;
+    return record;
+}
+
 struct Diagnostic {
     DiagnosticCode code = DiagnosticCode::FieldUnreadable;
     uint64_t offset = 0; // byte offset in the file

@@ -43,7 +43,7 @@ constexpr uint64_t Reference(int k) { return 3 + 4 * k; }
 constexpr uint64_t kGroupField = 13;
 constexpr uint64_t kMaterialField = 15;
 
-DiagnosticRecord Unnamed(RecordKind kind, int64_t index = 0) { return DiagnosticRecord{kind, index}; }
+DiagnosticRecord Unnamed(RecordKind kind, int64_t index = 0) { return RecordOf(kind, index); }
 DiagnosticRecord Named(RecordKind kind, int64_t index, const char* name, ItemKind item = ItemKind::None,
                        int64_t itemIndex = 0) {
     return DiagnosticRecord{kind, index, true, name, item, itemIndex};
