@@ -1,6 +1,7 @@
 #include "refine/WorkerPool.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -92,6 +93,8 @@ void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void*
 
 void WorkerPool::Publish(size_t count) {
     uint64_t word = work_.load(std::memory_order_relaxed);
+    // Indices are only added, and the work word holds at most kMaxRound of them.
+    assert(IsOpen(word) && count >= CountOf(word) && count <= kMaxRound);
     while (!work_.compare_exchange_weak(word, WorkWord(RoundOf(word), true, count, NextOf(word)),
                                         std::memory_order_release, std::memory_order_relaxed)) {
     }
