@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them, each printing its figure beside the
 # peer it is compared with. Installs what is missing first, peers included (OpenJPEG's
-# tools, meshoptimizer, f3d with Xvfb for its off-screen run, Assimp's command). Not part of CI.
+# tools, meshoptimizer, f3d with Xvfb for its off-screen run, Assimp's command, Embree 3 and
+# POV-Ray for the raytracer). Not part of CI.
 #   ./bench.sh              every benchmark
 #   ./bench.sh wlm_bench    only the ones named
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-peers=(libopenjp2-tools libmeshoptimizer-dev f3d xvfb xauth assimp-utils)
+peers=(libopenjp2-tools libmeshoptimizer-dev f3d xvfb xauth assimp-utils libembree-dev povray)
 missing=()
 for package in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

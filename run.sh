@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_CORE_ONLY=OFF -DVISTREL_SANITIZE=OFF >&2
-cmake --build build -j "$(nproc)" >&2
+cmake --build build -j "$(nproc)" --target vistrel >&2 # what it runs; ./test.sh builds the rest
 
 vistrel=build/src/app/vistrel
 if [ $# -gt 0 ]; then

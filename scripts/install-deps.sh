@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libosmesa6-dev libglu1-mesa-dev
-  libgtest-dev libbenchmark-dev libassimp-dev
+  libgtest-dev libbenchmark-dev libassimp-dev libstb-dev
   clang libclang-rt-14-dev
 )
 

@@ -81,4 +81,5 @@ if ! "$vistrel" convert --help >/dev/null 2>&1; then
   echo "make-sample: $vistrel has no convert command yet" >&2
   exit 1
 fi
-"$vistrel" convert "$out/sample.obj" "$out/sample.3dp" --base-ratio 0.05
+# The OBJ is written in the viewer's Z-up world, not in the Y-up habit of OBJ files.
+"$vistrel" convert "$out/sample.obj" "$out/sample.3dp" --base-ratio 0.05 --up z

@@ -2,45 +2,17 @@
 // drawing mode, through the control as the widget paints it: RenderScene, glFinish and
 // the copy of the rows top-down.
 
-#include "control/VistrelCtrl.h"
-#include "support/ScriptedHost.h"
+#include "StreamedSample.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace vistrel {
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The sample streamed whole, its texture included.
-struct StreamedSample {
-    testing::ScriptedHost host;
-    CVistrelCtrl control{host};
-
-    StreamedSample() {
-        const std::string scene = VISTREL_SAMPLE_SCENE;
-        control.setFilename(scene);
-        host.Deliver(0, ReadFile(scene));
-        host.Finish(0);
-        host.Pump();
-        const std::string texture = std::filesystem::path(scene).parent_path() / "tiles.wlm";
-        for (size_t i = 1; i < host.downloadCount(); ++i) {
-            host.Deliver(i, ReadFile(texture));
-            host.Finish(i);
-            host.Pump();
-        }
-    }
-};
-
 void BM_SampleFrame(benchmark::State& state) {
-    static StreamedSample sample;
+    static bench::StreamedSample sample(VISTREL_SAMPLE_SCENE);
     CVistrelCtrl& control = sample.control;
     control.setPolymode(static_cast<int32_t>(state.range(0)));
     std::vector<uint8_t> picture(800 * 600 * 4);

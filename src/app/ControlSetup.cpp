@@ -1,5 +1,7 @@
 #include "app/ControlSetup.h"
 
+#include "app/ModelInput.h"
+
 #include "control/PropertyNames.h"
 #include "qt/PropertyFile.h"
 #include "resources/StringTable.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +67,7 @@ bool TakeDownloadOptions(Arguments& arguments, DownloadLimits& limits, std::stri
 
 bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::string& error) {
     if (!TakeDownloadOptions(arguments, options.limits, error)) return false;
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return false;
     const auto take = [&](const std::string& name, const std::string& value, std::string&) {
         if (name == "--props") options.propertyFile = QString::fromStdString(value);
         else options.assignments.push_back(value);
@@ -72,8 +76,45 @@ bool TakeControlOptions(Arguments& arguments, ControlOptions& options, std::stri
     return TakeValuedOptions(arguments, {"--props", "--set"}, take, error);
 }
 
+namespace {
+
+// A property file is taken whole or not at all: it must be there, keep its properties
+// under [vistrel], and hold only names and values the control takes.
+bool CheckPropertyFile(const QString& path, std::string& error) {
+    const std::string file = path.toStdString();
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+        error = resources::FormatString(kStringPropsFileUnreadable, {file});
+        return false;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        error = resources::FormatString(kStringPropsFileUnreadable, {file});
+        return false;
+    }
+    for (const QString& group : settings.childGroups()) {
+        if (group == "vistrel") continue;
+        error = resources::FormatString(kStringPropsUnknownSection, {file, group.toStdString()});
+        return false;
+    }
+    if (!settings.childKeys().isEmpty()) { // keys outside any section
+        error = resources::FormatString(kStringPropsUnknownSection, {file, "General"});
+        return false;
+    }
+    const PropertyBag bag = LoadPropertyFile(path);
+    for (const auto& [name, value] : bag.values()) {
+        std::string why;
+        if (CheckPropertyText(name, value, why)) continue;
+        error = resources::FormatString(kStringPropsBadEntry, {file, why});
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, std::string& error) {
     if (!options.propertyFile.isEmpty()) {
+        if (!CheckPropertyFile(options.propertyFile, error)) return false;
         PropertyBag bag = LoadPropertyFile(options.propertyFile);
         PropertyExchange load(bag, true);
         control.DoPropExchange(load);
@@ -83,6 +124,26 @@ bool ApplyControlOptions(CVistrelCtrl& control, const ControlOptions& options, s
     return true;
 }
 
+bool ReapplyOverFile(CVistrelCtrl& control, const ControlOptions& options, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> chosen;
+    if (!options.propertyFile.isEmpty()) {
+        const PropertyBag bag = LoadPropertyFile(options.propertyFile);
+        for (const auto& [name, value] : bag.values()) chosen.emplace_back(name, value);
+    }
+    for (const std::string& assignment : options.assignments) {
+        const size_t equals = assignment.find('=');
+        if (equals != std::string::npos) chosen.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+    }
+    for (const auto& [name, value] : chosen)
+        if (name != "filename" && !SetPropertyFromText(control, name, value, error)) return false;
+    return true;
+}
+
+int NoSceneExit(const StreamResult& result, const std::string& location) {
+    if (result.problems > 0) return 1;
+    return Fail(resources::FormatString(kStringNoSceneRead, {location}));
+}
+
 StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptions& options) {
     StreamResult result;
     host.setDownloadLimits(options.limits);
@@ -90,7 +151,11 @@ StreamResult StreamScene(CVistrelCtrl& control, QtHost& host, const ControlOptio
         ++result.problems;
         std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
     });
-    const auto arrived = QObject::connect(&host, &QtHost::staticDownloadEnd, [&] { result.sceneArrived = true; });
+    const auto arrived = QObject::connect(&host, &QtHost::staticDownloadEnd, [&] {
+        result.sceneArrived = true;
+        std::string ignored; // checked when they were first applied
+        ReapplyOverFile(control, options, ignored);
+    });
     control.setFilename(options.location);
     while (control.downloadsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     QObject::disconnect(printError);

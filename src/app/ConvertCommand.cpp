@@ -1,47 +1,35 @@
 #include "app/ConvertCommand.h"
 
-#include "app/MapImageConversion.h"
-#include "authoring/MeshImport.h"
-#include "authoring/SceneAssembly.h"
-#include "format3dp/FileStream.h"
+#include "app/ConversionMessages.h"
+#include "app/ProgressBar.h"
+#include "authoring/IsolatedConversion.h"
 #include "format3dp/SafeFileWrite.h"
-#include "format3dp/SceneWriter.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
-#include <string_view>
 
 namespace vistrel::app {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct ConvertOptions {
     std::string input;
     std::string output;
-    BaseSize size;
+    ConversionSettings settings;
+    bool verbose = false;
 };
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "vistrel convert: %s\n", text.c_str());
     return 1;
-}
-
-// An importer or builder report in the user's language: its details fill %1, %2, ...
-std::string Worded(const AuthoringReport& report) {
-    return resources::FormatString(kStringAuthoringProblemFirst + static_cast<int>(report.problem), report.details);
-}
-
-// One "warning: ..." or "note: ..." line on standard error.
-void PrintLabelled(int labelId, const std::string& text) {
-    std::fprintf(stderr, "vistrel convert: %s\n", resources::FormatString(labelId, {text}).c_str());
 }
 
 std::optional<long long> ParseCount(const std::string& text) {
@@ -51,12 +39,54 @@ std::optional<long long> ParseCount(const std::string& text) {
     return value;
 }
 
-std::optional<double> ParseRatio(const std::string& text) {
+std::optional<double> ParseNumber(const std::string& text, double low, double high) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0 || value > 1)
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+std::optional<CameraChoice> ParseCameraChoice(const std::string& text) {
+    if (text == "auto") return CameraChoice::Automatic;
+    if (text == "source") return CameraChoice::Source;
+    if (text == "framing") return CameraChoice::Framing;
+    return std::nullopt;
+}
+
+// The value of an option that takes one; an error text when it is bad.
+std::optional<std::string> TakeValue(const std::string& option, const std::string& value, ConvertOptions& options,
+                                     bool& haveFaces, bool& haveRatio) {
+    using resources::FormatString;
+    if (option == "--base-faces") {
+        const auto faces = ParseCount(value);
+        if (!faces) return FormatString(kStringConvertBadBaseFaces, {value});
+        options.settings.size.baseFaces = *faces;
+        haveFaces = true;
+    } else if (option == "--base-ratio") {
+        const auto ratio = ParseNumber(value, 0, 1);
+        if (!ratio || *ratio <= 0) return FormatString(kStringConvertBadBaseRatio, {value});
+        options.settings.size.baseRatio = *ratio;
+        haveRatio = true;
+    } else if (option == "--up") {
+        const auto up = ParseUpAxis(value);
+        if (!up) return FormatString(kStringConvertBadUp, {value});
+        options.settings.import.up = *up;
+    } else if (option == "--camera") {
+        const auto choice = ParseCameraChoice(value);
+        if (!choice) return FormatString(kStringConvertBadCamera, {value});
+        options.settings.camera = *choice;
+    } else {
+        const auto degrees = ParseNumber(value, 0, 180);
+        if (!degrees) return FormatString(kStringConvertBadCrease, {value});
+        options.settings.import.creaseDegrees = static_cast<float>(*degrees);
+    }
+    return std::nullopt;
+}
+
+bool TakesValue(const std::string& argument) {
+    return argument == "--base-faces" || argument == "--base-ratio" || argument == "--up" || argument == "--camera" ||
+           argument == "--crease";
 }
 
 // An exit code when parsing ends the command (help or an error).
@@ -68,20 +98,11 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, Conve
             std::fputs(std::string(resources::LoadString(kStringConvertUsage)).c_str(), stdout);
             return 0;
         }
-        if (argument == "--base-faces" || argument == "--base-ratio") {
+        if (TakesValue(argument)) {
             if (i + 1 >= arguments.size()) return Fail(resources::FormatString(kStringOptionNeedsValue, {argument}));
-            const std::string& value = arguments[++i];
-            if (argument == "--base-faces") {
-                const auto faces = ParseCount(value);
-                if (!faces) return Fail(resources::FormatString(kStringConvertBadBaseFaces, {value}));
-                options.size.baseFaces = *faces;
-                haveFaces = true;
-            } else {
-                const auto ratio = ParseRatio(value);
-                if (!ratio) return Fail(resources::FormatString(kStringConvertBadBaseRatio, {value}));
-                options.size.baseRatio = *ratio;
-                haveRatio = true;
-            }
+            if (const auto error = TakeValue(argument, arguments[++i], options, haveFaces, haveRatio)) return Fail(*error);
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             return Fail(resources::FormatString(kStringUnknownOption, {argument}));
         } else if (options.input.empty()) {
@@ -95,49 +116,44 @@ std::optional<int> ParseOptions(const std::vector<std::string>& arguments, Conve
     if (haveFaces && haveRatio) return Fail(std::string(resources::LoadString(kStringConvertBothBaseSizes)));
     if (options.input.empty() || options.output.empty())
         return Fail(std::string(resources::LoadString(kStringConvertNeedsFiles)));
+    options.settings.outputPath = options.output;
     return std::nullopt;
 }
 
-// A one-line bar redrawn in place, only on a terminal and only when the percentage moves.
-class ProgressBar {
-public:
-    explicit ProgressBar(std::string label) : label_(std::move(label)), enabled_(isatty(fileno(stderr)) != 0) {}
-    ~ProgressBar() { Finish(); }
+// The same file by identity (links and other spellings of its path included).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
 
-    void Show(double fraction) {
-        if (!enabled_) return;
-        const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
-        if (percent == lastPercent_) return;
-        lastPercent_ = percent;
-        constexpr int kWidth = 40;
-        char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i) bar[i] = i < percent * kWidth / 100 ? '#' : '.';
-        bar[kWidth] = 0;
-        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, percent);
-        std::fflush(stderr);
-        shown_ = true;
+bool WriteBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return WriteFileSafely(
+        path,
+        [&](ChunkStream& stream, std::string& why) {
+            if (stream.Write(bytes.data(), bytes.size()) == bytes.size()) return true;
+            why = "short write";
+            return false;
+        },
+        error);
+}
+
+// The textures beside the scene, at their relative names; a warning for each that
+// cannot be written.
+void WriteTextures(const std::vector<BakedTexture>& textures, const std::string& outputFolder) {
+    for (const BakedTexture& texture : textures) {
+        const fs::path path = fs::path(outputFolder.empty() ? "." : outputFolder) / texture.name;
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        if (error) {
+            Fail(resources::FormatString(kStringConvertWarning,
+                                         {resources::FormatString(kStringMapFolderUncreatable, {path.parent_path().string()})}));
+            continue;
+        }
+        std::string why;
+        if (!WriteBytesSafely(path.string(), texture.wlm, why))
+            Fail(resources::FormatString(kStringConvertWarning,
+                                         {resources::FormatString(kStringMapImageUnwritable, {path.string(), why})}));
     }
-    void Finish() {
-        if (shown_) std::fputc('\n', stderr);
-        shown_ = false;
-    }
-
-private:
-    std::string label_;
-    bool enabled_;
-    bool shown_ = false;
-    int lastPercent_ = -1;
-};
-
-// Writes the scene so that a failure leaves no torn file at `path`.
-bool WriteSceneFile(Scene& scene, const std::string& path, std::string& error) {
-    SceneFileFlags flags;
-    flags.headlight = scene.lights.empty() ? 1 : 0;
-    std::string why;
-    const bool written = WriteFileSafely(
-        path, [&](ChunkStream& stream, std::string& reason) { return WriteScene3dp(scene, flags, stream, reason); }, why);
-    if (!written) error = path + ": " + why;
-    return written;
 }
 
 } // namespace
@@ -145,28 +161,26 @@ bool WriteSceneFile(Scene& scene, const std::string& path, std::string& error) {
 int RunConvertCommand(const std::vector<std::string>& arguments) {
     ConvertOptions options;
     if (const auto exitCode = ParseOptions(arguments, options)) return *exitCode;
+    if (SameFile(options.input, options.output))
+        return Fail(Worded({AuthoringProblem::OutputIsInput, {options.output}}));
 
-    ImportedScene imported;
+    ConversionResult result;
     AuthoringReport problem;
-    if (!ImportMeshFile(options.input, imported, problem)) return Fail(Worded(problem));
-    for (const AuthoringReport& warning : imported.warnings) PrintLabelled(kStringConvertWarning, Worded(warning));
-
-    Scene scene;
-    AssemblyReport report;
+    bool converted = false;
     {
         ProgressBar bar(std::string(resources::LoadString(kStringConvertBuilding)));
-        if (!AssembleScene(imported, options.size, [&](double f) { bar.Show(f); }, scene, report, problem))
-            return Fail(options.input + ": " + Worded(problem));
+        converted = ConvertModelIsolated(options.input, options.settings, [&](double f) { bar.Show(f); }, result, problem);
     }
-    for (const AuthoringReport& note : report.notes) PrintLabelled(kStringConvertNote, Worded(note));
-    const MapConversionReport maps =
-        ConvertMapImages(scene, DirectoryPrefix(options.input), DirectoryPrefix(options.output));
-    for (const std::string& warning : maps.warnings) PrintLabelled(kStringConvertWarning, warning);
-    std::string error;
-    if (!WriteSceneFile(scene, options.output, error)) return Fail(error);
+    if (!converted) return Fail(Worded(problem));
+    PrintReports("vistrel convert", kStringConvertWarning, result.warnings, options.verbose);
+    PrintReports("vistrel convert", kStringConvertNote, result.notes, options.verbose);
+
+    WriteTextures(result.textures, DirectoryPrefix(options.output));
+    std::string why;
+    if (!WriteBytesSafely(options.output, result.scene, why)) return Fail(options.output + ": " + why);
     const std::string summary = resources::FormatString(
-        kStringConvertSummary, {options.output, std::to_string(scene.objectCount()), std::to_string(report.inputFaces),
-                                std::to_string(report.baseFaces), std::to_string(report.splitCount)});
+        kStringConvertSummary, {options.output, std::to_string(result.objectCount), std::to_string(result.inputFaces),
+                                std::to_string(result.baseFaces), std::to_string(result.splitCount)});
     std::printf("%s\n", summary.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/ExportCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
@@ -41,12 +42,12 @@ int RunExportCommand(int argc, char** argv, Arguments arguments) {
     QCoreApplication application(argc, argv);
     QtHost host;
     CVistrelCtrl control(host);
-    QObject::connect(&host, &QtHost::messageShown, [](const QString& text) {
-        std::fprintf(stderr, "vistrel: %s\n", text.toLocal8Bit().constData());
-    });
+    // The control's message boxes are for a window; the reason and the path come with the
+    // error it reports, printed below.
     if (!ApplyControlOptions(control, options, error)) return Fail(error);
+    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options);
-    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.location}));
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.location);
     // A cut or refused stream saved as it stands would announce only what arrived, and
     // the loss could not be seen afterwards: it is saved only when asked for.
     if (!streamed.complete() && !partial) return Fail(FormatString(kStringExportIncomplete, {options.location}));

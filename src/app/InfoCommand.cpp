@@ -1,6 +1,7 @@
 #include "app/InfoCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/ModelInput.h"
 #include "app/SceneReport.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
@@ -22,6 +23,7 @@ constexpr long long kDefaultChunkBytes = 64 * 1024;
 struct InfoOptions {
     std::string location;
     DownloadLimits limits;
+    BaseSize modelSize; // --base-faces N, for a model converted on the way
     long long chunkBytes = kDefaultChunkBytes;
     bool watch = false;
 };
@@ -30,6 +32,7 @@ struct InfoOptions {
 std::optional<int> ParseInfoOptions(Arguments arguments, InfoOptions& options) {
     std::string error;
     if (!TakeDownloadOptions(arguments, options.limits, error)) return Fail(error);
+    if (!TakeModelOptions(arguments, options.modelSize, error)) return Fail(error);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -111,6 +114,8 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
         if (!control.downloadsRunning()) application.quit();
     });
 
+    std::string error;
+    if (!ServeConvertedModel(options.location, options.modelSize, host, error)) return Fail(error);
     control.setFilename(options.location);
     application.exec();
 

@@ -25,7 +25,7 @@ using resources::FormatString;
 constexpr int kMinSide = 16, kMaxSide = 10240;
 constexpr int kMaxRayDepth = 16;
 constexpr int kMaxAntialiasDepth = 4, kMaxAntialiasFactor = 255;
-constexpr int kMaxThreads = 4096;
+constexpr int kMaxThreads = 1024;
 
 enum class PictureFormat { Png, Tga };
 
@@ -117,7 +117,7 @@ std::optional<int> ParseRaytraceOptions(Arguments arguments, RaytraceOptions& op
         }
     }
     if (options.control.location.empty()) return Fail(FormatString(kStringNeedsLocation, {"raytrace"}));
-    if (options.output.empty()) return Fail(FormatString(kStringOptionNeedsValue, {"-o"}));
+    if (options.output.empty()) return Fail(FormatString(kStringNeedsOutput, {"raytrace"}));
     return std::nullopt;
 }
 
@@ -139,7 +139,7 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options.control);
-    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 
     // A scene file sets the headlight, back-face culling and texture interpolation
     // properties as it is read; the assignments of the command line win over it.

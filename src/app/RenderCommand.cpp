@@ -1,7 +1,9 @@
 #include "app/RenderCommand.h"
 
 #include "app/ControlSetup.h"
+#include "app/PropertyHelp.h"
 #include "app/EventScript.h"
+#include "app/ModelInput.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
@@ -41,7 +43,7 @@ std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& option
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            std::printf("%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str());
+            std::printf("%s\n%s\n", std::string(resources::LoadString(kStringRenderUsage)).c_str(), PropertyHelpText().c_str());
             return 0;
         }
         if (argument == "-o" || argument == "--output" || argument == "--size" || argument == "--events") {
@@ -64,7 +66,7 @@ std::optional<int> ParseRenderOptions(Arguments arguments, RenderOptions& option
         }
     }
     if (options.control.location.empty()) return Fail(FormatString(kStringNeedsLocation, {"render"}));
-    if (options.output.empty()) return Fail(FormatString(kStringOptionNeedsValue, {"-o"}));
+    if (options.output.empty()) return Fail(FormatString(kStringNeedsOutput, {"render"}));
     return std::nullopt;
 }
 
@@ -79,8 +81,9 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     CVistrelCtrl control(host);
     std::string error;
     if (!ApplyControlOptions(control, options.control, error)) return Fail(error);
+    if (!ServeConvertedModel(options.control.location, options.control.modelSize, host, error)) return Fail(error);
     const StreamResult streamed = StreamScene(control, host, options.control);
-    if (!streamed.sceneArrived) return Fail(FormatString(kStringNoSceneRead, {options.control.location}));
+    if (!streamed.sceneArrived) return NoSceneExit(streamed, options.control.location);
 
     if (!options.events.empty() &&
         !PlayEventScript(control, host, options.events, options.width, options.height, error))

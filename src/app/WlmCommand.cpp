@@ -82,6 +82,18 @@ Texture TextureFromImage(const QImage& image) {
     return texture;
 }
 
+// Whether any pixel is less than opaque: a WLM file keeps colour only.
+bool HasTransparency(const QImage& image) {
+    if (!image.hasAlphaChannel()) return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255) return true;
+    }
+    return false;
+}
+
 int Encode(int argc, char** argv) {
     if (argc < 4) return UsageError(Text(kStringWlmEncodeNeedsFiles));
     const std::string in = argv[2], out = argv[3];
@@ -112,6 +124,7 @@ int Encode(int argc, char** argv) {
 
     QImage image;
     if (!image.load(QString::fromStdString(in))) return Failure(resources::FormatString(kStringWlmNotAnImage, {in}));
+    if (HasTransparency(image)) std::fprintf(stderr, "vistrel wlm: %s\n", resources::FormatString(kStringWlmAlphaDropped, {in}).c_str());
     const Texture texture = TextureFromImage(image);
     if (!texture.hasRows())
         return Failure(resources::FormatString(kStringWlmCannotHold,

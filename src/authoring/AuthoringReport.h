@@ -26,6 +26,18 @@ enum class AuthoringProblem {
     MapOutsideFolder,           // material, map name
     UnsupportedLight,           // light
     BaseAboveTarget,            // mesh, base faces, target faces
+    UpAxisTurned,               // the model's up axis ("+y")
+    MapNotFound,                // material, map reference, the file looked for
+    MapUnreadable,              // material, file, the image reader's reason
+    MapTooLarge,                // material, file, width, height, the largest side
+    MapWritten,                 // source file, name written
+    EmbeddedMapWritten,         // material, reference ("*0"), name written
+    MapNameTaken,               // name wanted, name written instead
+    FramingCameraAdded,         // (nothing): the model has no camera
+    SourceCameraMissesModel,    // camera
+    ImportOverBudget,           // file, budget in MiB
+    ImportStopped,              // file, signal number
+    OutputIsInput,              // file
 };
 
 struct AuthoringReport {

@@ -1,15 +1,18 @@
 #include "authoring/MeshImport.h"
 
-#include "authoring/MapNames.h"
+#include "authoring/HardEdges.h"
 #include "authoring/VertexWeld.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace vistrel {
 namespace {
@@ -21,14 +24,82 @@ Vec3 TransformDirection(const aiMatrix4x4& m, const aiVector3D& v) {
     return ToVec3(rotation * v);
 }
 
-aiMatrix4x4 GlobalTransform(const aiNode* node) {
-    aiMatrix4x4 transform;
-    for (; node != nullptr; node = node->mParent) transform = node->mTransformation * transform;
-    return transform;
+std::string LowerExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    const size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return extension;
 }
 
-// One mesh instance of a node, in world coordinates.
-ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const std::string& name) {
+// The name of the importer that read the file ("Stanford Polygon Library (PLY) Importer"),
+// as Assimp's importers record it; empty when it did not.
+std::string ImporterName(const aiScene& source) {
+    aiString name;
+    if (source.mMetaData == nullptr || !source.mMetaData->Get("SourceAsset_Format", name)) return {};
+    return name.C_Str();
+}
+
+// Whether the file is of one of `formats`: by the importer that read it (any of
+// `importerMarks` in its name), else by its extension.
+bool IsFormat(const aiScene& source, const std::string& extension, std::initializer_list<const char*> importerMarks,
+              std::initializer_list<const char*> extensions) {
+    const std::string importer = ImporterName(source);
+    if (!importer.empty()) {
+        for (const char* mark : importerMarks)
+            if (importer.find(mark) != std::string::npos) return true;
+        return false;
+    }
+    for (const char* candidate : extensions)
+        if (extension == candidate) return true;
+    return false;
+}
+
+// Formats that say nothing about their up axis, written Z-up by the tools that make them
+// (scanners, CAD, 3D printing).
+bool DeclaresNoUpAxis(const aiScene& source, const std::string& extension) {
+    return IsFormat(source, extension, {"(PLY)", "(STL)", "OFF Importer", "3MF", "AMF"},
+                    {"ply", "stl", "off", "3mf", "amf"});
+}
+
+aiMatrix4x4 ToAiMatrix(const std::array<float, 16>& m) {
+    aiMatrix4x4 out;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) out[row][column] = m[column * 4 + row];
+    return out;
+}
+
+// From the coordinates Assimp hands over to the viewer's Z-up world. Assimp has already
+// turned Collada's declared axis and 3DS's Z-up into its own Y-up convention; glTF is
+// Y-up by definition; FBX states its axis in the metadata.
+aiMatrix4x4 ImportedToViewer(const aiScene& source, const std::string& extension, const ImportOptions& options,
+                             std::vector<AuthoringReport>& notes) {
+    UpAxis up = kYUp;
+    aiMatrix4x4 toFileAxes; // undoes a turn the importer made on its own, when --up speaks of the file's axes
+    int32_t axis = -1, sign = 1;
+    if (options.up) {
+        up = *options.up;
+        if (IsFormat(source, extension, {"3DS"}, {"3ds"})) toFileAxes = ToAiMatrix(TurnToZUp(kYUp)); // Assimp turned its Z-up to Y-up
+    } else if (source.mMetaData != nullptr && source.mMetaData->Get("UpAxis", axis) && axis >= 0 && axis <= 2) {
+        source.mMetaData->Get("UpAxisSign", sign);
+        up = UpAxis{axis, sign < 0 ? -1 : 1};
+    } else if (DeclaresNoUpAxis(source, extension)) {
+        up = kZUp;
+    }
+    notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(up)}});
+    return ToAiMatrix(TurnToZUp(up)) * toFileAxes;
+}
+
+aiMatrix4x4 GlobalTransform(const aiNode* node, const aiMatrix4x4& rootToViewer) {
+    aiMatrix4x4 transform;
+    for (; node != nullptr; node = node->mParent) transform = node->mTransformation * transform;
+    return rootToViewer * transform;
+}
+
+// One mesh instance of a node, in world coordinates. The image rows of the viewer's
+// textures start at the top, while Assimp measures v from the bottom: v becomes 1 - v.
+ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const std::string& name, bool useNormals) {
     ImportedMesh mesh;
     mesh.name = name;
     mesh.material = static_cast<int32_t>(source.mMaterialIndex);
@@ -37,7 +108,17 @@ ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const
     if (source.HasTextureCoords(0)) {
         mesh.texCoords.reserve(source.mNumVertices);
         for (unsigned v = 0; v < source.mNumVertices; ++v)
-            mesh.texCoords.push_back({source.mTextureCoords[0][v].x, source.mTextureCoords[0][v].y});
+            mesh.texCoords.push_back({source.mTextureCoords[0][v].x, 1.0f - source.mTextureCoords[0][v].y});
+    }
+    if (useNormals && source.HasNormals()) {
+        aiMatrix3x3 normalToWorld(toWorld);
+        normalToWorld.Inverse().Transpose();
+        mesh.normals.reserve(source.mNumVertices);
+        for (unsigned v = 0; v < source.mNumVertices; ++v) {
+            Vec3 n = ToVec3(normalToWorld * source.mNormals[v]);
+            if (!Normalize(n) || !std::isfinite(n.x + n.y + n.z)) n = Vec3{};
+            mesh.normals.push_back(n);
+        }
     }
     const bool mirrored = toWorld.Determinant() < 0; // reversed winding after the transform
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
@@ -51,47 +132,70 @@ ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const
     return mesh;
 }
 
-void CollectMeshes(const aiScene& source, const aiNode& node, ImportedScene& scene) {
-    const aiMatrix4x4 toWorld = GlobalTransform(&node);
+struct MeshSettings {
+    aiMatrix4x4 rootToViewer;
+    bool useNormals = true; // the source's normals say where its hard edges are
+    float creaseDegrees = kDefaultCreaseDegrees;
+};
+
+void CollectMeshes(const aiScene& source, const aiNode& node, const MeshSettings& settings, ImportedScene& scene) {
+    const aiMatrix4x4 toWorld = GlobalTransform(&node, settings.rootToViewer);
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+        if (node.mMeshes[i] >= source.mNumMeshes) continue;
         const aiMesh& mesh = *source.mMeshes[node.mMeshes[i]];
         std::string name = mesh.mName.length > 0 ? mesh.mName.C_Str() : node.mName.C_Str();
         if (name.empty()) name = "mesh" + std::to_string(scene.meshes.size());
-        ImportedMesh converted = ConvertMesh(mesh, toWorld, name);
+        ImportedMesh converted = ConvertMesh(mesh, toWorld, name, settings.useNormals);
         const WeldReport weld = WeldMesh(converted);
         if (weld.droppedTriangles > 0)
             scene.warnings.push_back(
                 {AuthoringProblem::DegenerateTrianglesDropped, {name, std::to_string(weld.droppedTriangles)}});
+        if (converted.normals.empty()) SplitHardEdges(converted, settings.creaseDegrees);
+        converted.normals.clear();
         if (!converted.triangles.empty()) scene.meshes.push_back(std::move(converted));
     }
-    for (unsigned i = 0; i < node.mNumChildren; ++i) CollectMeshes(source, *node.mChildren[i], scene);
+    for (unsigned i = 0; i < node.mNumChildren; ++i) CollectMeshes(source, *node.mChildren[i], settings, scene);
 }
 
-void ReadColour(const aiMaterial& source, const char* key, unsigned type, unsigned index, float out[3]) {
+bool ReadColour(const aiMaterial& source, const char* key, unsigned type, unsigned index, float out[3]) {
     aiColor3D colour;
-    if (source.Get(key, type, index, colour) != AI_SUCCESS) return;
-    out[0] = std::clamp(colour.r, 0.0f, 1.0f);
-    out[1] = std::clamp(colour.g, 0.0f, 1.0f);
-    out[2] = std::clamp(colour.b, 0.0f, 1.0f);
+    if (source.Get(key, type, index, colour) != AI_SUCCESS) return false;
+    out[0] = std::isfinite(colour.r) ? std::clamp(colour.r, 0.0f, 1.0f) : 0.0f;
+    out[1] = std::isfinite(colour.g) ? std::clamp(colour.g, 0.0f, 1.0f) : 0.0f;
+    out[2] = std::isfinite(colour.b) ? std::clamp(colour.b, 0.0f, 1.0f) : 0.0f;
+    return true;
 }
 
-void ReadMap(const aiMaterial& source, aiTextureType type, int slot, ImportedMaterial& material,
-             std::vector<AuthoringReport>& warnings) {
+// The reference as the file gives it, or "*N" when it names an embedded image.
+void ReadMap(const aiScene& scene, const aiMaterial& source, aiTextureType type, int slot, ImportedMaterial& material) {
     if (!material.maps[slot].empty() || source.GetTextureCount(type) == 0) return;
     aiString path;
-    if (source.GetTexture(type, 0, &path) != AI_SUCCESS) return;
-    if (const auto safe = SafeMapName(path.C_Str()))
-        material.maps[slot] = *safe;
-    else
-        warnings.push_back({AuthoringProblem::MapOutsideFolder, {material.name, path.C_Str()}});
+    if (source.GetTexture(type, 0, &path) != AI_SUCCESS || path.length == 0) return;
+    if (const aiTexture* embedded = scene.GetEmbeddedTexture(path.C_Str())) {
+        for (unsigned i = 0; i < scene.mNumTextures; ++i)
+            if (scene.mTextures[i] == embedded) material.maps[slot] = "*" + std::to_string(i);
+        return;
+    }
+    material.maps[slot] = path.C_Str();
 }
 
-ImportedMaterial ConvertMaterial(const aiMaterial& source, std::vector<AuthoringReport>& warnings) {
+// Black and white are what importers fill in when a file gives no ambient colour (and
+// what most exporters write without meaning it); white washes a model out.
+bool AmbientMeantByTheSource(const float ambient[3]) {
+    const bool black = ambient[0] == 0 && ambient[1] == 0 && ambient[2] == 0;
+    const bool white = ambient[0] >= 0.99f && ambient[1] >= 0.99f && ambient[2] >= 0.99f;
+    return !black && !white;
+}
+
+ImportedMaterial ConvertMaterial(const aiScene& scene, const aiMaterial& source) {
     ImportedMaterial material;
     aiString name;
     if (source.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) material.name = name.C_Str();
-    ReadColour(source, AI_MATKEY_COLOR_AMBIENT, material.ambient);
     ReadColour(source, AI_MATKEY_COLOR_DIFFUSE, material.diffuse);
+    float ambient[3] = {0, 0, 0};
+    const bool hasAmbient = ReadColour(source, AI_MATKEY_COLOR_AMBIENT, ambient);
+    for (int k = 0; k < 3; ++k)
+        material.ambient[k] = hasAmbient && AmbientMeantByTheSource(ambient) ? ambient[k] : kAmbientOfDiffuse * material.diffuse[k];
     ReadColour(source, AI_MATKEY_COLOR_SPECULAR, material.specular);
     float emissive[3] = {0, 0, 0};
     ReadColour(source, AI_MATKEY_COLOR_EMISSIVE, emissive);
@@ -110,24 +214,49 @@ ImportedMaterial ConvertMaterial(const aiMaterial& source, std::vector<Authoring
     const float emissiveMax = std::max({emissive[0], emissive[1], emissive[2]});
     if (emissiveMax > 0) material.selfIllumination = diffuseMax > 0 ? std::min(1.0f, emissiveMax / diffuseMax) : 1.0f;
 
-    ReadMap(source, aiTextureType_DIFFUSE, 0, material, warnings);
-    ReadMap(source, aiTextureType_OPACITY, 2, material, warnings);
-    ReadMap(source, aiTextureType_HEIGHT, 3, material, warnings);
-    ReadMap(source, aiTextureType_NORMALS, 3, material, warnings);
-    ReadMap(source, aiTextureType_EMISSIVE, 6, material, warnings);
+    ReadMap(scene, source, aiTextureType_DIFFUSE, 0, material);
+    ReadMap(scene, source, aiTextureType_BASE_COLOR, 0, material);
+    ReadMap(scene, source, aiTextureType_OPACITY, 2, material);
+    ReadMap(scene, source, aiTextureType_HEIGHT, 3, material);
+    ReadMap(scene, source, aiTextureType_NORMALS, 3, material);
+    ReadMap(scene, source, aiTextureType_EMISSIVE, 6, material);
     return material;
 }
 
-// Where a named camera or light sits: its node's transform, or none when no node has its name.
-aiMatrix4x4 NodeToWorld(const aiScene& source, const aiString& name) {
-    const aiNode* node = source.mRootNode->FindNode(name);
-    return node != nullptr ? GlobalTransform(node) : aiMatrix4x4();
+// An embedded image copied out of the importer: a compressed file's bytes as they are,
+// or raw texels (Assimp's aiTexel is b, g, r, a) as RGB rows.
+ImportedImage ConvertImage(const aiTexture& texture) {
+    ImportedImage image;
+    image.name = texture.mFilename.C_Str();
+    if (texture.pcData == nullptr) return image;
+    if (texture.mHeight == 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(texture.pcData);
+        image.encoded.assign(bytes, bytes + texture.mWidth);
+        return image;
+    }
+    if (texture.mWidth > 65536 || texture.mHeight > 65536) return image; // left empty: reported as unreadable
+    image.width = static_cast<int32_t>(texture.mWidth);
+    image.height = static_cast<int32_t>(texture.mHeight);
+    const size_t count = size_t(texture.mWidth) * texture.mHeight;
+    image.rgb.resize(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        image.rgb[i * 3 + 0] = texture.pcData[i].r;
+        image.rgb[i * 3 + 1] = texture.pcData[i].g;
+        image.rgb[i * 3 + 2] = texture.pcData[i].b;
+    }
+    return image;
 }
 
-void ConvertCameras(const aiScene& source, ImportedScene& scene) {
+// Where a named camera or light sits: its node's transform, or none when no node has its name.
+aiMatrix4x4 NodeToWorld(const aiScene& source, const aiString& name, const aiMatrix4x4& rootToViewer) {
+    const aiNode* node = source.mRootNode->FindNode(name);
+    return node != nullptr ? GlobalTransform(node, rootToViewer) : rootToViewer;
+}
+
+void ConvertCameras(const aiScene& source, const aiMatrix4x4& rootToViewer, ImportedScene& scene) {
     for (unsigned i = 0; i < source.mNumCameras; ++i) {
         const aiCamera& camera = *source.mCameras[i];
-        const aiMatrix4x4 toWorld = NodeToWorld(source, camera.mName);
+        const aiMatrix4x4 toWorld = NodeToWorld(source, camera.mName, rootToViewer);
         ImportedCamera converted;
         converted.name = camera.mName.C_Str();
         converted.eye = ToVec3(toWorld * camera.mPosition);
@@ -142,10 +271,10 @@ void ConvertCameras(const aiScene& source, ImportedScene& scene) {
     }
 }
 
-void ConvertLights(const aiScene& source, ImportedScene& scene) {
+void ConvertLights(const aiScene& source, const aiMatrix4x4& rootToViewer, ImportedScene& scene) {
     for (unsigned i = 0; i < source.mNumLights; ++i) {
         const aiLight& light = *source.mLights[i];
-        const aiMatrix4x4 toWorld = NodeToWorld(source, light.mName);
+        const aiMatrix4x4 toWorld = NodeToWorld(source, light.mName, rootToViewer);
         ImportedLight converted;
         converted.name = light.mName.C_Str();
         switch (light.mType) {
@@ -163,28 +292,41 @@ void ConvertLights(const aiScene& source, ImportedScene& scene) {
         converted.color = {std::max(colour.x, 0.0f), std::max(colour.y, 0.0f), std::max(colour.z, 0.0f)};
         converted.position = ToVec3(toWorld * light.mPosition);
         converted.direction = TransformDirection(toWorld, light.mDirection);
-        converted.innerConeDegrees = static_cast<float>(light.mAngleInnerCone * 57.2957795130823);
-        converted.outerConeDegrees = static_cast<float>(light.mAngleOuterCone * 57.2957795130823);
+        converted.innerConeDegrees = static_cast<float>(light.mAngleInnerCone * kRadiansToDegrees);
+        converted.outerConeDegrees = static_cast<float>(light.mAngleOuterCone * kRadiansToDegrees);
         scene.lights.push_back(converted);
     }
 }
 
 } // namespace
 
-bool ImportMeshFile(const std::string& path, ImportedScene& scene, AuthoringReport& error) {
+bool ImportMeshFile(const std::string& path, const ImportOptions& options, ImportedScene& scene, AuthoringReport& error) {
     scene = ImportedScene{};
+    const std::string extension = LowerExtension(path);
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* source = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
+    // With --up the user speaks of the file's own axes, so Collada's declaration is not applied first.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, options.up.has_value());
+    // The structure check runs first, so the steps after it never see the indices and
+    // counts of a malformed file.
+    const aiScene* source =
+        importer.ReadFile(path, aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType);
     if (source == nullptr || source->mRootNode == nullptr) {
         const std::string reason = importer.GetErrorString();
         error = reason.empty() ? AuthoringReport{AuthoringProblem::UnreadableMeshFile, {path}}
                                : AuthoringReport{AuthoringProblem::MeshFileRefused, {path, reason}};
         return false;
     }
+    MeshSettings settings;
+    settings.rootToViewer = ImportedToViewer(*source, extension, options, scene.notes);
+    // An STL file's normals belong to its facets, not to its vertices.
+    settings.useNormals = !options.creaseDegrees && !IsFormat(*source, extension, {"(STL)"}, {"stl"});
+    settings.creaseDegrees = options.creaseDegrees.value_or(kDefaultCreaseDegrees);
+
+    for (unsigned i = 0; i < source->mNumTextures; ++i) scene.images.push_back(ConvertImage(*source->mTextures[i]));
     for (unsigned i = 0; i < source->mNumMaterials; ++i)
-        scene.materials.push_back(ConvertMaterial(*source->mMaterials[i], scene.warnings));
-    CollectMeshes(*source, *source->mRootNode, scene);
+        scene.materials.push_back(ConvertMaterial(*source, *source->mMaterials[i]));
+    CollectMeshes(*source, *source->mRootNode, settings, scene);
     if (scene.meshes.empty()) {
         error = {AuthoringProblem::NoTriangles, {path}};
         return false;
@@ -195,8 +337,8 @@ bool ImportMeshFile(const std::string& path, ImportedScene& scene, AuthoringRepo
         scene.materials.emplace_back();
         scene.materials.back().name = "Default";
     }
-    ConvertCameras(*source, scene);
-    ConvertLights(*source, scene);
+    ConvertCameras(*source, settings.rootToViewer, scene);
+    ConvertLights(*source, settings.rootToViewer, scene);
     return true;
 }
 

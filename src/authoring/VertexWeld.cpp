@@ -7,15 +7,16 @@
 namespace vistrel {
 namespace {
 
-// The exact bits of a vertex, with -0.0 folded onto +0.0.
+// The exact bits of a vertex (position, texture coordinate, normal), with -0.0 folded
+// onto +0.0.
 struct VertexKey {
-    uint32_t bits[5] = {};
+    uint32_t bits[8] = {};
     bool operator==(const VertexKey& other) const { return std::memcmp(bits, other.bits, sizeof bits) == 0; }
 };
 
 struct VertexKeyHash {
     size_t operator()(const VertexKey& key) const {
-        uint64_t hash = 1469598103934665603ull; // FNV-1a over the five words
+        uint64_t hash = 1469598103934665603ull; // FNV-1a over the words
         for (const uint32_t word : key.bits) {
             hash ^= word;
             hash *= 1099511628211ull;
@@ -41,6 +42,12 @@ VertexKey KeyOf(const ImportedMesh& mesh, size_t vertex) {
         key.bits[3] = Bits(mesh.texCoords[vertex][0]);
         key.bits[4] = Bits(mesh.texCoords[vertex][1]);
     }
+    if (!mesh.normals.empty()) {
+        const Vec3 n = mesh.normals[vertex];
+        key.bits[5] = Bits(n.x);
+        key.bits[6] = Bits(n.y);
+        key.bits[7] = Bits(n.z);
+    }
     return key;
 }
 
@@ -50,6 +57,7 @@ WeldReport WeldMesh(ImportedMesh& mesh) {
     WeldReport report;
     const size_t inputVertices = mesh.positions.size();
     if (mesh.hasTexCoords() && mesh.texCoords.size() != inputVertices) mesh.texCoords.clear();
+    if (mesh.normals.size() != inputVertices) mesh.normals.clear();
 
     // Each input vertex goes to the first vertex with the same key.
     std::unordered_map<VertexKey, int32_t, VertexKeyHash> firstOfKey;
@@ -88,6 +96,7 @@ WeldReport WeldMesh(ImportedMesh& mesh) {
                 number = static_cast<int32_t>(cleaned.positions.size());
                 cleaned.positions.push_back(mesh.positions[sources[k]]);
                 if (mesh.hasTexCoords()) cleaned.texCoords.push_back(mesh.texCoords[sources[k]]);
+                if (!mesh.normals.empty()) cleaned.normals.push_back(mesh.normals[sources[k]]);
             }
             corners[k] = number;
         }

@@ -15,9 +15,10 @@ struct WeldReport {
     size_t removedUnusedVertices = 0;
 };
 
-// Merges vertices whose position and texture coordinate are bit-for-bit equal (so the
-// mesh is connected, and manifold where its geometry allows; a texture seam stays two
-// rows of vertices), drops triangles that name the same vertex twice or a vertex that
+// Merges vertices whose position, texture coordinate and normal (when the mesh has
+// normals) are bit-for-bit equal (so the mesh is connected, and manifold where its
+// geometry allows; a texture seam or a hard edge the normals declare stays two rows of
+// vertices), drops triangles that name the same vertex twice or a vertex that
 // does not exist, and renumbers the vertices that remain in order of first use by
 // the triangles. Positive and negative zero count as equal. O(n) expected.
 WeldReport WeldMesh(ImportedMesh& mesh);

@@ -5,6 +5,7 @@
 
 #include "interaction/DragNavigation.h"
 #include "interaction/LookAtGlide.h"
+#include "interaction/OrbitAndZoom.h"
 #include "interaction/SelectionPick.h"
 #include "refine/NormalRefresh.h"
 #include "resources/StringTable.h"
@@ -28,6 +29,7 @@ struct PickContext {
     int32_t lookatdurationms;
     Host& host;
     InteractionState& interaction;
+    CVistrelCtrl& control;
 };
 
 void SelectMaterial(const PickContext& context, const PickedFace& picked) {
@@ -37,6 +39,7 @@ void SelectMaterial(const PickContext& context, const PickedFace& picked) {
     const std::string index = std::to_string(material);
     context.host.showStatus(resources::FormatText(resources::LoadString(kStringMaterialPicked),
                                                   {index, context.scene.materials[material].name}));
+    context.control.ShowMaterialInDialog(material); // no repaint follows
 }
 
 void StartGlideTo(const PickContext& context, const Face& face, int x, int y, PickAction action) {
@@ -73,7 +76,7 @@ void CVistrelCtrl::OnLButtonDown(int x, int y, KeyModifiers keys) {
         return;
     }
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    const PickContext context{surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_};
+    const PickContext context{surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this};
     if (selectionmode_ == 0) PickAt(context, x, y, PickAction::GlideCloser);
     if (selectionmode_ == 1) PickAt(context, x, y, PickAction::SelectMaterial);
 }
@@ -95,17 +98,23 @@ void CVistrelCtrl::OnLButtonUp(int, int, KeyModifiers) {
     host_.setCapture(false);
 }
 
+void CVistrelCtrl::OnMouseWheel(float notches) {
+    if (notches == 0.0f || (scene_.objectCount() == 0 && scene_.cameraCount() == 0)) return;
+    const EyeAndTarget next = WheelStep(scene_.view, notches);
+    SetView(next.eye, next.target);
+}
+
 void CVistrelCtrl::OnMButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
+    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this}, x, y,
            PickAction::GlideSame);
 }
 
 void CVistrelCtrl::OnRButtonDown(int x, int y, KeyModifiers) {
     if (selectionmode_ != 0) return;
     RefreshStaleNormals(scene_); // the pick and the glide read face normals
-    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_}, x, y,
+    PickAt({surface_, scene_, viewState_, backfaceculling_ != 0, lookatdurationms_, host_, interaction_, *this}, x, y,
            PickAction::GlideFarther);
 }
 

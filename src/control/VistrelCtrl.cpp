@@ -26,10 +26,12 @@ CVistrelCtrl::CVistrelCtrl(Host& host) : host_(host) { host_.attach(this); }
 
 CVistrelCtrl::~CVistrelCtrl() {
     surface_.Release();
+    CloseMaterialsDialog();
     // Downloads before the scene: each refers to the scene it fills.
     modelTransfer_.reset();
     modelDownload_.reset();
     textureChain_.Abandon();
+    mapDownloads_.clear();
     ClearScene(scene_);
     host_.attach(nullptr);
 }
@@ -73,9 +75,14 @@ void CVistrelCtrl::OnAmbientlightChanged() {
     host_.invalidate();
 }
 
-// The Materials dialog it shows and hides comes with the materials editor; until then
-// the property is stored and persisted like the others.
-void CVistrelCtrl::OnDialogmaterialChanged() { host_.setModified(); }
+// TRUE opens the Materials dialog when none is open, FALSE closes an open one.
+void CVistrelCtrl::OnDialogmaterialChanged() {
+    if (!dialogmaterial_)
+        CloseMaterialsDialog();
+    else if (!materialsDialog_)
+        OpenMaterialsDialog();
+    host_.setModified();
+}
 
 DisplaySettings CVistrelCtrl::displaySettings() const {
     DisplaySettings settings;
@@ -261,7 +268,9 @@ void CVistrelCtrl::raytrace() {
         host_.showMessage(std::string(resources::LoadString(resources::ids::kRaytraceNotReady)), MessageIcon::Warning);
         return;
     }
-    host_.showMessage(std::string(resources::LoadString(kStringRaytraceUnavailable)), MessageIcon::Information);
+    CloseMaterialsDialog(); // no material changes under the render
+    PrepareRaytrace();
+    host_.runRaytraceDialog();
 }
 
 void CVistrelCtrl::PrepareRaytrace() {
@@ -286,7 +295,9 @@ void CVistrelCtrl::OnFilenameChanged() {
     modelTransfer_.reset();
     modelDownload_.reset();
     textureChain_.Abandon();
+    mapDownloads_.clear();
     ClearScene(scene_);
+    if (materialsDialog_) materialsDialog_->ForgetMaterials();
     host_.invalidate();
     if (filename_.empty()) return; // nothing to load: the scene stays empty
     modelDownload_ = std::make_unique<CModelPathProperty>(static_cast<DownloadOwner&>(*this), downloadGeneration_);
@@ -294,7 +305,7 @@ void CVistrelCtrl::OnFilenameChanged() {
 }
 
 bool CVistrelCtrl::downloadsRunning() const {
-    return modelDownload_ != nullptr || !textureChain_.ended();
+    return modelDownload_ != nullptr || !textureChain_.ended() || !mapDownloads_.empty();
 }
 
 void CVistrelCtrl::OnMessage(const PostedMessage& message) {
@@ -304,6 +315,7 @@ void CVistrelCtrl::OnMessage(const PostedMessage& message) {
     case kMessageStartTextureChain: textureChain_.Start(message.generation); break;
     case kMessageAdvanceTextureChain: textureChain_.Advance(message.generation); break;
     case kMessageTextureStopped: textureChain_.OnTextureStopped(message.generation); break;
+    case kMessageMapTextureStopped: DropStoppedMapDownloads(); break;
     default: break;
     }
 }
@@ -341,6 +353,7 @@ bool CVistrelCtrl::ReadScene(CChunkReader& reader) {
         return false;
     }
     CommitBaseScene(std::move(parsed));
+    if (materialsDialog_) materialsDialog_->RefillMaterials();
     // The file's flags override what the page set, without the change handlers.
     headlight_ = scene_.headlight = flags.headlight;
     backfaceculling_ = flags.backfaceCulling;
@@ -411,6 +424,81 @@ void CVistrelCtrl::ReportProblem(const StreamReport& report) {
         arguments.push_back(std::string(
             resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(report.mapNameCause))));
     host_.reportError(resources::FormatString(kStringStreamProblemFirst + static_cast<int>(report.problem), arguments));
+}
+
+} // namespace vistrel
+
+namespace vistrel {
+
+// The Materials dialog ---------------------------------------------------------------------
+
+void CVistrelCtrl::OpenMaterialsDialog() {
+    materialsDialog_ = std::make_unique<CMaterialsDialog>(static_cast<MaterialsOwner&>(*this), materialsViews_);
+}
+
+// The dialog is gone (materialsDialog() is null) before its closing runs, so nothing that
+// closing sets off can reach it; it is destroyed when the closing is over. Its window may
+// be the one whose close box led here: the window layer deletes it only once its own
+// handling has returned.
+void CVistrelCtrl::CloseMaterialsDialog() {
+    if (!materialsDialog_) return;
+    const std::unique_ptr<CMaterialsDialog> closing = std::move(materialsDialog_);
+    closing->Close();
+}
+
+void CVistrelCtrl::SetDialogmaterial(bool shown) {
+    dialogmaterial_ = shown;
+    host_.setModified();
+}
+
+void CVistrelCtrl::ShowMaterialInDialog(int32_t materialIndex) {
+    if (!materialsDialog_) OpenMaterialsDialog();
+    materialsDialog_->SelectMaterial(materialIndex);
+}
+
+std::optional<std::string> CVistrelCtrl::SceneFolderOnDisk() const {
+    return host_.localPathOf(DirectoryPrefix(filename_));
+}
+
+std::optional<std::string> CVistrelCtrl::MapFileOnDisk(const std::string& mapFileName) const {
+    const MapLocation resolved = ResolveMapLocation(filename_, mapFileName);
+    if (!resolved.ok()) return std::nullopt;
+    return host_.localPathOf(resolved.location);
+}
+
+// A map chosen in the dialog gets its texture the way the texture chain fetches the
+// scene's own. A download started earlier for the same slot is given up.
+bool CVistrelCtrl::StartMapTexture(int32_t materialIndex, int32_t slot) {
+    std::erase_if(mapDownloads_, [&](const std::unique_ptr<CTexturePathProperty>& download) {
+        return download->mapSlot().materialIndex == materialIndex && download->mapSlot().slot == slot;
+    });
+    const MapSlotRef ref{materialIndex, slot};
+    std::unique_ptr<CTexturePathProperty> download =
+        StartMapTextureDownload(*this, ref, downloadGeneration_, kMessageMapTextureStopped);
+    if (download) {
+        mapDownloads_.push_back(std::move(download));
+        return true;
+    }
+    if (materialIndex < 0 || materialIndex >= scene_.materialCount()) return false;
+    return scene_.textureOf(scene_.materials[static_cast<size_t>(materialIndex)].maps[slot]) != nullptr;
+}
+
+void CVistrelCtrl::DropStoppedMapDownloads() {
+    std::erase_if(mapDownloads_, [](const std::unique_ptr<CTexturePathProperty>& download) { return download->stopped(); });
+}
+
+// In a message box, and in the status line as every refusal is.
+void CVistrelCtrl::ReportMapChoiceRefused(const std::string& chosenFile, const ChosenMapName& refusal) {
+    using resources::EscapeControlCharacters;
+    const std::string folder = SceneFolderOnDisk().value_or(DirectoryPrefix(filename_));
+    const std::string why =
+        refusal.problem == MapChoiceProblem::UnsafeName
+            ? std::string(resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(refusal.nameProblem)))
+            : std::string();
+    const std::string text = resources::FormatString(kStringMapChoiceProblemFirst + static_cast<int>(refusal.problem),
+                                                     {EscapeControlCharacters(chosenFile), EscapeControlCharacters(folder), why});
+    host_.showMessage(text, MessageIcon::Warning);
+    host_.reportError(text);
 }
 
 } // namespace vistrel

@@ -1,6 +1,7 @@
 #pragma once
 // CVistrelCtrl: the control. It owns the scene and its view, the model download and the
-// texture chain, the drawing surface and the thirteen property values; the host
+// texture chain, the drawing surface, the modeless Materials dialog and the thirteen
+// property values; the host
 // delivers its messages, timers and download notifications on one thread.
 //
 // Properties are plain values read by their getters; setting one stores the value and
@@ -13,6 +14,7 @@
 #include "format3dp/SceneParser.h"
 #include "host/Host.h"
 #include "interaction/InteractionState.h"
+#include "materials/MaterialsDialog.h"
 #include "scene/Scene.h"
 #include "scene/ViewPlacement.h"
 #include "viewer/DisplaySettings.h"
@@ -25,7 +27,7 @@
 
 namespace vistrel {
 
-class CVistrelCtrl final : public HostClient, private DownloadOwner {
+class CVistrelCtrl final : public HostClient, private DownloadOwner, private MaterialsOwner {
 public:
     explicit CVistrelCtrl(Host& host);
     ~CVistrelCtrl() override;
@@ -86,7 +88,7 @@ public:
     DisplaySettings displaySettings() const;
 
     // State ------------------------------------------------------------------------------------
-    Scene& scene() override { return scene_; }
+    Scene& scene() override { return scene_; } // for the downloads and the Materials dialog
     const Scene& scene() const { return scene_; }
     const ViewState& viewState() const { return viewState_; }
     int32_t pendingDownloadEnds() const { return pendingDownloadEnds_; }
@@ -94,6 +96,20 @@ public:
     const TextureChain& textureChain() const { return textureChain_; }
     // True while the model download or the texture chain is still running.
     bool downloadsRunning() const;
+
+    // The Materials dialog ---------------------------------------------------------------
+    // Where its windows come from (the widget layer); without one a dialog shows nothing.
+    void setMaterialsViewFactory(MaterialsViewFactory* views) { materialsViews_ = views; }
+    // The open dialog, or null.
+    CMaterialsDialog* materialsDialog() { return materialsDialog_.get(); }
+    // Shows a material in the dialog, opening the dialog when none is open (without
+    // changing `dialogmaterial`): what a click in the material selection mode does.
+    void ShowMaterialInDialog(int32_t materialIndex);
+    // Closes the open dialog, as its own close box does: its place is kept for the next
+    // one and `dialogmaterial` becomes FALSE.
+    void CloseMaterialsDialog();
+    // The texture downloads the dialog started that have not stopped yet.
+    size_t mapDownloadCount() const { return mapDownloads_.size(); }
 
     // Mouse input, in client pixels of the drawing surface (y grows downward) ------------
     struct KeyModifiers {
@@ -106,6 +122,9 @@ public:
     void OnLButtonUp(int x, int y, KeyModifiers keys);
     void OnMButtonDown(int x, int y, KeyModifiers keys);
     void OnRButtonDown(int x, int y, KeyModifiers keys);
+    // The mouse wheel: the eye moves along the view direction, `notches` towards the scene
+    // (negative: away); one notch is one click of a common wheel.
+    void OnMouseWheel(float notches);
     const InteractionState& interaction() const { return interaction_; }
 
     // Host callbacks -----------------------------------------------------------------------
@@ -126,6 +145,16 @@ private:
     void SetModifiedFlag() override;
     void ReportProblem(const StreamReport& report) override;
     void CountDownloadEnd() override;
+
+    // MaterialsOwner
+    std::optional<std::string> SceneFolderOnDisk() const override;
+    std::optional<std::string> MapFileOnDisk(const std::string& mapFileName) const override;
+    bool StartMapTexture(int32_t materialIndex, int32_t slot) override;
+    void ReportMapChoiceRefused(const std::string& chosenFile, const ChosenMapName& refusal) override;
+    void SetDialogmaterial(bool shown) override;
+    void MaterialsDialogCloseRequested() override { CloseMaterialsDialog(); }
+    void OpenMaterialsDialog();
+    void DropStoppedMapDownloads();
 
     // Change handlers
     void OnFilenameChanged();
@@ -150,6 +179,10 @@ private:
     std::unique_ptr<CModelPathProperty> modelDownload_;
     std::unique_ptr<DownloadHandle> modelTransfer_;
     TextureChain textureChain_{static_cast<DownloadOwner&>(*this)};
+    // Texture downloads of maps chosen in the Materials dialog, each held until it stops.
+    std::vector<std::unique_ptr<CTexturePathProperty>> mapDownloads_;
+    MaterialsViewFactory* materialsViews_ = nullptr;
+    std::unique_ptr<CMaterialsDialog> materialsDialog_;
     // Incremented for each new file; messages of older downloads are dropped.
     uint64_t downloadGeneration_ = 0;
     int32_t pendingDownloadEnds_ = 0;

@@ -35,30 +35,34 @@ void TextureChain::Advance(uint64_t generation) {
 }
 
 void TextureChain::VisitSlot(MaterialMap& map, MapSlotRef ref) {
-    if (!map.used()) {
+    if (map.used()) {
+        currentTextureDownload = StartMapTextureDownload(owner_, ref, generation_);
+        if (currentTextureDownload) return; // the chain waits for the download's stop (0x403)
+    } else {
         map.textureIndex = -1;
-        owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
-        return;
     }
-    if (!StartMapDownload(map, ref)) owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
-    // Otherwise the chain waits for the download's stop (0x403).
+    owner_.PostOwnMessage(kMessageAdvanceTextureChain, generation_);
 }
 
-// Map names come from the scene file: one that would leave the scene's folder gets no
-// texture, and the user is told which material and slot named it, and why.
-bool TextureChain::StartMapDownload(MaterialMap& map, MapSlotRef ref) {
+// Map names come from the scene file (or the Materials dialog): one that would leave the
+// scene's folder gets no texture, and the user is told which material and slot named it.
+std::unique_ptr<CTexturePathProperty> StartMapTextureDownload(DownloadOwner& owner, MapSlotRef ref, uint64_t generation,
+                                                              uint32_t stopMessage) {
+    Scene& scene = owner.scene();
+    if (ref.materialIndex < 0 || ref.materialIndex >= scene.materialCount() || ref.slot < 0 ||
+        ref.slot >= kMapSlotCount)
+        return nullptr;
+    MaterialMap& map = scene.materials[static_cast<size_t>(ref.materialIndex)].maps[ref.slot];
     const std::string fileName(map.fileName, strnlen(map.fileName, sizeof map.fileName));
-    const MapLocation resolved = ResolveMapLocation(owner_.filename(), fileName);
+    const MapLocation resolved = ResolveMapLocation(owner.filename(), fileName);
     if (!resolved.ok()) {
         map.textureIndex = -1;
-        owner_.ReportProblem({StreamProblem::UnsafeMapName,
-                              {std::to_string(ref.materialIndex), std::to_string(ref.slot), fileName},
-                              std::nullopt, resolved.problem});
-        return false;
+        owner.ReportProblem({StreamProblem::UnsafeMapName,
+                             {std::to_string(ref.materialIndex), std::to_string(ref.slot), fileName},
+                             std::nullopt, resolved.problem});
+        return nullptr;
     }
-    // The exact name first; on a case-sensitive file system, then a match ignoring case.
-    currentTextureDownload = StartTextureDownload(owner_, WithExistingFileCase(resolved.location), ref, generation_);
-    return currentTextureDownload != nullptr;
+    return StartTextureDownload(owner, WithExistingFileCase(resolved.location), ref, generation, stopMessage);
 }
 
 void TextureChain::OnTextureStopped(uint64_t generation) {

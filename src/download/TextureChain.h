@@ -37,9 +37,6 @@ public:
 
 private:
     void VisitSlot(MaterialMap& map, MapSlotRef ref);
-    // Starts fetching a map's texture; false when nothing needs fetching (an unsafe name,
-    // a texture of that name is loaded already, or the file is not a WLM file).
-    bool StartMapDownload(MaterialMap& map, MapSlotRef ref);
     void End();
 
     DownloadOwner& owner_;
@@ -48,6 +45,15 @@ private:
     bool ended_ = true;
     std::unique_ptr<CTexturePathProperty> currentTextureDownload;
 };
+
+// Sets up the texture of a map slot from the slot's file name, resolved against the
+// scene's location as every map name is (the exact name first; on a case-sensitive file
+// system, then a file whose name matches it ignoring case). A name that would leave the
+// scene's folder gets no texture, and the owner is told which material and slot named
+// it, and why. Returns the opened download when the file must be fetched; null when
+// there is nothing to fetch (see StartTextureDownload).
+std::unique_ptr<CTexturePathProperty> StartMapTextureDownload(DownloadOwner& owner, MapSlotRef ref, uint64_t generation,
+                                                              uint32_t stopMessage = kMessageTextureStopped);
 
 // The slot the chain visits at each of its four steps per material.
 inline constexpr int kChainMapSlots[4] = {0, 2, 3, 6};

@@ -9,6 +9,7 @@
 #include "scene/MapNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,12 @@ MaterialMap* MapAt(Scene& scene, MapSlotRef ref) {
     return &scene.materials[static_cast<size_t>(ref.materialIndex)].maps[ref.slot];
 }
 
+std::string MapFileNameAt(Scene& scene, MapSlotRef ref) {
+    const MaterialMap* map = MapAt(scene, ref);
+    if (map == nullptr) return {};
+    return std::string(map->fileName, strnlen(map->fileName, sizeof map->fileName));
+}
+
 Texture* TextureAt(Scene& scene, int32_t index) {
     if (index < 0 || index >= scene.textureCount()) return nullptr;
     return &scene.textures[static_cast<size_t>(index)];
@@ -35,8 +42,9 @@ Texture* TextureAt(Scene& scene, int32_t index) {
 } // namespace
 
 CTexturePathProperty::CTexturePathProperty(DownloadOwner& owner, std::string pathName, MapSlotRef mapSlot,
-                                           uint64_t generation)
-    : owner_(owner), pathName_(std::move(pathName)), mapSlot_(mapSlot), generation_(generation) {}
+                                           uint64_t generation, uint32_t stopMessage)
+    : owner_(owner), pathName_(std::move(pathName)), mapSlot_(mapSlot), generation_(generation),
+      stopMessage_(stopMessage), mapFileName_(MapFileNameAt(owner.scene(), mapSlot)) {}
 
 CTexturePathProperty::~CTexturePathProperty() = default;
 
@@ -124,7 +132,9 @@ void CTexturePathProperty::DecodeTexture() {
 }
 
 void CTexturePathProperty::SetMapTextureIndex(int32_t index) {
-    if (MaterialMap* map = MapAt(owner_.scene(), mapSlot_)) map->textureIndex = index;
+    MaterialMap* map = MapAt(owner_.scene(), mapSlot_);
+    if (map == nullptr || MapFileNameAt(owner_.scene(), mapSlot_) != mapFileName_) return; // renamed since
+    map->textureIndex = index;
 }
 
 // The file is given up: whatever else arrives is ignored. The decoder's own reason goes
@@ -141,11 +151,13 @@ void CTexturePathProperty::OnStopBinding(int32_t result, const std::string& erro
     if (result != 0) owner_.ReportProblem({StreamProblem::TextureDownloadFailed, {pathName_, errorText}});
     // A texture whose last data never came stays grey, without the OpenGL copy.
     state_ = TextureStreamState::Finished;
-    owner_.PostOwnMessage(kMessageTextureStopped, generation_);
+    stopped_ = true;
+    owner_.PostOwnMessage(stopMessage_, generation_);
 }
 
 std::unique_ptr<CTexturePathProperty> StartTextureDownload(DownloadOwner& owner, const std::string& path,
-                                                           MapSlotRef mapSlot, uint64_t generation) {
+                                                           MapSlotRef mapSlot, uint64_t generation,
+                                                           uint32_t stopMessage) {
     MaterialMap* map = MapAt(owner.scene(), mapSlot);
     if (map == nullptr) return nullptr;
     map->textureIndex = -1;
@@ -158,7 +170,7 @@ std::unique_ptr<CTexturePathProperty> StartTextureDownload(DownloadOwner& owner,
             return nullptr;
         }
     }
-    auto download = std::make_unique<CTexturePathProperty>(owner, path, mapSlot, generation);
+    auto download = std::make_unique<CTexturePathProperty>(owner, path, mapSlot, generation, stopMessage);
     download->Open();
     return download;
 }

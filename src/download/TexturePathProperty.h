@@ -14,6 +14,7 @@
 // texture then stays grey, without the OpenGL copy, and is drawn untextured.
 
 #include "host/DownloadSink.h"
+#include "host/Host.h"
 #include "image/WlmFormat.h"
 #include "scene/Texture.h"
 
@@ -40,8 +41,10 @@ enum class TextureStreamState : int32_t {
 
 class CTexturePathProperty final : public DownloadSink {
 public:
-    // `generation` tags the stop message, so a stop from an abandoned chain is dropped.
-    CTexturePathProperty(DownloadOwner& owner, std::string pathName, MapSlotRef mapSlot, uint64_t generation);
+    // `generation` tags the stop message, so a stop from an abandoned chain is dropped;
+    // `stopMessage` is the message posted when the download stops.
+    CTexturePathProperty(DownloadOwner& owner, std::string pathName, MapSlotRef mapSlot, uint64_t generation,
+                         uint32_t stopMessage = kMessageTextureStopped);
     // Cancels the transfer if it still runs.
     ~CTexturePathProperty() override;
     CTexturePathProperty(const CTexturePathProperty&) = delete;
@@ -56,6 +59,8 @@ public:
     const std::string& pathName() const { return pathName_; }
     MapSlotRef mapSlot() const { return mapSlot_; }
     TextureStreamState state() const { return state_; }
+    // True once the host has reported the end of the transfer.
+    bool stopped() const { return stopped_; }
     // The texture this download made, or -1 before its header arrived.
     int32_t textureIndex() const { return textureIndex_; }
     uint64_t generation() const { return generation_; }
@@ -75,6 +80,11 @@ private:
     const std::string pathName_;
     const MapSlotRef mapSlot_;
     const uint64_t generation_;
+    const uint32_t stopMessage_;
+    // The slot's file name when the download started: the slot is pointed at the texture
+    // only while it still names that file (the Materials dialog may have changed it since).
+    const std::string mapFileName_;
+    bool stopped_ = false;
     TextureStreamState state_ = TextureStreamState::AwaitingHeader;
     WlmHeader header_;
     int32_t textureIndex_ = -1;
@@ -89,6 +99,7 @@ private:
 // already. Returns the opened download when the file must be fetched; null when there
 // is nothing to fetch (not a .wlm name, or the texture is shared).
 std::unique_ptr<CTexturePathProperty> StartTextureDownload(DownloadOwner& owner, const std::string& path,
-                                                           MapSlotRef mapSlot, uint64_t generation);
+                                                           MapSlotRef mapSlot, uint64_t generation,
+                                                           uint32_t stopMessage = kMessageTextureStopped);
 
 } // namespace vistrel

@@ -17,6 +17,8 @@ inline constexpr uint32_t kMessageModelStopped = 0x400;      // the model downlo
 inline constexpr uint32_t kMessageStartTextureChain = 0x401; // the base scene has been read
 inline constexpr uint32_t kMessageAdvanceTextureChain = 0x402;
 inline constexpr uint32_t kMessageTextureStopped = 0x403;
+// A texture download that the Materials dialog started (not part of the chain) stopped.
+inline constexpr uint32_t kMessageMapTextureStopped = 0x404;
 
 // A posted message carries the generation of the download that posted it, so that a
 // message from an abandoned download (the file name changed since) can be dropped.
@@ -68,6 +70,13 @@ public:
     // and ends later with OnStopBinding and a non-zero result.
     virtual std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) = 0;
     virtual DownloadLimits downloadLimits() const { return {}; }
+    // The absolute path on this machine that a location names, resolved as openDownload
+    // resolves it (a plain path against the container's base, or a file: URL); nullopt
+    // for a location on a server.
+    virtual std::optional<std::string> localPathOf(const std::string& location) const {
+        (void)location;
+        return std::nullopt;
+    }
 
     // Queues a message for the client, handled after the current handler returns, in
     // posting order.
@@ -96,6 +105,9 @@ public:
     virtual std::optional<std::string> askSaveFileName(const std::string& filter,
                                                        const std::string& defaultExtension) = 0;
     virtual void showAbout() = 0;
+    // The RayTrace dialog over the control's scene, run modally: returns once the user has
+    // closed it. A host without a window has none.
+    virtual void runRaytraceDialog() {}
 };
 
 } // namespace vistrel

@@ -2,6 +2,8 @@
 
 #include "interaction/DragNavigation.h"
 
+#include "interaction/OrbitAndZoom.h"
+
 #include <cmath>
 
 namespace vistrel {
@@ -17,6 +19,7 @@ DragMode DragModeOfSelection(int32_t selectionMode) {
     case 2: return DragMode::Pan;
     case 3: return DragMode::Move;
     case 4: return DragMode::LookAround;
+    case 5: return DragMode::Orbit;
     default: return DragMode::None;
     }
 }
@@ -64,6 +67,8 @@ EyeAndTarget DragStep(const Camera& view, float sceneSize, DragMode mode, int32_
         const ViewRay ray = DeflectView(view, left * kLookAroundPerPixel, down * kLookAroundPerPixel);
         return {view.eye, ray.origin + ray.direction};
     }
+    case DragMode::Orbit:
+        return OrbitStep(view, moveX, moveY);
     case DragMode::None:
         break;
     }

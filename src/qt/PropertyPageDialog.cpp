@@ -4,6 +4,7 @@
 #include "resources/DialogTexts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -28,6 +30,8 @@ QString Text(int id) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+constexpr int kPathFieldCharacters = 48; // wide enough for a path a user reads whole
+
 } // namespace
 
 PropertyPageDialog::PropertyPageDialog(VistrelWidget& widget, QWidget* parent)
@@ -35,7 +39,8 @@ PropertyPageDialog::PropertyPageDialog(VistrelWidget& widget, QWidget* parent)
       backfaceculling_(new QCheckBox(Text("proppage.backfaceculling"), this)),
       dither_(new QCheckBox(Text("proppage.dither"), this)), headlight_(new QCheckBox(Text("proppage.headlight"), this)),
       textureinterpolation_(new QCheckBox(Text("proppage.textureinterpolation"), this)),
-      antialiase_(new QCheckBox(Text("proppage.antialiase"), this)) {
+      antialiase_(new QCheckBox(Text("proppage.antialiase"), this)),
+      shademode_(new QCheckBox(Text(kStringMenuSmooth), this)) {
     setWindowTitle(Text(resources::ids::kPropertyPageCaption));
     for (const char* item : {"proppage.polymode.points", "proppage.polymode.wireframe", "proppage.polymode.shaded",
                              "proppage.polymode.textured"})
@@ -46,11 +51,16 @@ PropertyPageDialog::PropertyPageDialog(VistrelWidget& widget, QWidget* parent)
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(filename_);
     fileRow->addWidget(browse);
+    filename_->setMinimumWidth(filename_->fontMetrics().averageCharWidth() * kPathFieldCharacters);
 
+    // The labels are buddies of their fields, so Alt and the underlined letter go there.
+    auto* fileLabel = new QLabel(Text("proppage.filename"), this);
+    fileLabel->setBuddy(filename_);
     auto* form = new QFormLayout;
-    form->addRow(Text("proppage.filename"), fileRow);
+    form->addRow(fileLabel, fileRow);
     form->addRow(Text("proppage.polymode"), polymode_);
-    for (QCheckBox* box : {backfaceculling_, dither_, headlight_, textureinterpolation_, antialiase_}) form->addRow(box);
+    for (QCheckBox* box : {backfaceculling_, dither_, headlight_, textureinterpolation_, antialiase_, shademode_})
+        form->addRow(box);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -72,6 +82,7 @@ void PropertyPageDialog::Load() {
     headlight_->setChecked(widget_.headlight());
     textureinterpolation_->setChecked(widget_.textureinterpolation());
     antialiase_->setChecked(widget_.antialiase());
+    shademode_->setChecked(widget_.shademode());
 }
 
 void PropertyPageDialog::Apply() {
@@ -84,6 +95,7 @@ void PropertyPageDialog::Apply() {
     if (textureinterpolation_->isChecked() != widget_.textureinterpolation())
         widget_.setTextureinterpolation(textureinterpolation_->isChecked());
     if (antialiase_->isChecked() != widget_.antialiase()) widget_.setAntialiase(antialiase_->isChecked());
+    if (shademode_->isChecked() != widget_.shademode()) widget_.setShademode(shademode_->isChecked());
 }
 
 void PropertyPageDialog::Browse() {

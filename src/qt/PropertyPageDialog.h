@@ -1,6 +1,6 @@
 #pragma once
 // The control's property page: the file name with a browse button, the drawing mode and
-// five switches. Applying sets the changed properties, so their change handlers run.
+// six switches (the five of old and smooth shading). Applying sets the changed properties, so their change handlers run.
 
 #include <QDialog>
 
@@ -31,6 +31,7 @@ private:
     QCheckBox* headlight_;
     QCheckBox* textureinterpolation_;
     QCheckBox* antialiase_;
+    QCheckBox* shademode_; // beyond the page of old: the View menu's smooth shading
 };
 
 } // namespace vistrel

@@ -50,16 +50,27 @@ QtDownload::QtDownload(QNetworkAccessManager& network, const QUrl& url, Download
     idleTimer_.start();
 }
 
-QtDownload::~QtDownload() { AbortReply(); }
+QtDownload::~QtDownload() {
+    idleTimer_.stop();
+    if (!reply_) return;
+    reply_->disconnect(this);
+    reply_->abort(); // never from inside the reply's signals: they go to this object
+    reply_->deleteLater();
+}
 
+// Called from the reply's own signals too: Qt must not be re-entered there, so the abort
+// itself waits for the next turn of the event loop (tied to the reply, so nothing runs once
+// it is gone). Nothing from it reaches this object any more.
 void QtDownload::AbortReply() {
     idleTimer_.stop();
     if (!reply_) return;
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    QTimer::singleShot(0, reply, [reply] {
+        reply->abort();
+        reply->deleteLater();
+    });
 }
 
 // An HTTP answer is a success only with a 2xx status; a redirect is followed by Qt and its

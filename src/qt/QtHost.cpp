@@ -1,5 +1,6 @@
 #include "qt/QtHost.h"
 
+#include "qt/MemoryNetwork.h"
 #include "qt/QtDownload.h"
 
 #include "resources/StringTable.h"
@@ -13,6 +14,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace vistrel {
 
@@ -32,7 +34,7 @@ public:
 } // namespace
 
 QtHost::QtHost(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)), baseDirectory_(QDir::currentPath()) {
+    : QObject(parent), network_(new MemoryNetwork(this)), baseDirectory_(QDir::currentPath()) {
     clock_.start();
 }
 
@@ -51,10 +53,21 @@ QUrl QtHost::ResolveLocation(const QString& path, std::string* refusal) const {
     return QUrl::fromLocalFile(QDir(baseDirectory_).absoluteFilePath(local));
 }
 
+void QtHost::serveFromMemory(const std::string& path, const std::vector<uint8_t>& bytes) {
+    network_->serve(ResolveLocation(QString::fromStdString(path)),
+                    QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
 std::unique_ptr<DownloadHandle> QtHost::openDownload(const std::string& path, DownloadSink& sink) {
     std::string refusal;
     const QUrl url = ResolveLocation(QString::fromStdString(path), &refusal);
     return std::make_unique<QtDownload>(*network_, url, sink, maxPieceBytes_, limits_.timeoutSeconds, refusal);
+}
+
+std::optional<std::string> QtHost::localPathOf(const std::string& location) const {
+    const QUrl url = ResolveLocation(QString::fromStdString(location));
+    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    return url.toLocalFile().toStdString();
 }
 
 void QtHost::post(const PostedMessage& message) {
@@ -72,12 +85,17 @@ void QtHost::showMessage(const std::string& text, MessageIcon icon) {
 }
 
 std::optional<std::string> QtHost::askSaveFileName(const std::string& filter, const std::string& defaultExtension) {
+    if (nextSaveAnswer_) return std::exchange(nextSaveAnswer_, std::nullopt);
     if (!dialogs_) return std::nullopt;
     return dialogs_->askSaveFileName(filter, defaultExtension);
 }
 
 void QtHost::showAbout() {
     if (dialogs_) dialogs_->showAbout();
+}
+
+void QtHost::runRaytraceDialog() {
+    if (dialogs_) dialogs_->runRaytraceDialog();
 }
 
 void QtHost::customEvent(QEvent* event) {

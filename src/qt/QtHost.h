@@ -12,10 +12,13 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 class QNetworkAccessManager;
 
 namespace vistrel {
+
+class MemoryNetwork;
 
 // The dialogs the control's methods open. The widget layer provides them; a host
 // without a window (vistrel info, render) answers as a user who cancels.
@@ -25,6 +28,7 @@ public:
     virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
     virtual std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) = 0;
     virtual void showAbout() = 0;
+    virtual void runRaytraceDialog() {}
 };
 
 class QtHost final : public QObject, public Host {
@@ -48,8 +52,13 @@ public:
     // says why.
     QUrl ResolveLocation(const QString& path, std::string* refusal = nullptr) const;
 
+    // Downloads of `path` (resolved as above) get these bytes instead of the file's: a
+    // model converted in memory streams like a file.
+    void serveFromMemory(const std::string& path, const std::vector<uint8_t>& bytes);
+
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
+    std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override;
     void invalidate() override { emit invalidated(); }
     void fire(ControlEvent event) override;
@@ -69,8 +78,12 @@ public:
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
 
     void setDialogs(HostDialogs* dialogs) { dialogs_ = dialogs; }
+    // The answer of the next save dialog, given in advance (a script that names the file):
+    // that dialog is not shown.
+    void answerNextSaveDialog(const std::string& path) { nextSaveAnswer_ = path; }
 
 signals:
     void invalidated();
@@ -89,7 +102,8 @@ protected:
 private:
     HostClient* client_ = nullptr;
     HostDialogs* dialogs_ = nullptr;
-    QNetworkAccessManager* network_;
+    std::optional<std::string> nextSaveAnswer_;
+    MemoryNetwork* network_;
     QString baseDirectory_;
     std::size_t maxPieceBytes_ = 0;
     DownloadLimits limits_;

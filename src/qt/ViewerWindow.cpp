@@ -1,10 +1,13 @@
 #include "qt/ViewerWindow.h"
 
+#include "interaction/DragNavigation.h"
+
 #include "qt/PropertyPageDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "scene/Location.h"
 
 #include <QActionGroup>
 #include <QColorDialog>
@@ -14,8 +17,14 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
 
 namespace vistrel {
 
@@ -26,18 +35,32 @@ QString Text(int id) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString DialogText(std::string_view key) {
-    const std::string_view text = resources::LoadDialogText(key);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // OLE colours are 0x00BBGGRR; QColor speaks red, green, blue.
 QColor ToQColor(uint oleColor) { return QColor(oleColor & 0xFF, (oleColor >> 8) & 0xFF, (oleColor >> 16) & 0xFF); }
 uint ToOleColor(const QColor& color) {
     return static_cast<uint>(color.red()) | static_cast<uint>(color.green()) << 8 | static_cast<uint>(color.blue()) << 16;
 }
 
-bool IsSceneFile(const QUrl& url) { return url.isLocalFile() && url.toLocalFile().endsWith(".3dp", Qt::CaseInsensitive); }
+// A dropped file is opened whatever its kind: a scene streams, a model is converted when
+// the window has an opener that converts, and anything else is refused by the download.
+bool IsDroppableFile(const QUrl& url) { return url.isLocalFile(); }
+
+// A location on this machine that is not there: a plain path or a file: URL naming no file.
+bool IsMissingLocalFile(const QString& location) {
+    const std::optional<std::string> scheme = LocationScheme(location.toStdString());
+    if (scheme && *scheme != "file") return false; // the download will say what it finds
+    const QString path = scheme ? QUrl(location).toLocalFile() : location;
+    return !QFileInfo(QString(path).replace('\\', '/')).isFile();
+}
+
+// The file's own name, for the title bar.
+QString ShownName(const QString& location) {
+    const QString path = LocationScheme(location.toStdString()) ? QUrl(location).path() : location;
+    const QString name = QFileInfo(QString(path).replace('\\', '/')).fileName();
+    return name.isEmpty() ? location : name;
+}
+
+constexpr int kDownloadWatchMs = 250;
 
 } // namespace
 
@@ -50,8 +73,20 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     BuildViewMenu();
     BuildInteractionMenu();
     BuildHelpMenu();
+    // The status is a label of the bar's own, not a temporary message: hovering a menu
+    // clears those, and what the download said would be lost.
+    statusText_ = new QLabel(this);
+    statusBar()->addWidget(statusText_, 1);
     statusBar()->addPermanentWidget(progress_);
-    statusBar()->showMessage(Text(kStringStatusEmpty));
+    busy_ = new QProgressBar(this);
+    busy_->setMaximumWidth(160);
+    busy_->setTextVisible(false);
+    busy_->hide();
+    statusBar()->addPermanentWidget(busy_);
+    downloadWatch_ = new QTimer(this);
+    downloadWatch_->setInterval(kDownloadWatchMs);
+    connect(downloadWatch_, &QTimer::timeout, this, &ViewerWindow::UpdateProgress);
+    ShowStatus(Text(kStringStatusEmpty));
 
     QtHost& host = viewer_->host();
     connect(&host, &QtHost::invalidated, this, &ViewerWindow::UpdateProgress);
@@ -59,9 +94,9 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
     connect(&host, &QtHost::errorReported, this, [this](const QString& text) {
         ++problemsSinceScene_;
         lastProblem_ = text;
-        statusBar()->showMessage(text);
+        ShowStatus(text);
     });
-    connect(&host, &QtHost::statusShown, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(&host, &QtHost::statusShown, this, [this](const QString& text) { ShowStatus(text); });
     connect(viewer_, &VistrelWidget::StaticDownloadEnd, this, [this] {
         problemsSinceScene_ = 0;
         ShowEvent(kStringStatusStaticEnd);
@@ -71,7 +106,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
         if (problemsSinceScene_ == 0) {
             ShowEvent(kStringStatusDownloadEnd);
         } else {
-            statusBar()->showMessage(QString::fromStdString(resources::FormatString(
+            ShowStatus(QString::fromStdString(resources::FormatString(
                 kStringStatusDownloadEndWithProblems, {std::to_string(problemsSinceScene_), lastProblem_.toStdString()})));
             UpdateProgress();
         }
@@ -112,10 +147,11 @@ void ViewerWindow::BuildViewMenu() {
     QMenu* menu = menuBar()->addMenu(Text(kStringMenuView));
     QMenu* modes = menu->addMenu(Text(kStringMenuDrawingMode));
     drawingModes_ = new QActionGroup(this);
-    const char* modeTexts[4] = {"proppage.polymode.points", "proppage.polymode.wireframe", "proppage.polymode.shaded",
-                                "proppage.polymode.textured"};
+    // The property page numbers its list from 0 ("0 - Points"); the menu shows its keys, 1 to 4.
+    const int modeTexts[4] = {kStringMenuModePoints, kStringMenuModeWireframe, kStringMenuModeShaded,
+                              kStringMenuModeTextured};
     for (int mode = 0; mode < 4; ++mode) {
-        QAction* action = modes->addAction(DialogText(modeTexts[mode]), this, [this, mode] { viewer_->setPolymode(mode); });
+        QAction* action = modes->addAction(Text(modeTexts[mode]), this, [this, mode] { viewer_->setPolymode(mode); });
         action->setCheckable(true);
         action->setData(mode);
         action->setShortcut(QKeySequence(Qt::Key_1 + mode));
@@ -134,6 +170,8 @@ void ViewerWindow::BuildViewMenu() {
     menu->addAction(Text(kStringMenuAmbient), this,
                     [this] { ChooseColor(&VistrelWidget::ambientlight, &VistrelWidget::setAmbientlight); });
     menu->addSeparator();
+    menu->addAction(Text(kStringMenuMaterials), QKeySequence(Qt::CTRL | Qt::Key_M), this, [this] { viewer_->ShowMaterials(); });
+    menu->addSeparator();
     menu->addAction(Text(kStringMenuResetView), QKeySequence(Qt::Key_Home), this, [this] { viewer_->control().ResetView(); });
 }
 
@@ -141,13 +179,15 @@ void ViewerWindow::BuildInteractionMenu() {
     QMenu* menu = menuBar()->addMenu(Text(kStringMenuInteraction));
     QMenu* modes = menu->addMenu(Text(kStringMenuSelectionMode));
     selectionModes_ = new QActionGroup(this);
-    const int modeTexts[5] = {kStringMenuSelectGlide, kStringMenuSelectMaterial, kStringMenuSelectPan,
-                              kStringMenuSelectMove, kStringMenuSelectLook};
-    for (int mode = 0; mode < 5; ++mode) {
+    const int modeTexts[kSelectionModeCount] = {kStringMenuSelectGlide, kStringMenuSelectMaterial,
+                                                kStringMenuSelectPan,   kStringMenuSelectMove,
+                                                kStringMenuSelectLook,  kStringMenuSelectOrbit};
+    for (int mode = 0; mode < kSelectionModeCount; ++mode) {
         QAction* action = modes->addAction(Text(modeTexts[mode]), this, [this, mode] { viewer_->setSelectionmode(mode); });
         action->setCheckable(true);
         action->setData(mode);
-        action->setShortcut(QKeySequence(Qt::Key_5 + mode));
+        // Keys 5 to 9 for the modes of old, 0 for orbit.
+        action->setShortcut(QKeySequence(mode < 5 ? Qt::Key_5 + mode : Qt::Key_0));
         selectionModes_->addAction(action);
     }
     menu->addAction(Text(kStringMenuGlideDuration), this, &ViewerWindow::ChooseGlideDuration);
@@ -164,17 +204,33 @@ void ViewerWindow::ChooseColor(uint (VistrelWidget::*get)() const, void (Vistrel
     if (chosen.isValid()) (viewer_->*set)(ToOleColor(chosen));
 }
 
+void ViewerWindow::Open(const QString& location) {
+    if (IsMissingLocalFile(location)) {
+        ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusNoSuchFile, {location.toStdString()})));
+        return;
+    }
+    setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));
+    ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusOpening, {location.toStdString()})));
+    bytesReceived_ = bytesTotal_ = 0;
+    if (opener_) opener_(location);
+    else viewer_->setFilename(location);
+    downloadWatch_->start();
+    UpdateProgress();
+}
+
 void ViewerWindow::OpenFile() {
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QString(), QString(), QtFileFilter(std::string(resources::LoadString(resources::ids::kFilter3dp))));
-    if (!chosen.isEmpty()) viewer_->setFilename(chosen);
+    // The scenes first, as the control's filter gives them, then the models the converter reads.
+    const QString filter = QtFileFilter(std::string(resources::LoadString(resources::ids::kFilter3dp))) + ";;" +
+                           Text(kStringFilterModels) + ";;" + Text(kStringFilterAllFiles);
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    if (!chosen.isEmpty()) Open(chosen);
 }
 
 void ViewerWindow::OpenUrl() {
     bool accepted = false;
     const QString location = QInputDialog::getText(this, Text(kStringOpenUrlTitle), Text(kStringOpenUrlLabel),
                                                    QLineEdit::Normal, viewer_->filename(), &accepted);
-    if (accepted && !location.trimmed().isEmpty()) viewer_->setFilename(location.trimmed());
+    if (accepted && !location.trimmed().isEmpty()) Open(location.trimmed());
 }
 
 void ViewerWindow::ChooseGlideDuration() {
@@ -215,6 +271,7 @@ void ViewerWindow::UpdateProgress() {
         bytesTotal_ = download->announcedLength();
     }
     const uint64_t received = bytesReceived_, total = bytesTotal_;
+    ShowBusy(control.downloadsRunning(), received, total);
     if (control.modelDownload() == nullptr && scene.objectCount() == 0) {
         progress_->clear();
         return;
@@ -226,20 +283,39 @@ void ViewerWindow::UpdateProgress() {
     progress_->setText(QString::fromStdString(text));
 }
 
+// The bar runs busy until the file's length is known, then fills with its bytes; it goes
+// when nothing is downloading any more.
+void ViewerWindow::ShowBusy(bool downloading, uint64_t received, uint64_t total) {
+    if (!downloading) {
+        downloadWatch_->stop();
+        busy_->hide();
+        return;
+    }
+    constexpr uint64_t kSteps = 1000;
+    busy_->setRange(0, total == 0 ? 0 : static_cast<int>(kSteps));
+    if (total != 0) busy_->setValue(static_cast<int>(std::min(received, total) * kSteps / total));
+    busy_->show();
+}
+
+void ViewerWindow::ShowStatus(const QString& text) {
+    statusText_->setText(text);
+    statusText_->setToolTip(text); // the whole of a line too long for the bar
+}
+
 void ViewerWindow::ShowEvent(int textId) {
-    statusBar()->showMessage(Text(textId));
+    ShowStatus(Text(textId));
     UpdateProgress();
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && IsSceneFile(urls.front())) event->acceptProposedAction();
+    if (!urls.isEmpty() && IsDroppableFile(urls.front())) event->acceptProposedAction();
 }
 
 void ViewerWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !IsSceneFile(urls.front())) return;
-    viewer_->setFilename(urls.front().toLocalFile());
+    if (urls.isEmpty() || !IsDroppableFile(urls.front())) return;
+    Open(urls.front().toLocalFile());
     event->acceptProposedAction();
 }
 

@@ -6,9 +6,13 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QLabel;
+class QProgressBar;
+class QTimer;
 class QMenu;
 
 namespace vistrel {
@@ -19,6 +23,17 @@ public:
     explicit ViewerWindow(QWidget* parent = nullptr);
 
     VistrelWidget& viewer() { return *viewer_; }
+
+    // Opens a scene as File > Open does: a local file that is not there is reported and the
+    // scene on screen stays; otherwise the title names the file and the status bar follows
+    // the download from its first byte.
+    void Open(const QString& location);
+
+    // How a location is handed to the viewer once Open has checked it; by default
+    // viewer().setFilename. The `vistrel view` command routes it through its model
+    // converter, so File > Open and drops take any model too.
+    using Opener = std::function<void(const QString&)>;
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -37,6 +52,8 @@ private:
     void ChooseDownloadTimeout();
     void SyncMenus();
     void UpdateProgress();
+    void ShowBusy(bool downloading, uint64_t received, uint64_t total);
+    void ShowStatus(const QString& text);
     void ShowEvent(int textId);
 
     VistrelWidget* viewer_;
@@ -48,6 +65,10 @@ private:
     uint64_t bytesTotal_ = 0;
     int problemsSinceScene_ = 0; // errors reported since the base scene arrived
     QString lastProblem_;
+    QProgressBar* busy_;       // the download's bytes, or busy while their total is unknown
+    QTimer* downloadWatch_;    // follows a download between the control's repaints
+    QLabel* statusText_ = nullptr; // what the viewer last said: the download, a pick, an error
+    Opener opener_;
 };
 
 } // namespace vistrel

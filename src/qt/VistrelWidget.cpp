@@ -1,5 +1,7 @@
 #include "qt/VistrelWidget.h"
 
+#include "qt/MaterialsWindow.h"
+#include "qt/RayTraceDialog.h"
 #include "resources/DialogTexts.h"
 #include "resources/StringTable.h"
 
@@ -8,6 +10,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace vistrel {
 
@@ -31,6 +34,7 @@ VistrelWidget::VistrelWidget(QWidget* parent) : QWidget(parent), control_(std::m
     setMouseTracking(false);
     setMinimumSize(64, 48);
     host_.setDialogs(this);
+    control_->setMaterialsViewFactory(this);
     connect(&host_, &QtHost::invalidated, this, qOverload<>(&QWidget::update));
     connect(&host_, &QtHost::staticDownloadEnd, this, &VistrelWidget::StaticDownloadEnd);
     connect(&host_, &QtHost::downloadEnd, this, &VistrelWidget::DownloadEnd);
@@ -38,7 +42,29 @@ VistrelWidget::VistrelWidget(QWidget* parent) : QWidget(parent), control_(std::m
 
 VistrelWidget::~VistrelWidget() {
     host_.setDialogs(nullptr);
+    // What the control does while it goes (closing the Materials dialog marks it modified)
+    // reaches no one: the window around this widget may be half destroyed already.
+    host_.blockSignals(true);
     control_.reset(); // before the host it calls
+}
+
+std::unique_ptr<MaterialsDialogView> VistrelWidget::CreateMaterialsView(CMaterialsDialog& dialog) {
+    auto view = std::make_unique<QtMaterialsView>(dialog, window());
+    materialsWindow_ = view->window();
+    return view;
+}
+
+MaterialsWindow* VistrelWidget::materialsWindow() const {
+    return control_->materialsDialog() != nullptr ? materialsWindow_.data() : nullptr;
+}
+
+void VistrelWidget::ShowMaterials() {
+    if (MaterialsWindow* open = materialsWindow()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    setDialogmaterial(true);
 }
 
 QSize VistrelWidget::DeviceSize() const {
@@ -91,6 +117,12 @@ void VistrelWidget::mouseReleaseEvent(QMouseEvent* event) {
     control_->OnLButtonUp(at.x(), at.y(), KeysOf(event));
 }
 
+// One notch of a common wheel is 120 eighths of a degree; touchpads send fractions.
+void VistrelWidget::wheelEvent(QWheelEvent* event) {
+    control_->OnMouseWheel(static_cast<float>(event->angleDelta().y()) / 120.0f);
+    event->accept();
+}
+
 void VistrelWidget::showMessage(const std::string& text, MessageIcon icon) {
     const QString title = FromUtf8(resources::LoadDialogText("about.caption"));
     switch (icon) {
@@ -113,6 +145,11 @@ std::optional<std::string> VistrelWidget::askSaveFileName(const std::string& fil
 void VistrelWidget::showAbout() {
     QMessageBox::about(this, FromUtf8(resources::LoadDialogText("about.caption")),
                        FromUtf8(resources::LoadDialogText("about.version")));
+}
+
+void VistrelWidget::runRaytraceDialog() {
+    CRayTraceDialog dialog(control_->scene(), DeviceSize(), window());
+    dialog.exec();
 }
 
 QString QtFileFilter(const std::string& filter) {

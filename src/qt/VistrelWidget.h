@@ -4,14 +4,18 @@
 // signal surface over CVistrelCtrl; paints render off-screen and copy the picture in.
 
 #include "control/VistrelCtrl.h"
+#include "materials/MaterialsDialogView.h"
 #include "qt/QtHost.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace vistrel {
 
-class VistrelWidget final : public QWidget, private HostDialogs {
+class MaterialsWindow;
+
+class VistrelWidget final : public QWidget, private HostDialogs, private MaterialsViewFactory {
     Q_OBJECT
     Q_PROPERTY(QString filename READ filename WRITE setFilename)
     Q_PROPERTY(bool textureinterpolation READ textureinterpolation WRITE setTextureinterpolation)
@@ -68,6 +72,11 @@ public:
     Q_INVOKABLE bool save() { return control_->save(); }
     Q_INVOKABLE void AboutBox() { control_->AboutBox(); }
 
+    // Opens the Materials dialog (`dialogmaterial` = TRUE), or brings the open one to the front.
+    void ShowMaterials();
+    // The open Materials dialog's window, or null.
+    MaterialsWindow* materialsWindow() const;
+
     // The last painted picture, as the widget shows it.
     QImage grabFrame();
 
@@ -80,18 +89,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // HostDialogs
     void showMessage(const std::string& text, MessageIcon icon) override;
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override;
+    void runRaytraceDialog() override;
+    // MaterialsViewFactory: the dialog's window belongs to this widget's window.
+    std::unique_ptr<MaterialsDialogView> CreateMaterialsView(CMaterialsDialog& dialog) override;
 
     QSize DeviceSize() const;
     QPoint DevicePosition(const QMouseEvent* event) const;
 
     QtHost host_;
     std::unique_ptr<CVistrelCtrl> control_;
+    QPointer<MaterialsWindow> materialsWindow_; // the last one made
 };
 
 // "Description|*.ext|Other|*.a;*.b||" as Qt's "Description (*.ext);;Other (*.a *.b)".

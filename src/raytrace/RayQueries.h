@@ -37,17 +37,19 @@ inline constexpr int32_t kNoFace = -1;
 // The nearest face hit below `node`, as an index into the tree's face table, or kNoFace.
 // On a hit, hitPoint and distance are written. A leaf that finds nothing writes
 // distance = 1e20 (and not hitPoint); an inner node that finds nothing writes neither.
-int32_t FindNearestHit(const COctree& tree, int32_t node, Vec3 origin, Vec3 direction, BackFaces backFaces,
-                       Vec3& hitPoint, float& distance);
+int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
+                       BackFaces backFaces, Vec3& hitPoint, float& distance);
 
 // The query all tracing uses: nothing (no output written) when the ray misses the
 // root's box, otherwise FindNearestHit from the root.
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance);
 
-// The exit distances (BoxExitDistance) of the eight child boxes of a block; an octant
-// without a child gets -1. Computes four boxes at a time where the processor allows,
-// with the same result bit for bit as BoxExitDistance on each.
-void ChildExitDistances(const COctree::ChildBlock& block, Vec3 origin, Vec3 direction, float exits[8]);
+// The exit distances (BoxExitDistance) of the eight octants of a box, split at its
+// centre as the octree splits it, in child order. The slab distances of the three
+// planes of each axis are computed once and shared by the octants, four octants are
+// tested at a time where the processor allows, and each result equals BoxExitDistance
+// on that octant's box bit for bit.
+void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, float exits[8]);
 
 } // namespace vistrel

@@ -17,11 +17,13 @@
 // at the end of a row.
 //
 // Any thread count gives the same bytes. The passes trace their pixels in parallel (each
-// pixel depends on nothing but itself). The antialiasing pass runs as a wavefront: a
-// row goes on with a pixel only once the row above has finished that pixel, which is
-// exactly what the row-by-row order lets each pixel see. A cancel there lets the rows
-// already begun finish, so the picture is the one a single thread would have made had
-// it been cancelled after the last of them.
+// pixel depends on nothing but itself); as each pixel's pass is known beforehand, the
+// threads go on with later passes while the caller reports the earlier ones, and a
+// cancel takes back what later passes traced meanwhile. The antialiasing pass runs as a
+// wavefront: a row goes on with a pixel only once the row above has finished that
+// pixel, which is exactly what the row-by-row order lets each pixel see. A cancel there
+// lets the rows already begun finish, so the picture is the one a single thread would
+// have made had it been cancelled after the last of them.
 
 #include "raytrace/RenderReporter.h"
 #include "scene/Camera.h"
@@ -76,6 +78,14 @@ bool NeedsAntialiasing(const Texture& image, int32_t x, int32_t y, int32_t facto
 // The cols x rows picture of the grid pixels of an image: what a preview shows and what
 // a cancelled render saves. Sides below 2 are taken as 2.
 Texture SampleGrid(const Texture& image, int32_t cols, int32_t rows);
+
+// The unit direction of the primary ray through the image point (px, py) of a
+// width x height picture of the view, in pixels from its top left corner (a pixel's
+// centre is at + 0.5). It is built from two angles, not from a flat image plane: with
+// f = (height / 2) / tan(fov / 2), ax = atan((px - width / 2) / f) and
+// ay = atan((py - height / 2) / f), the camera-space direction is
+// (sin ax cos ay, -sin ay cos ax, cos ax cos ay).
+Vec3 PrimaryRayDirection(const Camera& view, int32_t width, int32_t height, double px, double py);
 
 // "hh:mm:ss" of a number of whole seconds.
 std::string FormatElapsed(int64_t seconds);

@@ -32,7 +32,8 @@ public:
     // The time since the render started, as "hh:mm:ss".
     virtual void ShowElapsed(const std::string& text) { (void)text; }
     // The picture so far: the cols x rows grid of sample pixels of `image` (SampleGrid
-    // gives it), every one of them traced. `image` is only valid during the call.
+    // gives it), every one of them traced. Only those pixels may be read, and only during
+    // the call: the render's threads may be tracing the others.
     virtual void ShowPreview(const Texture& image, int cols, int rows) { (void)image, (void)cols, (void)rows; }
     // Polled at the end of every pass and of every antialiasing row; a true answer stops
     // the render there. Implementations read an atomic flag that another thread sets.

@@ -1,10 +1,16 @@
 #include "raytrace/RenderThreads.h"
 
+#include <system_error>
+
 namespace vistrel {
 
 RenderThreads::RenderThreads(int count) {
     threads_.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    try {
+        for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // The system gives no more threads: work with those started.
+    }
 }
 
 RenderThreads::~RenderThreads() {

@@ -15,7 +15,8 @@ namespace vistrel {
 
 class RenderThreads {
 public:
-    // `count` threads besides the caller; 0 makes Start run the task on the caller.
+    // `count` threads besides the caller, or as many as the system gives; none makes
+    // Start run the task on the caller.
     explicit RenderThreads(int count);
     ~RenderThreads();
     RenderThreads(const RenderThreads&) = delete;

@@ -23,7 +23,6 @@ bool AnyAbove(Vec3 v, float threshold) { return v.x > threshold || v.y > thresho
 
 float Clamp01(float value) { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; } // NaN -> 0
 
-float Component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 const MaterialMap* MapWithTexture(const Scene& scene, const Material& material, int slot) {
     const MaterialMap& map = material.maps[slot];
@@ -89,13 +88,13 @@ void ApplyBumpMap(const TraceContext& context, const OctreeFace& face, const Mat
 bool LightReaches(const TraceContext& context, int32_t shadedFace, Vec3 lightPosition, Vec3 towardsPoint,
                   Vec3& lightColour) {
     const COctree& tree = context.tree;
-    const COctree::Node& root = tree.root();
+    const COctree::Node root = tree.root();
     Vec3 origin = lightPosition;
     for (int occluders = 0; occluders <= kMaxShadowOccluders; ++occluders) {
         if (BoxExitDistance(root.boxMin, root.boxMax, origin, towardsPoint) == -1.0f) return false;
         Vec3 hit;
         float distance;
-        const int32_t found = FindNearestHit(tree, 0, origin, towardsPoint, context.backFaces, hit, distance);
+        const int32_t found = FindNearestHit(tree, root, origin, towardsPoint, context.backFaces, hit, distance);
         if (found == kNoFace) return false;
         if (found == shadedFace) return true;
         if (hit == origin) return false; // the walk no longer moves: treat the light as blocked

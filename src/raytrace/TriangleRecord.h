@@ -18,8 +18,13 @@ namespace vistrel {
 struct alignas(64) TriangleRecord {
     Vec3 normal;             // the face's stored unit normal
     float planeOffset = 0;   // -(normal . corner 0)
-    Vec3 corners[3];
-    int32_t dominantAxis = 2; // 0 x, 1 y, 2 z: the axis the inside test drops
+    // The corners on the plane that drops the normal's dominant axis: their crossing
+    // coordinate a and side coordinate b, the components aAxis and bAxis of their
+    // positions (x dominant: y, z; y dominant: x, z; z dominant: y, x).
+    float cornerA[3] = {};
+    float cornerB[3] = {};
+    int32_t aAxis = 1;
+    int32_t bAxis = 0;
 };
 static_assert(sizeof(TriangleRecord) == 64);
 
@@ -31,27 +36,41 @@ inline int32_t DominantAxisOf(Vec3 n) {
     return 2;
 }
 
+inline float Component(Vec3 v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
 inline TriangleRecord MakeTriangleRecord(const Face& face) {
     TriangleRecord record;
     record.normal = face.normal;
-    for (int k = 0; k < 3; ++k) record.corners[k] = face.vertices[k]->position;
-    record.planeOffset = -Dot(record.normal, record.corners[0]);
-    record.dominantAxis = DominantAxisOf(record.normal);
+    record.planeOffset = -Dot(record.normal, face.vertices[0]->position);
+    const int32_t dominant = DominantAxisOf(record.normal);
+    record.aAxis = dominant == 1 ? 0 : 1;
+    record.bAxis = dominant == 2 ? 0 : 2;
+    for (int k = 0; k < 3; ++k) {
+        record.cornerA[k] = Component(face.vertices[k]->position, record.aAxis);
+        record.cornerB[k] = Component(face.vertices[k]->position, record.bAxis);
+    }
     return record;
 }
 
-// The even-odd inside test of a point of the plane, along the positive side axis b.
+// The even-odd inside test of a point of the plane, along the positive side axis b:
+// an edge counts when it straddles the point in a and crosses the b axis on its
+// positive side.
 inline bool PointInTriangleRecord(const TriangleRecord& triangle, Vec3 point) {
     constexpr float kEdgeEpsilon = 1e-10f;
+    const float p[3] = {point.x, point.y, point.z};
+    const float pa = p[triangle.aAxis], pb = p[triangle.bAxis];
     float a[3], b[3];
     for (int i = 0; i < 3; ++i) {
-        const Vec3 d = triangle.corners[i] - point;
-        switch (triangle.dominantAxis) {
-        case 0: a[i] = d.y; b[i] = d.z; break;
-        case 1: a[i] = d.x; b[i] = d.z; break;
-        default: a[i] = d.y; b[i] = d.x; break;
-        }
+        a[i] = triangle.cornerA[i] - pa;
+        b[i] = triangle.cornerB[i] - pb;
     }
+    // No edge can count unless some corner lies below the point in a (by more than the
+    // epsilon), some lies at or above it, and some lies at or above it in b: most faces
+    // a ray is tested against fail here, without the edge-by-edge branches below.
+    const bool someBelow = (a[0] < -kEdgeEpsilon) | (a[1] < -kEdgeEpsilon) | (a[2] < -kEdgeEpsilon);
+    const bool someAbove = (a[0] >= 0.0f) | (a[1] >= 0.0f) | (a[2] >= 0.0f);
+    const bool someAhead = (b[0] >= 0.0f) | (b[1] >= 0.0f) | (b[2] >= 0.0f);
+    if (!(someBelow & someAbove & someAhead)) return false;
     int crossings = 0;
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
@@ -59,7 +78,7 @@ inline bool PointInTriangleRecord(const TriangleRecord& triangle, Vec3 point) {
         if (!straddles) continue;
         if (b[i] >= 0.0f && b[j] >= 0.0f) ++crossings;
         else if (b[i] < 0.0f && b[j] < 0.0f) continue;
-        else if (b[i] - a[i] * (b[j] - b[i]) / (a[j] - a[i]) > kEdgeEpsilon) ++crossings;
+        else if (b[i] - a[i] * (b[j] - b[i]) / (a[j] - a[i]) > kEdgeEpsilon) ++crossings; // a straddling edge has a_j != a_i
     }
     return (crossings & 1) != 0;
 }
@@ -75,7 +94,11 @@ inline bool IntersectTriangleWithin(const TriangleRecord& triangle, Vec3 origin,
     const float dn = Dot(n, direction);
     if (cullBackFaces && dn > 0.0f) return false;
     if (dn >= -kParallelEpsilon && dn <= kParallelEpsilon) return false;
-    const float t = -(Dot(n, origin) + triangle.planeOffset) / dn;
+    const float numerator = -(Dot(n, origin) + triangle.planeOffset);
+    // A quotient whose operands differ in sign (or a zero numerator) is at most 0:
+    // rejected by the margin whatever its rounding, so the division can wait.
+    if ((numerator > 0.0f) != (dn > 0.0f)) return false;
+    const float t = numerator / dn;
     if (!(t < nearest && t > nearMargin)) return false;
     const Vec3 point = origin + direction * t;
     if (!PointInTriangleRecord(triangle, point)) return false;

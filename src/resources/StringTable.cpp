@@ -87,6 +87,26 @@ std::string FormatText(std::string_view text, std::initializer_list<std::string_
     return FormatText(text, std::span<const std::string_view>(arguments.begin(), arguments.size()));
 }
 
+namespace {
+
+// "%{N:one|other}" at text[at]: the form for the count in argument N, "one" when it is
+// exactly 1 (English and Portuguese agree on that; 0 takes the plural in both). Returns
+// the marker's length, 0 when text[at] starts none.
+std::size_t ExpandCountedWord(std::string_view text, std::size_t at, std::span<const std::string_view> arguments,
+                              std::string& result) {
+    if (text.substr(at, 2) != "%{" || at + 4 >= text.size() || text[at + 3] != ':') return 0;
+    const char digit = text[at + 2];
+    if (digit < '1' || digit > '9' || static_cast<std::size_t>(digit - '1') >= arguments.size()) return 0;
+    const std::size_t close = text.find('}', at);
+    const std::size_t bar = text.find('|', at);
+    if (close == std::string_view::npos || bar == std::string_view::npos || bar > close) return 0;
+    const bool one = arguments[static_cast<std::size_t>(digit - '1')] == "1";
+    result += one ? text.substr(at + 4, bar - at - 4) : text.substr(bar + 1, close - bar - 1);
+    return close - at + 1;
+}
+
+} // namespace
+
 std::string FormatText(std::string_view text, std::span<const std::string_view> arguments) {
     std::string result;
     result.reserve(text.size());
@@ -97,7 +117,9 @@ std::string FormatText(std::string_view text, std::span<const std::string_view> 
             continue;
         }
         const char next = text[i + 1];
-        if (next == '%') {
+        if (const std::size_t length = ExpandCountedWord(text, i, arguments, result)) {
+            i += length - 1;
+        } else if (next == '%') {
             result += '%';
             ++i;
         } else if (next >= '1' && next <= '9' &&

@@ -48,9 +48,10 @@ Language CurrentLanguage();
 std::string_view LoadString(int id);
 std::string_view LoadString(int id, Language language);
 
-// LoadString(id) with %1 .. %9 replaced by the first to ninth argument and %% by %.
-// A marker without an argument stays as it is; arguments are inserted verbatim
-// (a "%1" inside an argument is not expanded again).
+// LoadString(id) with %1 .. %9 replaced by the first to ninth argument and %% by %, and
+// "%{N:one|other}" by the word for the count in argument N ("one" when it is 1, "other"
+// otherwise): "%2 %{2:object|objects}". A marker without an argument stays as it is;
+// arguments are inserted verbatim (a "%1" inside an argument is not expanded again).
 std::string FormatString(int id, std::initializer_list<std::string_view> arguments);
 // The same replacement on a text of the caller's.
 std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments);

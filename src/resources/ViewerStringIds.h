@@ -14,7 +14,6 @@ inline constexpr int kStringBadChunkSize = 62007;      // %1 value
 inline constexpr int kStringMainUsage = 62008;
 inline constexpr int kStringUnknownCommand = 62009;    // %1 command
 inline constexpr int kStringNoSceneRead = 62010;       // %1 file
-inline constexpr int kStringRaytraceUnavailable = 62012;
 inline constexpr int kStringRenderUsage = 62013;
 inline constexpr int kStringBadSize = 62014;           // %1 value
 inline constexpr int kStringCannotWrite = 62015;       // %1 path
@@ -140,6 +139,10 @@ inline constexpr int kStringPropertyNeedsBool = 62341;     // %1 name, %2 value
 inline constexpr int kStringPropertyNeedsWholeNumber = 62342; // %1 name, %2 value
 inline constexpr int kStringPropertyNeedsColour = 62343;   // %1 name, %2 value
 inline constexpr int kStringSetNeedsAssignment = 62344;    // %1 argument
+inline constexpr int kStringPropertyOutOfRange = 62345;    // %1 name, %2 least, %3 most, %4 value
+inline constexpr int kStringPropsFileUnreadable = 62346;   // %1 file
+inline constexpr int kStringPropsUnknownSection = 62347;   // %1 file, %2 section
+inline constexpr int kStringPropsBadEntry = 62348;         // %1 file, %2 what was wrong
 
 // One text per kind of importer or builder report, in the order of AuthoringProblem;
 // the details fill %1, %2, ...
@@ -149,6 +152,15 @@ inline constexpr int kStringAuthoringProblemFirst = 62360;
 inline constexpr int kStringMapImageUnreadable = 62390;   // %1 file
 inline constexpr int kStringMapFolderUncreatable = 62391; // %1 folder
 inline constexpr int kStringMapImageUnwritable = 62392;   // %1 file, %2 why
+
+// More of `vistrel convert`: its model options and the summed-up notes.
+inline constexpr int kStringConvertBadUp = 62420;          // %1 value
+inline constexpr int kStringConvertBadCamera = 62421;      // %1 value
+inline constexpr int kStringConvertBadCrease = 62422;      // %1 value
+inline constexpr int kStringConvertMoreLikeIt = 62423;     // %1 the first report, %2 how many more
+inline constexpr int kStringConvertingModel = 62424;       // the progress bar's label when a command opens a model
+inline constexpr int kStringOpenedModel = 62425;           // %1 file, %2 objects, %3 faces
+inline constexpr int kStringConvertingProgress = 62426;    // %1 file, %2 percent (the viewer's status bar)
 
 // `vistrel raytrace`.
 inline constexpr int kStringRaytraceUsage = 62800;
@@ -191,10 +203,43 @@ inline constexpr int kStringMenuDownloadTimeout = 62680;
 inline constexpr int kStringDownloadTimeoutTitle = 62681;
 inline constexpr int kStringDownloadTimeoutLabel = 62682;
 inline constexpr int kStringStatusDownloadEndWithProblems = 62683; // %1 count, %2 the last problem
+inline constexpr int kStringViewNoDisplay = 62684;
+inline constexpr int kStringMenuSelectOrbit = 62685;
+inline constexpr int kStringNeedsOutput = 62686;        // %1 subcommand
+inline constexpr int kStringPropertyHelpHeading = 62687;
+inline constexpr int kStringPropertyHelpDefault = 62688; // %1 default
+inline constexpr int kStringPropertyHelpPolymode = 62689;
+inline constexpr int kStringPropertyHelpSelectionMode = 62690;
+inline constexpr int kStringWlmAlphaDropped = 62691;   // %1 image
+inline constexpr int kStringStatusNoSuchFile = 62692;  // %1 path
+inline constexpr int kStringWindowTitle = 62693;       // %1 file name
+inline constexpr int kStringStatusOpening = 62694;     // %1 location
+inline constexpr int kStringMenuModePoints = 62695;
+inline constexpr int kStringMenuModeWireframe = 62696;
+inline constexpr int kStringMenuModeShaded = 62697;
+inline constexpr int kStringMenuModeTextured = 62698;
+inline constexpr int kStringFilterModels = 62699;
 
 // Saving: a texture name a save refuses, and names a 3DS save refuses.
+inline constexpr int kStringFilterAllFiles = 62705;
 inline constexpr int kStringTextureUnsafeName = 62700;    // %1 map file name, %2 why
 inline constexpr int kStringSave3dsNeedsExtension = 62703; // %1 path
 inline constexpr int kStringExportNeedsExtension = 62704;  // %1 path
+
+// The RayTrace dialog and the Image View.
+inline constexpr int kStringDialogNeedsInteger = 62900;  // %1 least, %2 most
+inline constexpr int kStringRenderNoPicture = 62901;     // %1 width, %2 height
+
+// `vistrel view --call`.
+inline constexpr int kStringCallUnknown = 62910;         // %1 method, %2 the nearest known one
+inline constexpr int kStringCallTakesNoArgument = 62911; // %1 method
+inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
+inline constexpr int kStringCallNotRun = 62913;
+
+// The Materials dialog: the menu item that opens it, and why a file chosen as a map was
+// refused (one text per kind, in the order of MapChoiceProblem; %1 the chosen file,
+// %2 the scene's folder, %3 why the map-name rules refuse the name).
+inline constexpr int kStringMenuMaterials = 62850;
+inline constexpr int kStringMapChoiceProblemFirst = 62860;
 
 } // namespace vistrel

@@ -1,13 +1,12 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 
-#include <array>
-
 namespace vistrel::resources {
 
 namespace {
 
-constexpr std::array kViewerStrings = {
+// A plain array: deducing a std::array from this many entries goes past clang's fold limit.
+constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringProductName, "Vistrel", "Vistrel"},
     StringEntry{kStringOptionNeedsValue, "option %1 needs a value", "a opção %1 precisa de um valor"},
     StringEntry{kStringUnknownLanguage, "unknown language \"%1\" (use en or pt_BR)",
@@ -20,14 +19,16 @@ constexpr std::array kViewerStrings = {
                 "  --chunk N   deliver the bytes in pieces of at most N bytes (default 65536)\n"
                 "  --watch     print a line each time the stream refines the scene\n"
                 "  --timeout S end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel info ARQUIVO|URL [--chunk N] [--watch] [--lang en|pt_BR]\n"
                 "Lê uma cena 3DP pelo mesmo caminho de download do visualizador e mostra o que chegou:\n"
                 "a cena base, o refinamento por objeto e os eventos disparados.\n"
                 "  --chunk N   entrega os bytes em pedaços de no máximo N bytes (padrão 65536)\n"
                 "  --watch     mostra uma linha a cada refinamento da cena\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringNeedsLocation, "%1 needs a file or URL (see --help)",
                 "%1 precisa de um arquivo ou URL (veja --help)"},
     StringEntry{kStringBadChunkSize, "--chunk needs a whole number of bytes above 0, not \"%1\"",
@@ -42,7 +43,8 @@ constexpr std::array kViewerStrings = {
                 "  export IN.3dp OUT.3dp|OUT.3ds  stream a scene and save it as 3DP or 3DS, with its textures\n"
                 "  convert IN OUT.3dp   build a streamable progressive scene from OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  the WLM image codec\n"
-                "Each command prints its own usage with --help.",
+                "Each command prints its own usage with --help, and speaks Portuguese with --lang pt_BR\n"
+                "(anywhere on the line; the default follows the locale).",
                 "uso: vistrel COMANDO [ARGUMENTOS]\n"
                 "Comandos:\n"
                 "  view [ARQUIVO|URL]   a janela do visualizador (o exemplo incluído, sem arquivo)\n"
@@ -52,12 +54,13 @@ constexpr std::array kViewerStrings = {
                 "  export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds  lê uma cena e a salva como 3DP ou 3DS, com as texturas\n"
                 "  convert ENTRADA SAIDA.3dp  cria uma cena progressiva a partir de OBJ, PLY, STL, glTF, ...\n"
                 "  wlm encode|decode|info  o codec de imagens WLM\n"
-                "Cada comando mostra seu próprio uso com --help."},
+                "Cada comando mostra seu próprio uso com --help, e fala inglês com --lang en\n"
+                "(em qualquer lugar da linha; o padrão segue o locale)."},
     StringEntry{kStringUnknownCommand, "unknown command \"%1\" (see --help)", "comando desconhecido \"%1\" (veja --help)"},
     StringEntry{kStringNoSceneRead, "%1: no scene was read", "%1: nenhuma cena foi lida"},
     StringEntry{kStringRenderUsage,
                 "usage: vistrel render FILE|URL -o OUT.png [--size WxH] [--set name=value ...] [--props FILE]\n"
-                "                      [--events EVENTS]\n"
+                "                      [--events EVENTS] [--lang en|pt_BR]\n"
                 "Streams the scene until its download and textures have ended, paints it once off-screen\n"
                 "and writes the picture (PNG, or any format Qt writes by the extension).\n"
                 "  --size WxH        picture size in pixels (default 800x600)\n"
@@ -66,9 +69,10 @@ constexpr std::array kViewerStrings = {
                 "  --events EVENTS   play recorded input first (press/move/release X Y, wait MS; one a line)\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
                 "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
-                "A scene that did not arrive whole is still painted, and the command exits with 1.",
+                "A scene that did not arrive whole is still painted, and the command exits with 1.\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
                 "uso: vistrel render ARQUIVO|URL -o SAIDA.png [--size LxA] [--set nome=valor ...] [--props ARQUIVO]\n"
-                "                    [--events EVENTOS]\n"
+                "                    [--events EVENTOS] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, desenha-a uma vez fora da tela\n"
                 "e grava a imagem (PNG, ou qualquer formato que o Qt grava pela extensão).\n"
                 "  --size LxA        tamanho da imagem em pixels (padrão 800x600)\n"
@@ -77,24 +81,35 @@ constexpr std::array kViewerStrings = {
                 "  --events EVENTOS  reproduz antes uma entrada gravada (press/move/release X Y, wait MS; uma por linha)\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
                 "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
-                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1."},
+                "Uma cena que não chegou inteira ainda é desenhada, e o comando termina com 1.\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringBadSize, "--size needs WIDTHxHEIGHT in pixels (1..16384), not \"%1\"",
                 "--size precisa de LARGURAxALTURA em pixels (1..16384), não \"%1\""},
     StringEntry{kStringCannotWrite, "cannot write %1", "não foi possível gravar %1"},
     StringEntry{kStringRenderWritten, "wrote %1 (%2 x %3)", "gravado %1 (%2 x %3)"},
     StringEntry{kStringViewUsage,
-                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS] [--lang en|pt_BR]\n"
+                "usage: vistrel view [FILE|URL] [--set name=value ...] [--props FILE] [--record EVENTS]\n"
+                "                    [--call METHOD[=ARG] ...] [--lang en|pt_BR]\n"
                 "Opens the viewer window on the scene (the bundled sample without one).\n"
+                "  --call METHOD[=ARG]  once the scene and its textures have arrived, call the control's\n"
+                "                    methods in order, as a page's script would: raytrace, save3DP=PATH,\n"
+                "                    save3DS=PATH, save[=PATH] (PATH answers its question), AboutBox\n"
                 "  --record EVENTS  write the mouse input to a file that render --events plays back\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
-                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS] [--lang en|pt_BR]\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
+                "uso: vistrel view [ARQUIVO|URL] [--set nome=valor ...] [--props ARQUIVO] [--record EVENTOS]\n"
+                "                  [--call MÉTODO[=ARG] ...] [--lang en|pt_BR]\n"
                 "Abre a janela do visualizador com a cena (o exemplo incluído, sem uma).\n"
+                "  --call MÉTODO[=ARG]  quando a cena e as texturas tiverem chegado, chama os métodos do\n"
+                "                    controle em ordem, como o script de uma página: raytrace, save3DP=CAMINHO,\n"
+                "                    save3DS=CAMINHO, save[=CAMINHO] (CAMINHO responde à pergunta), AboutBox\n"
                 "  --record EVENTOS  grava a entrada do mouse num arquivo que render --events reproduz\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportUsage,
-                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE]\n"
+                "usage: vistrel export IN.3dp OUT.3dp|OUT.3ds [--partial] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
                 "Streams a scene completely, textures included, and saves it as the viewer's Save does,\n"
                 "by the extension of OUT:\n"
                 "  .3dp  the base meshes, the received splits by priority, and the WLM textures beside it\n"
@@ -103,8 +118,9 @@ constexpr std::array kViewerStrings = {
                 "A stream that was cut short or refused is not saved unless --partial is given.\n"
                 "  --partial         save what arrived of an incomplete scene, and say so\n"
                 "  --timeout S       end a download that gets no data for S seconds (default 30)\n"
-                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)",
-                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "  --max-download-mb N  the most a download may keep in memory, in MiB (default 1024)\n"
+                "A model file (OBJ, glTF, PLY, ...) is converted in memory first; --base-faces N sets its base.",
+                "uso: vistrel export ENTRADA.3dp SAIDA.3dp|SAIDA.3ds [--partial] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê uma cena inteira, com as texturas, e a salva como o Salvar do visualizador,\n"
                 "pela extensão de SAIDA:\n"
                 "  .3dp  as malhas base, as divisões recebidas por prioridade e as texturas WLM ao lado\n"
@@ -113,11 +129,12 @@ constexpr std::array kViewerStrings = {
                 "Uma transmissão interrompida ou recusada não é salva, a menos que --partial seja dado.\n"
                 "  --partial         salva o que chegou de uma cena incompleta, e avisa\n"
                 "  --timeout S       encerra um download que fica S segundos sem dados (padrão 30)\n"
-                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)"},
+                "  --max-download-mb N  o máximo que um download pode manter na memória, em MiB (padrão 1024)\n"
+                "Um arquivo de modelo (OBJ, glTF, PLY, ...) é convertido antes na memória; --base-faces N define a base."},
     StringEntry{kStringExportWritten, "wrote %1", "gravado %1"},
     StringEntry{kStringRaytraceUsage,
                 "usage: vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]\n"
-                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE]\n"
+                "                        [--no-shadows] [--threads N] [--set name=value ...] [--props FILE] [--lang en|pt_BR]\n"
                 "Streams the scene until its download and textures have ended, raytraces the current view\n"
                 "with shadows, reflection, refraction and material maps, and writes the picture.\n"
                 "Ctrl-C stops the render at the end of its pass or row and writes the picture so far.\n"
@@ -129,7 +146,7 @@ constexpr std::array kViewerStrings = {
                 "  --set name=value  set a property first, e.g. headlight=0 or backfaceculling=1\n"
                 "  --props FILE      load the properties from an INI file first",
                 "uso: vistrel raytrace ARQUIVO|URL -o SAIDA.png|SAIDA.tga [--size LxA] [--depth N] [--aa D/F]\n"
-                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO]\n"
+                "                      [--no-shadows] [--threads N] [--set nome=valor ...] [--props ARQUIVO] [--lang en|pt_BR]\n"
                 "Lê a cena até o fim do download e das texturas, faz o raytrace da vista atual\n"
                 "com sombras, reflexão, refração e mapas de material, e grava a imagem.\n"
                 "Ctrl-C para a renderização no fim da passada ou linha e grava a imagem obtida.\n"
@@ -154,8 +171,6 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
                 "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
     StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},
-    StringEntry{kStringRaytraceUnavailable, "Raytracing is not available in this version.",
-                "Raytrace não está disponível nesta versão."},
 
     // Stream problems, in the order of StreamProblem.
     StringEntry{kStringStreamProblemFirst + 0, "%1: not a 3DP file (its first two bytes are not the signature 2C 0A)",
@@ -226,24 +241,24 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringReportMap, "map slot %1 \"%2\" (texture %3)", "mapa %1 \"%2\" (textura %3)"},
     StringEntry{kStringReportObjects, "objects: %1", "objetos: %1"},
     StringEntry{kStringReportObject,
-                "  object %1 \"%2\": %3 vertex slots, %4 face slots; base %5 vertices, %6 faces; "
-                "present %7 vertices, %8 faces; %9 groups",
-                "  objeto %1 \"%2\": %3 posições de vértice, %4 posições de face; base %5 vértices, %6 faces; "
-                "presentes %7 vértices, %8 faces; %9 grupos"},
+                "  object %1 \"%2\": %3 vertex %{3:slot|slots}, %4 face %{4:slot|slots}; base %5 %{5:vertex|vertices}, %6 %{6:face|faces}; "
+                "present %7 %{7:vertex|vertices}, %8 %{8:face|faces}; %9 %{9:group|groups}",
+                "  objeto %1 \"%2\": %3 %{3:posição|posições} de vértice, %4 %{4:posição|posições} de face; base %5 %{5:vértice|vértices}, %6 %{6:face|faces}; "
+                "presentes %7 %{7:vértice|vértices}, %8 %{8:face|faces}; %9 %{9:grupo|grupos}"},
     StringEntry{kStringReportObjectSplits, "    splits: %1 announced, %2 received, %3 applied",
                 "    divisões: %1 anunciadas, %2 recebidas, %3 aplicadas"},
     StringEntry{kStringReportRefinement,
-                "refinement: %1 splits announced by the file, %2 received, %3 applied, over %4 redraws",
-                "refinamento: %1 divisões anunciadas pelo arquivo, %2 recebidas, %3 aplicadas, em %4 redesenhos"},
+                "refinement: %1 %{1:split|splits} announced by the file, %2 received, %3 applied, over %4 %{4:redraw|redraws}",
+                "refinamento: %1 %{1:divisão anunciada|divisões anunciadas} pelo arquivo, %2 %{2:recebida|recebidas}, %3 %{3:aplicada|aplicadas}, em %4 %{4:redesenho|redesenhos}"},
     StringEntry{kStringReportTextures, "textures: %1", "texturas: %1"},
     StringEntry{kStringReportStaticEnd, "StaticDownloadEnd fired: %1", "StaticDownloadEnd disparado: %1"},
     StringEntry{kStringReportDownloadEnd, "DownloadEnd fired: %1", "DownloadEnd disparado: %1"},
     StringEntry{kStringYes, "yes", "sim"},
     StringEntry{kStringNo, "no", "não"},
-    StringEntry{kStringReportBytes, "%1 bytes received", "%1 bytes recebidos"},
-    StringEntry{kStringReportGroup, "    group %1: anchor face %2, %3 faces, %4 vertices, %5 splits applied",
-                "    grupo %1: face âncora %2, %3 faces, %4 vértices, %5 divisões aplicadas"},
-    StringEntry{kStringWatchLine, "%1 bytes: %2 faces, %3 splits applied", "%1 bytes: %2 faces, %3 divisões aplicadas"},
+    StringEntry{kStringReportBytes, "%1 %{1:byte|bytes} received", "%1 %{1:byte recebido|bytes recebidos}"},
+    StringEntry{kStringReportGroup, "    group %1: anchor face %2, %3 %{3:face|faces}, %4 %{4:vertex|vertices}, %5 %{5:split|splits} applied",
+                "    grupo %1: face âncora %2, %3 %{3:face|faces}, %4 %{4:vértice|vértices}, %5 %{5:divisão aplicada|divisões aplicadas}"},
+    StringEntry{kStringWatchLine, "%1 %{1:byte|bytes}: %2 %{2:face|faces}, %3 %{3:split|splits} applied", "%1 %{1:byte|bytes}: %2 %{2:face|faces}, %3 %{3:divisão aplicada|divisões aplicadas}"},
     StringEntry{kStringReportTexture, "  texture %1 \"%2\": %3 x %4, complete: %5; used by %6",
                 "  textura %1 \"%2\": %3 x %4, completa: %5; usada por %6"},
     StringEntry{kStringReportTextureUse, "material %1 map slot %2", "material %1 mapa %2"},
@@ -256,7 +271,7 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMenuSave, "&Save...", "&Salvar..."},
     StringEntry{kStringMenuSave3dp, "Save as &3DP...", "Salvar como &3DP..."},
     StringEntry{kStringMenuSave3ds, "Save as 3D&S...", "Salvar como 3D&S..."},
-    StringEntry{kStringMenuRaytrace, "&Raytrace...", "&Raytrace..."},
+    StringEntry{kStringMenuRaytrace, "&Raytrace...", "&Traçado de raios (raytrace)..."},
     StringEntry{kStringMenuProperties, "&Properties...", "&Propriedades..."},
     StringEntry{kStringMenuQuit, "&Quit", "&Sair"},
     StringEntry{kStringMenuView, "&View", "&Exibir"},
@@ -265,7 +280,7 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringMenuCulling, "Back-face &culling", "Eliminação de faces de &trás"},
     StringEntry{kStringMenuDither, "&Dither", "&Dither"},
     StringEntry{kStringMenuAntialias, "&Antialiased points and lines", "Pontos e linhas com &antialiasing"},
-    StringEntry{kStringMenuHeadlight, "&Headlight", "Luz na &câmera"},
+    StringEntry{kStringMenuHeadlight, "&Headlight", "&Headlight (luz na câmera)"},
     StringEntry{kStringMenuTextureInterpolation, "Texture &interpolation", "&Interpolação de texturas"},
     StringEntry{kStringMenuBackground, "&Background colour...", "Cor de &fundo..."},
     StringEntry{kStringMenuAmbient, "A&mbient light...", "Luz a&mbiente..."},
@@ -284,25 +299,46 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringOpenUrlLabel, "URL or path of a 3DP scene:", "URL ou caminho de uma cena 3DP:"},
     StringEntry{kStringGlideTitle, "Glide duration", "Duração do deslizamento"},
     StringEntry{kStringGlideLabel, "Milliseconds:", "Milissegundos:"},
-    StringEntry{kStringStatusDownload, "%1 of %2 bytes, %3 of %4 splits applied, %5 textures", "%1 de %2 bytes, %3 de %4 divisões aplicadas, %5 texturas"},
-    StringEntry{kStringStatusStaticEnd, "StaticDownloadEnd: the base scene is shown", "StaticDownloadEnd: a cena base é exibida"},
-    StringEntry{kStringStatusDownloadEnd, "DownloadEnd: the scene and its textures are complete", "DownloadEnd: a cena e suas texturas estão completas"},
+    StringEntry{kStringStatusDownload, "%1 of %2 bytes, %3 of %4 splits applied, %5 %{5:texture|textures}", "%1 de %2 bytes, %3 de %4 divisões aplicadas, %5 %{5:textura|texturas}"},
+    StringEntry{kStringStatusStaticEnd, "Base scene shown; refining as the rest arrives", "Cena base exibida; refinando conforme o resto chega"},
+    StringEntry{kStringStatusDownloadEnd, "Scene and textures loaded", "Cena e texturas carregadas"},
     StringEntry{kStringStatusEmpty, "No scene: open a .3dp file (File > Open) or drop one here", "Nenhuma cena: abra um arquivo .3dp (Arquivo > Abrir) ou solte um aqui"},
     StringEntry{kStringMaterialPicked, "Material %1 selected: %2", "Material %1 selecionado: %2"},
     // vistrel convert
     StringEntry{kStringConvertUsage,
-                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R]\n"
+                "usage: vistrel convert IN OUT.3dp [--base-faces N | --base-ratio R] [--up AXIS]\n"
+                "                       [--camera auto|source|framing] [--crease DEG] [--verbose] [--lang en|pt_BR]\n"
                 "  Reads a mesh file (OBJ with MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) and\n"
                 "  writes a progressive 3DP scene: a coarse base mesh that streams first, then the\n"
-                "  vertex splits that refine it back to the full mesh.\n"
+                "  vertex splits that refine it back to the full mesh. Its textures are written\n"
+                "  beside it as WLM files.\n"
                 "  --base-faces N  faces of the base meshes, for the whole scene\n"
-                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n",
-                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R]\n"
+                "  --base-ratio R  base faces as a fraction of the input's, 0 < R <= 1 (default 0.05)\n"
+                "  --up AXIS       the model's up axis in its file: x, y, z, -x, -y or -z (default:\n"
+                "                  what the file declares; y for OBJ, z for PLY, STL and OFF)\n"
+                "  --camera C      auto (default): the model's cameras, after a three-quarter view of\n"
+                "                  its own when the model has none or the first sees none of it;\n"
+                "                  source: the model's cameras only; framing: the view of its own first\n"
+                "  --crease DEG    edges where faces meet at more than DEG degrees stay hard, whatever\n"
+                "                  normals the model has (default: the model's normals, else 40)\n"
+                "  --verbose       every note and warning, not one line per kind\n",
+                "uso: vistrel convert ENTRADA SAIDA.3dp [--base-faces N | --base-ratio R] [--up EIXO]\n"
+                "                     [--camera auto|source|framing] [--crease GRAUS] [--verbose] [--lang en|pt_BR]\n"
                 "  Lê um arquivo de malha (OBJ com MTL, PLY, STL, OFF, glTF/GLB, 3DS, Collada, ...) e\n"
                 "  grava uma cena 3DP progressiva: uma malha base simplificada, transmitida primeiro,\n"
-                "  e depois as divisões de vértices que a refinam até a malha completa.\n"
+                "  e depois as divisões de vértices que a refinam até a malha completa. As texturas\n"
+                "  são gravadas ao lado como arquivos WLM.\n"
                 "  --base-faces N  faces das malhas base, para a cena inteira\n"
-                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"},
+                "  --base-ratio R  faces da base como fração das da entrada, 0 < R <= 1 (padrão 0.05)\n"
+                "  --up EIXO       o eixo para cima do modelo no seu arquivo: x, y, z, -x, -y ou -z\n"
+                "                  (padrão: o que o arquivo declara; y para OBJ, z para PLY, STL e OFF)\n"
+                "  --camera C      auto (padrão): as câmeras do modelo, depois de uma vista de três\n"
+                "                  quartos própria quando o modelo não tem nenhuma ou a primeira não o\n"
+                "                  vê; source: só as câmeras do modelo; framing: a vista própria primeiro\n"
+                "  --crease GRAUS  arestas onde as faces se encontram a mais de GRAUS graus ficam vivas,\n"
+                "                  sejam quais forem as normais do modelo (padrão: as normais do modelo,\n"
+                "                  senão 40)\n"
+                "  --verbose       todas as observações e avisos, não uma linha por tipo\n"},
     StringEntry{kStringConvertBadBaseFaces, "--base-faces wants a whole number above 0, not \"%1\"",
                 "--base-faces precisa de um número inteiro acima de 0, não \"%1\""},
     StringEntry{kStringConvertBadBaseRatio, "--base-ratio wants a number above 0 and at most 1, not \"%1\"",
@@ -314,15 +350,28 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringConvertNeedsFiles, "needs an input and an output file (see --help)",
                 "precisa de um arquivo de entrada e um de saída (veja --help)"},
     StringEntry{kStringConvertWarning, "warning: %1", "aviso: %1"},
+    StringEntry{kStringConvertBadUp, "--up wants x, y, z, -x, -y or -z, not \"%1\"",
+                "--up precisa de x, y, z, -x, -y ou -z, não \"%1\""},
+    StringEntry{kStringConvertBadCamera, "--camera wants auto, source or framing, not \"%1\"",
+                "--camera precisa de auto, source ou framing, não \"%1\""},
+    StringEntry{kStringConvertBadCrease, "--crease wants an angle from 0 to 180 degrees, not \"%1\"",
+                "--crease precisa de um ângulo de 0 a 180 graus, não \"%1\""},
+    StringEntry{kStringConvertMoreLikeIt, "%1 (and %2 more like it; --verbose shows them)",
+                "%1 (e mais %2 assim; --verbose mostra todos)"},
+    StringEntry{kStringConvertingModel, "converting", "convertendo"},
+    StringEntry{kStringOpenedModel, "%1: converted in memory: %2 objects, %3 faces",
+                "%1: convertido na memória: %2 objetos, %3 faces"},
+    StringEntry{kStringConvertingProgress, "converting %1: %2 %%", "convertendo %1: %2 %%"},
     StringEntry{kStringConvertNote, "note: %1", "observação: %1"},
     StringEntry{kStringConvertBuilding, "building", "construindo"},
-    StringEntry{kStringConvertSummary, "%1: %2 objects, %3 faces, base %4 faces, %5 splits",
-                "%1: %2 objetos, %3 faces, base de %4 faces, %5 divisões"},
+    StringEntry{kStringConvertSummary, "%1: %2 %{2:object|objects}, %3 %{3:face|faces}, base %4 %{4:face|faces}, %5 %{5:split|splits}",
+                "%1: %2 %{2:objeto|objetos}, %3 %{3:face|faces}, base de %4 %{4:face|faces}, %5 %{5:divisão|divisões}"},
     // vistrel wlm
     StringEntry{kStringWlmUsage,
                 "usage: vistrel wlm encode IN OUT.wlm [--levels N] [--quant F] [--base WxH]\n"
                 "       vistrel wlm decode IN.wlm OUT.png\n"
                 "       vistrel wlm info IN.wlm\n"
+                "       (each with [--lang en|pt_BR])\n"
                 "  encode  IN is a PNG, JPEG, BMP or TGA image. --levels N: refinement levels (0..16,\n"
                 "          default 4; 0 stores the image as its base alone). --base WxH: instead of\n"
                 "          --levels, as few levels as bring the base within W x H. --quant F: growth of\n"
@@ -332,6 +381,7 @@ constexpr std::array kViewerStrings = {
                 "uso: vistrel wlm encode ENTRADA SAIDA.wlm [--levels N] [--quant F] [--base LxA]\n"
                 "     vistrel wlm decode ENTRADA.wlm SAIDA.png\n"
                 "     vistrel wlm info ENTRADA.wlm\n"
+                "     (cada um com [--lang en|pt_BR])\n"
                 "  encode  ENTRADA é uma imagem PNG, JPEG, BMP ou TGA. --levels N: níveis de refinamento\n"
                 "          (0..16, padrão 4; 0 guarda a imagem só como base). --base LxA: em vez de\n"
                 "          --levels, o mínimo de níveis que deixa a base dentro de L x A. --quant F:\n"
@@ -375,6 +425,12 @@ constexpr std::array kViewerStrings = {
     StringEntry{kStringPropertyNeedsColour, "%1 needs an OLE colour such as 0x00BBGGRR, not \"%2\"",
                 "%1 precisa de uma cor OLE como 0x00BBGGRR, não \"%2\""},
     StringEntry{kStringSetNeedsAssignment, "--set needs name=value, not \"%1\"", "--set precisa de nome=valor, não \"%1\""},
+    StringEntry{kStringPropertyOutOfRange, "%1 needs a whole number from %2 to %3, not \"%4\"",
+                "%1 precisa de um número inteiro de %2 a %3, não \"%4\""},
+    StringEntry{kStringPropsFileUnreadable, "%1: cannot read the property file", "%1: não foi possível ler o arquivo de propriedades"},
+    StringEntry{kStringPropsUnknownSection, "%1: unknown section [%2] (the properties go under [vistrel])",
+                "%1: seção desconhecida [%2] (as propriedades ficam em [vistrel])"},
+    StringEntry{kStringPropsBadEntry, "%1: %2", "%1: %2"},
     // Importer and builder reports, in the order of AuthoringProblem.
     StringEntry{kStringAuthoringProblemFirst + 0, "%1: cannot be read as a mesh file",
                 "%1: não pode ser lido como arquivo de malha"},
@@ -409,6 +465,32 @@ constexpr std::array kViewerStrings = {
                 "components are kept whole)",
                 "malha \"%1\": a base tem %2 faces, acima das %3 pedidas (bordas, costuras de textura e "
                 "componentes pequenos são mantidos inteiros)"},
+    StringEntry{kStringAuthoringProblemFirst + 15, "the model's up axis %1 becomes the viewer's up (--up chooses another)",
+                "o eixo %1 do modelo vira o eixo para cima do visualizador (--up escolhe outro)"},
+    StringEntry{kStringAuthoringProblemFirst + 16, "material \"%1\": texture \"%2\" not found (looked for %3); left out",
+                "material \"%1\": textura \"%2\" não encontrada (procurada em %3); foi deixada de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 17, "material \"%1\": %2 cannot be read as an image (%3); left out",
+                "material \"%1\": %2 não pode ser lido como imagem (%3); foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 18,
+                "material \"%1\": %2 is %3 x %4 pixels, more than %5 on a side; left out",
+                "material \"%1\": %2 tem %3 x %4 pixels, mais de %5 de lado; foi deixado de fora"},
+    StringEntry{kStringAuthoringProblemFirst + 19, "texture %1 written as %2", "textura %1 gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 20, "material \"%1\": embedded texture %2 written as %3",
+                "material \"%1\": textura embutida %2 gravada como %3"},
+    StringEntry{kStringAuthoringProblemFirst + 21,
+                "another texture is called %1 already; this one is written as %2",
+                "outra textura já se chama %1; esta é gravada como %2"},
+    StringEntry{kStringAuthoringProblemFirst + 22, "the model has no camera: a three-quarter view of the whole model comes first",
+                "o modelo não tem câmera: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 23,
+                "camera \"%1\" sees none of the model: a three-quarter view of the whole model comes first",
+                "a câmera \"%1\" não vê nada do modelo: uma vista de três quartos do modelo inteiro vem primeiro"},
+    StringEntry{kStringAuthoringProblemFirst + 24, "%1: reading it needs more than %2 MiB of memory; refused",
+                "%1: lê-lo precisa de mais de %2 MiB de memória; recusado"},
+    StringEntry{kStringAuthoringProblemFirst + 25, "%1: the importer stopped on this file (signal %2)",
+                "%1: o importador parou neste arquivo (sinal %2)"},
+    StringEntry{kStringAuthoringProblemFirst + 26, "%1: the output would replace the input; choose another output file",
+                "%1: a saída substituiria a entrada; escolha outro arquivo de saída"},
 
     // Map images the converter could not turn into WLM files.
     StringEntry{kStringMapImageUnreadable, "%1: cannot be read as an image", "%1: não pode ser lido como imagem"},
@@ -565,12 +647,39 @@ constexpr std::array kViewerStrings = {
                 "%1 não chegou inteiro (veja acima); nada foi gravado (--partial salva o que chegou)"},
     StringEntry{kStringExportPartial, "wrote %1 with what arrived: the scene is incomplete (see above)",
                 "gravado %1 com o que chegou: a cena está incompleta (veja acima)"},
-    StringEntry{kStringExportTexturesMissing, "wrote %1, but %2 texture files were not written beside it (see above)",
-                "gravado %1, mas %2 arquivos de textura não foram gravados ao lado dele (veja acima)"},
+    StringEntry{kStringExportTexturesMissing, "wrote %1, but %2 texture %{2:file was|files were} not written beside it (see above)",
+                "gravado %1, mas %2 %{2:arquivo de textura não foi gravado|arquivos de textura não foram gravados} ao lado dele (veja acima)"},
     StringEntry{kStringMenuDownloadTimeout, "Download &timeout...", "&Tempo limite de download..."},
     StringEntry{kStringStatusDownloadEndWithProblems,
-                "DownloadEnd, but not everything arrived (%1 problems); the last: %2",
-                "DownloadEnd, mas nem tudo chegou (%1 problemas); o último: %2"},
+                "Loaded, but not everything arrived (%1 %{1:problem|problems}); the last: %2",
+                "Carregada, mas nem tudo chegou (%1 %{1:problema|problemas}); o último: %2"},
+    StringEntry{kStringMenuSelectOrbit, "&Orbit (turn around the target)", "Or&bitar (girar em torno do alvo)"},
+    StringEntry{kStringNeedsOutput, "%1 needs the picture to write: -o OUT.png (see --help)",
+                "%1 precisa da imagem a gravar: -o SAIDA.png (veja --help)"},
+    StringEntry{kStringPropertyHelpHeading, "Properties (--set name=value, or name=value under [vistrel] in --props FILE):",
+                "Propriedades (--set nome=valor, ou nome=valor em [vistrel] no --props ARQUIVO):"},
+    StringEntry{kStringPropertyHelpDefault, "default %1", "padrão %1"},
+    StringEntry{kStringPropertyHelpPolymode, "(0 points, 1 wireframe, 2 shaded, 3 textured)",
+                "(0 pontos, 1 aramado, 2 sombreado, 3 texturizado)"},
+    StringEntry{kStringPropertyHelpSelectionMode, "(0 glide, 1 material, 2 pan, 3 move, 4 look around, 5 orbit)",
+                "(0 deslizar, 1 material, 2 deslocar, 3 mover, 4 olhar em volta, 5 orbitar)"},
+    StringEntry{kStringWlmAlphaDropped, "%1: its transparency is not kept (a WLM image holds colour only)",
+                "%1: a transparência não é mantida (uma imagem WLM guarda só a cor)"},
+    StringEntry{kStringStatusNoSuchFile, "%1: there is no such file; the scene on screen stays",
+                "%1: esse arquivo não existe; a cena na tela continua"},
+    StringEntry{kStringWindowTitle, "%1 - Vistrel", "%1 - Vistrel"},
+    StringEntry{kStringStatusOpening, "Opening %1...", "Abrindo %1..."},
+    StringEntry{kStringMenuModePoints, "&Points", "&Pontos"},
+    StringEntry{kStringMenuModeWireframe, "&Wireframe", "&Linhas"},
+    StringEntry{kStringMenuModeShaded, "&Shaded", "&Sombreado"},
+    StringEntry{kStringMenuModeTextured, "&Textured", "&Texturizado"},
+    StringEntry{kStringFilterModels,
+                "Models (*.obj *.gltf *.glb *.dae *.fbx *.ply *.stl *.off *.3ds *.ase *.ac *.x *.x3d *.3mf *.blend)",
+                "Modelos (*.obj *.gltf *.glb *.dae *.fbx *.ply *.stl *.off *.3ds *.ase *.ac *.x *.x3d *.3mf *.blend)"},
+    StringEntry{kStringFilterAllFiles, "All files (*)", "Todos os arquivos (*)"},
+    StringEntry{kStringViewNoDisplay,
+                "view needs a display (DISPLAY or WAYLAND_DISPLAY is not set); vistrel render FILE -o OUT.png paints a scene without one",
+                "view precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY não está definido); vistrel render ARQUIVO -o SAIDA.png desenha uma cena sem ela"},
     StringEntry{kStringDownloadTimeoutTitle, "Download timeout", "Tempo limite de download"},
     StringEntry{kStringDownloadTimeoutLabel,
                 "Seconds without data after which a download ends with an error:",
@@ -584,6 +693,33 @@ constexpr std::array kViewerStrings = {
                 "%1: o nome de um arquivo 3DS precisa terminar em .3ds"},
     StringEntry{kStringExportNeedsExtension, "%1: the file to write must end in .3dp or .3ds",
                 "%1: o arquivo a gravar precisa terminar em .3dp ou .3ds"},
+    // The RayTrace dialog: its range message for the numbers it takes, and a render that
+    // could not have the memory for its picture.
+    StringEntry{kStringDialogNeedsInteger, "Please enter an integer between %1 and %2.",
+                "Digite um número inteiro entre %1 e %2."},
+    StringEntry{kStringRenderNoPicture, "Not enough memory for a %1 x %2 picture.",
+                "Memória insuficiente para uma imagem de %1 x %2."},
+    // `vistrel view --call`.
+    StringEntry{kStringCallUnknown, "--call: unknown method %1 (did you mean %2?)",
+                "--call: método desconhecido %1 (quis dizer %2?)"},
+    StringEntry{kStringCallTakesNoArgument, "--call %1 takes no argument", "--call %1 não aceita argumento"},
+    StringEntry{kStringCallFailed, "--call %1 failed", "--call %1 falhou"},
+    StringEntry{kStringCallNotRun, "the scene did not arrive: the --call methods were not run",
+                "a cena não chegou: os métodos de --call não foram executados"},
+    // The Materials dialog.
+    StringEntry{kStringMenuMaterials, "Ma&terials...", "Mat&eriais..."},
+    StringEntry{kStringMapChoiceProblemFirst + 0, "%1 can be used as a map", "%1 pode ser usado como mapa"},
+    StringEntry{kStringMapChoiceProblemFirst + 1,
+                "%1 cannot be used as a map: the scene was not opened from this computer, so no file here lies in its folder",
+                "%1 não pode ser usado como mapa: a cena não foi aberta deste computador, então nenhum arquivo daqui está na pasta dela"},
+    StringEntry{kStringMapChoiceProblemFirst + 2,
+                "%1 cannot be used as a map: it is not in the scene's folder %2 or below it (copy it there first)",
+                "%1 não pode ser usado como mapa: ele não está na pasta da cena %2 nem abaixo dela (copie-o para lá antes)"},
+    StringEntry{kStringMapChoiceProblemFirst + 3,
+                "%1 cannot be used as a map: its name inside the scene's folder is longer than 255 characters",
+                "%1 não pode ser usado como mapa: o nome dele dentro da pasta da cena tem mais de 255 caracteres"},
+    StringEntry{kStringMapChoiceProblemFirst + 4, "%1 cannot be used as a map: as a map name, %3",
+                "%1 não pode ser usado como mapa: como nome de mapa, %3"},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ProceduralMeshes.h"
 #include "ProgressiveChecks.h"
 #include "app/ConvertCommand.h"
+#include "app/RenderCommand.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
@@ -195,6 +196,10 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         {{In(), Out(), "--base-ratio", "nan"}, "at most 1"},
         {{In(), Out(), "--base-ratio", "0.1", "--base-faces", "10"}, "not both"},
         {{In(), Out(), "--fast"}, "unknown option --fast"},
+        {{In(), Out(), "--up", "w"}, "--up wants x, y, z"},
+        {{In(), Out(), "--camera", "front"}, "--camera wants auto"},
+        {{In(), Out(), "--crease", "200"}, "from 0 to 180"},
+        {{In(), In()}, "would replace the input"},
         {{(folder_ / "none.obj").string(), Out()}, "cannot be read"},
     };
     for (const Case& c : cases) {
@@ -265,6 +270,161 @@ TEST_F(ConvertCommand, MapImagesAreWrittenAsWlmBesideTheScene) {
         if (std::string(material.maps[kMapTexture].fileName) == "maps/checker.wlm") found = true;
     EXPECT_TRUE(found);
     for (const Material& material : streamed.materials) EXPECT_FALSE(material.maps[kMapOpacity].used());
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs `vistrel convert` quietly; returns its exit code, its standard error in `errors`.
+int Convert(const std::vector<std::string>& arguments, std::string* errors = nullptr) {
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int exitCode = app::RunConvertCommand(arguments);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    if (errors) *errors = printed;
+    return exitCode;
+}
+
+QImage Render(const std::string& scene, const std::vector<std::string>& settings = {}) {
+    static char name[] = "vistrel";
+    char* argv[] = {name, nullptr};
+    const std::string picture = scene + ".png";
+    std::vector<std::string> arguments{scene, "-o", picture, "--size", "200x200"};
+    for (const std::string& setting : settings) arguments.insert(arguments.end(), {"--set", setting});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app::RunRenderCommand(1, argv, arguments), 0) << scene;
+    ::testing::internal::GetCapturedStdout();
+    return QImage(QString::fromStdString(picture)).convertToFormat(QImage::Format_RGB888);
+}
+
+// The mean difference of two pictures' channels, 0..255.
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(ConvertCommand, TheInputIsNeverReplacedWhateverItsPathIsCalled) {
+    const std::string before = ReadText(In());
+    const fs::path link = folder_ / "other-name.obj";
+    fs::create_hard_link(In(), link);
+    for (const std::string& output : {In(), link.string(), (folder_ / "." / "ball.obj").string()}) {
+        std::string errors;
+        EXPECT_EQ(Convert({In(), output}, &errors), 1) << output;
+        EXPECT_NE(errors.find("would replace the input"), std::string::npos) << errors;
+    }
+    EXPECT_EQ(ReadText(In()), before);
+}
+
+// Two models whose textures have the same name, converted into one folder, keep their
+// own; converting one again replaces its own texture and names no new one.
+TEST_F(ConvertCommand, TwoModelsInOneFolderKeepTheirOwnTextures) {
+    const auto model = [&](const std::string& name, Qt::GlobalColor colour) {
+        fs::create_directories(folder_ / name);
+        QImage image(8, 8, QImage::Format_RGB888);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(QString::fromStdString((folder_ / name / "texture.png").string())));
+        std::ofstream(folder_ / name / "quad.mtl") << "newmtl m\nmap_Kd texture.png\n";
+        std::ofstream(folder_ / name / "quad.obj")
+            << "mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl m\n"
+               "f 1/1 2/2 3/3 4/4\n";
+        return (folder_ / name / "quad.obj").string();
+    };
+    const std::string red = model("red", Qt::red), blue = model("blue", Qt::blue);
+    const fs::path out = folder_ / "out";
+    fs::create_directories(out);
+    const auto mapOf = [&](const fs::path& scene) {
+        const std::string bytes = ReadText(scene);
+        Scene parsed;
+        size_t end = 0;
+        EXPECT_EQ(ReadBaseScene(std::vector<uint8_t>(bytes.begin(), bytes.end()), parsed, end), "");
+        for (const Material& material : parsed.materials)
+            if (material.maps[kMapTexture].used()) return std::string(material.maps[kMapTexture].fileName);
+        return std::string();
+    };
+    ASSERT_EQ(Convert({red, (out / "red.3dp").string()}), 0);
+    ASSERT_EQ(Convert({blue, (out / "blue.3dp").string()}), 0);
+    EXPECT_EQ(mapOf(out / "red.3dp"), "texture.wlm");
+    EXPECT_EQ(mapOf(out / "blue.3dp"), "texture-2.wlm");
+    const std::string redTexture = ReadText(out / "texture.wlm");
+    EXPECT_NE(redTexture, ReadText(out / "texture-2.wlm"));
+
+    { // the red model's texture changes, and it is converted again
+        QImage image(8, 8, QImage::Format_RGB888);
+        image.fill(Qt::darkRed);
+        ASSERT_TRUE(image.save(QString::fromStdString((folder_ / "red" / "texture.png").string())));
+    }
+    ASSERT_EQ(Convert({red, (out / "red.3dp").string()}), 0);
+    EXPECT_EQ(mapOf(out / "red.3dp"), "texture.wlm");
+    EXPECT_NE(ReadText(out / "texture.wlm"), redTexture);
+    EXPECT_FALSE(fs::exists(out / "texture-3.wlm"));
+}
+
+TEST_F(ConvertCommand, NotesOfOneKindAreSummedUpUnlessVerbose) {
+    std::ofstream(folder_ / "quads.mtl") << "newmtl a\nmap_Kd a.png\nnewmtl b\nmap_Kd b.png\nnewmtl c\nmap_Kd c.png\n";
+    std::ofstream(folder_ / "quads.obj") << "mtllib quads.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                                            "v 3 0 0\nv 3 1 0\nusemtl a\nf 1 2 3 4\nusemtl b\nf 2 5 6 3\nusemtl c\nf 5 7 8 6\n";
+    const std::string model = (folder_ / "quads.obj").string(), output = (folder_ / "quads.3dp").string();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    std::string summed, verbose;
+    ASSERT_EQ(Convert({model, output}, &summed), 0);
+    ASSERT_EQ(Convert({model, output, "--verbose"}, &verbose), 0);
+    EXPECT_EQ(count(summed, "not found"), 1u) << summed;
+    EXPECT_NE(summed.find("(and 2 more like it"), std::string::npos) << summed;
+    EXPECT_EQ(count(verbose, "not found"), 3u) << verbose;
+}
+
+// What a user sees first: the textured quad red side up, and a cube as sharp with smooth
+// shading as with flat shading (welded corners would shade it as a blob).
+TEST_F(ConvertCommand, ConvertedModelsLookRightWhenRendered) {
+    QImage redTop(16, 16, QImage::Format_RGB888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) redTop.setPixelColor(x, y, y < 8 ? Qt::red : Qt::blue);
+    fs::create_directories(folder_ / "Maps");
+    ASSERT_TRUE(redTop.save(QString::fromStdString((folder_ / "Maps" / "redtop.png").string())));
+    std::ofstream(folder_ / "quad.mtl") << "newmtl pic\nKd 1 1 1\nmap_Kd maps\\REDTOP.png\n";
+    std::ofstream(folder_ / "quad.obj") << "mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                                           "vt 0 1\nusemtl pic\nf 1/1 2/2 3/3 4/4\n";
+    const std::string quad = (folder_ / "quad.3dp").string();
+    ASSERT_EQ(Convert({(folder_ / "quad.obj").string(), quad}), 0);
+    const QImage picture = Render(quad);
+    ASSERT_FALSE(picture.isNull());
+    // Down the middle column: red pixels first, then blue, and nothing red below blue.
+    int firstRed = -1, firstBlue = -1, redBelowBlue = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QColor c = picture.pixelColor(picture.width() / 2, y);
+        const bool red = c.red() > 100 && c.blue() < 50, blue = c.blue() > 100 && c.red() < 50;
+        if (red && firstRed < 0) firstRed = y;
+        if (blue && firstBlue < 0) firstBlue = y;
+        if (red && firstBlue >= 0) ++redBelowBlue;
+    }
+    EXPECT_GE(firstRed, 0);
+    EXPECT_GT(firstBlue, firstRed);
+    EXPECT_EQ(redBelowBlue, 0);
+
+    std::ofstream(folder_ / "cube.obj") << "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\n"
+                                           "v -1 1 1\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+    const std::string cube = (folder_ / "cube.3dp").string(), blob = (folder_ / "blob.3dp").string();
+    ASSERT_EQ(Convert({(folder_ / "cube.obj").string(), cube}), 0);
+    ASSERT_EQ(Convert({(folder_ / "cube.obj").string(), blob, "--crease", "180"}), 0);
+    const QImage flat = Render(cube, {"shademode=0"});
+    // Flat shading lights each triangle at one corner, so the two halves of a side differ
+    // a little: the tolerance is that, well under what welded corners cost.
+    const double sharp = MeanDifference(Render(cube), flat), welded = MeanDifference(Render(blob), flat);
+    EXPECT_LT(sharp, 8.0);
+    EXPECT_GT(welded, 2 * sharp);
+    std::printf("smooth against flat: %.2f with hard edges, %.2f welded\n", sharp, welded);
 }
 
 } // namespace

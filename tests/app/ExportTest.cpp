@@ -68,7 +68,9 @@ TEST(ExportCommand, ArgumentsAndFailedSaves) {
     EXPECT_EQ(RunExport({VISTREL_SAMPLE_SCENE, "copy.obj"}), 1);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("export needs a file or URL"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Error saving file. Access denied."), std::string::npos) << errors;
+    // The reason and the path, not the dialog's text.
+    EXPECT_NE(errors.find("/no/such/folder/x.3dp: cannot create a file beside"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Access denied"), std::string::npos) << errors;
     EXPECT_NE(errors.find("unknown option --bogus"), std::string::npos) << errors;
     EXPECT_NE(errors.find("copy.obj: the file to write must end in .3dp or .3ds"), std::string::npos) << errors;
 }

@@ -102,7 +102,7 @@ bool ClosedAndOriented(const ImportedMesh& mesh) {
     return true;
 }
 
-TEST_F(ImportFiles, CubesInEveryFormatWeldToEightVerticesAndTwelveTriangles) {
+TEST_F(ImportFiles, CubesInEveryFormatWeldToTwelveTrianglesWithHardEdges) {
     Write("cube.mtl", kCubeMtl);
     const std::pair<const char*, std::string> files[] = {
         {"cube.obj", kCubeObj}, {"cube.off", kCubeOff}, {"cube.ply", kCubePly}, {"cube.stl", CubeStl()}};
@@ -112,14 +112,17 @@ TEST_F(ImportFiles, CubesInEveryFormatWeldToEightVerticesAndTwelveTriangles) {
         ASSERT_TRUE(ImportMeshFile(Write(name, text), scene, error)) << name << ": " << ::testing::PrintToString(error.details);
         ASSERT_EQ(scene.meshes.size(), 1u) << name;
         const ImportedMesh& mesh = scene.meshes[0];
-        EXPECT_EQ(mesh.positions.size(), 8u) << name;
+        EXPECT_EQ(mesh.positions.size(), 24u) << name << ": each corner once per side, the edges being hard";
         EXPECT_EQ(mesh.triangles.size(), 12u) << name;
-        EXPECT_TRUE(ClosedAndOriented(mesh)) << name;
+        ImportedMesh byPosition = mesh;
+        WeldMesh(byPosition);
+        EXPECT_EQ(byPosition.positions.size(), 8u) << name;
+        EXPECT_TRUE(ClosedAndOriented(byPosition)) << name;
         EXPECT_GE(scene.materials.size(), 1u) << name;
     }
 }
 
-TEST_F(ImportFiles, ObjMaterialsKeepColoursParametersAndSafeMapNames) {
+TEST_F(ImportFiles, ObjMaterialsKeepColoursParametersAndMapReferences) {
     Write("cube.mtl", kCubeMtl);
     ImportedScene scene;
     AuthoringReport error;
@@ -136,13 +139,20 @@ TEST_F(ImportFiles, ObjMaterialsKeepColoursParametersAndSafeMapNames) {
     EXPECT_FLOAT_EQ(wood->opacity, 0.25f);
     EXPECT_FLOAT_EQ(wood->selfIllumination, 0.5f); // 0.3 emissive of 0.6 diffuse
     EXPECT_EQ(wood->maps[0], "textures/wood.png");
-    EXPECT_EQ(wood->maps[2], "") << "a name leaving the folder is dropped";
+    EXPECT_EQ(wood->maps[2], "../outside/alpha.png") << "references stay as the file gives them";
     EXPECT_EQ(wood->maps[3], "bump.png");
-    bool warned = false;
-    for (const auto& w : scene.warnings)
-        warned = warned || (w.problem == AuthoringProblem::MapOutsideFolder && w.details.size() == 2 &&
-                            w.details[1] == "../outside/alpha.png");
-    EXPECT_TRUE(warned);
+    EXPECT_FLOAT_EQ(wood->ambient[0], 0.1f) << "an ambient colour the file means";
+}
+
+TEST_F(ImportFiles, AmbientTheFileDoesNotMeanIsAShareOfTheDiffuseColour) {
+    for (const char* ambient : {"Ka 1 1 1\n", "Ka 0 0 0\n", ""}) {
+        Write("cube.mtl", std::string("newmtl wood\nKd 0.5 0.25 1\n") + ambient);
+        ImportedScene scene;
+        AuthoringReport error;
+        ASSERT_TRUE(ImportMeshFile(Write("cube.obj", kCubeObj), scene, error));
+        for (const auto& m : scene.materials)
+            if (m.name == "wood") EXPECT_FLOAT_EQ(m.ambient[1], kAmbientOfDiffuse * 0.25f) << ambient;
+    }
 }
 
 TEST_F(ImportFiles, UnreadableFilesGiveAnErrorNamingTheFile) {

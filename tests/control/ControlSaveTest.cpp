@@ -4,6 +4,7 @@
 
 #include "download/StreamFixture.h"
 #include "image/WlmEncoder.h"
+#include "raytrace/FaceIntersection.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
@@ -140,10 +141,29 @@ TEST_F(ControlSave, SaveAsksAndChoosesByExtension) {
 }
 
 TEST_F(ControlSave, RaytraceRefusesWhileADownloadRuns) {
+    // Once everything has arrived: the display properties go to the raytracer, the
+    // Materials dialog closes, and the dialog runs.
+    control.setHeadlight(false);
+    control.setTextureinterpolation(true);
+    control.setBackfaceculling(false);
+    control.setDialogmaterial(true);
+    control.raytrace();
+    EXPECT_EQ(host.raytraceDialogs, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(control.scene().headlight, 0);
+    EXPECT_EQ(control.scene().textureInterpolation, 1);
+    EXPECT_FALSE(cullBackFaces.load());
+    EXPECT_FALSE(control.dialogmaterial());
+    control.setBackfaceculling(true);
+    control.raytrace();
+    EXPECT_TRUE(cullBackFaces.load());
+
     control.setFilename("other.3dp"); // a new download is running
     control.raytrace();
+    EXPECT_EQ(host.raytraceDialogs, 2) << "no dialog while a download runs";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].first, resources::LoadString(resources::ids::kRaytraceNotReady));
+    EXPECT_EQ(host.messages[0].second, MessageIcon::Warning);
 }
 
 } // namespace

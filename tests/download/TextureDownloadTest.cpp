@@ -42,10 +42,6 @@ Texture Decoded(const Bytes& file) {
     return texture;
 }
 
-bool AllBytesAre(const std::vector<uint8_t>& bytes, uint8_t value) {
-    return !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [value](uint8_t b) { return b == value; });
-}
-
 // A material naming files in some of its slots; every slot starts with a placeholder
 // index, as a 3DP file leaves it.
 File3dpMaterial MaterialWithMaps(const std::map<int, std::string>& maps) {

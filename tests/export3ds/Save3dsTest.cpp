@@ -161,7 +161,9 @@ TEST_F(Save3ds, AFailedSaveKeepsTheOldFileWritesNoTexturesAndSaysSo) {
         EXPECT_EQ(host.messages[0].second, MessageIcon::Warning);
         ASSERT_EQ(host.errors.size(), 1u) << c.name;
         EXPECT_NE(host.errors[0].find(c.target.string()), std::string::npos) << host.errors[0];
-        if (fs::exists(c.target.parent_path())) EXPECT_EQ(ReadFile(c.target), old) << c.name;
+        if (fs::exists(c.target.parent_path())) {
+            EXPECT_EQ(ReadFile(c.target), old) << c.name;
+        }
         EXPECT_FALSE(fs::exists(folder / "maps")) << c.name; // no textures without the scene file
         ExpectNoTemporaryFiles();
     }

@@ -133,7 +133,7 @@ TEST_F(Drag, CaptureLastsFromPressToReleaseAndMovesOutsideADragDoNothing) {
     EXPECT_FALSE(control.interaction().dragging);
 }
 
-TEST_F(Drag, OnlyTheLeftButtonStartsDragsAndClicksInModeFiveDoNothing) {
+TEST_F(Drag, OnlyTheLeftButtonStartsDragsAndClicksInAnUnknownModeDoNothing) {
     Place(1000.0f);
     control.setSelectionmode(2);
     control.OnMButtonDown(10, 10, kAlt);
@@ -141,7 +141,7 @@ TEST_F(Drag, OnlyTheLeftButtonStartsDragsAndClicksInModeFiveDoNothing) {
     EXPECT_FALSE(control.interaction().dragging);
     EXPECT_TRUE(host.timers.empty());
 
-    control.setSelectionmode(5);
+    control.setSelectionmode(kSelectionModeCount); // past the last mode, orbit (5)
     control.OnLButtonDown(10, 10, kNoKeys);
     EXPECT_FALSE(control.interaction().dragging);
     EXPECT_TRUE(host.timers.empty());
@@ -171,8 +171,10 @@ TEST(DragModes, ControlOverShiftOverAltOverTheSelectionMode) {
         {2, {}, DragMode::Pan, true},
         {3, {}, DragMode::Move, true},
         {4, {}, DragMode::LookAround, true},
-        {5, {}, DragMode::None, false},
+        {5, {}, DragMode::Orbit, true},
+        {6, {}, DragMode::None, false},
         {-1, {}, DragMode::None, false},
+        {5, {false, true, false}, DragMode::Move, true}, // the keys still win over orbit
         {2, {true, true, true}, DragMode::Move, true},
         {3, {true, false, true}, DragMode::LookAround, true},
         {4, {false, false, true}, DragMode::Pan, true},
@@ -182,6 +184,68 @@ TEST(DragModes, ControlOverShiftOverAltOverTheSelectionMode) {
         EXPECT_EQ(ChooseDragMode(c.selectionMode, c.keys), c.mode) << c.selectionMode;
         EXPECT_EQ(PressStartsDrag(c.selectionMode, c.keys), c.pressDrags) << c.selectionMode;
     }
+}
+
+} // namespace
+} // namespace vistrel::testing
+
+namespace vistrel::testing {
+namespace {
+
+float Distance(Vec3 a, Vec3 b) {
+    const Vec3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// Orbit (selection mode 5): the eye turns around the target about the world's Z axis and
+// climbs or sinks, keeping its distance; it never passes over the pole.
+TEST_F(Drag, OrbitTurnsTheEyeAroundTheTargetWithZUp) {
+    Place(100);
+    control.setSelectionmode(5);
+    struct Case { int dx, dy; float azimuthTurn, elevationTurn; };
+    const Case cases[] = {
+        {100, 0, -40.0f, 0.0f},  // right: the eye goes left around Z (0.4 degrees a pixel)
+        {-50, 0, 20.0f, 0.0f},
+        {0, 25, 0.0f, 10.0f},    // down: the eye climbs
+    };
+    for (const Case& c : cases) {
+        const Camera before = DragBy(c.dx, c.dy, kNoKeys);
+        const Vec3 was = before.eye - before.target, is = view().eye - view().target;
+        EXPECT_EQ(view().target, before.target);
+        EXPECT_NEAR(Distance(view().eye, view().target), Distance(before.eye, before.target), 1e-3f);
+        const double degrees = 57.2957795130823;
+        EXPECT_NEAR((std::atan2(is.y, is.x) - std::atan2(was.y, was.x)) * degrees, c.azimuthTurn, 1e-2);
+        const double radius = Distance(view().eye, view().target);
+        EXPECT_NEAR((std::asin(is.z / radius) - std::asin(was.z / radius)) * degrees, c.elevationTurn, 1e-2);
+    }
+    DragBy(0, 10000, kNoKeys); // far past the pole: held just below it
+    const Vec3 is = view().eye - view().target;
+    EXPECT_NEAR(std::asin(is.z / Distance(view().eye, view().target)) * 57.2957795130823, 89.0, 1e-2);
+    EXPECT_GT(std::hypot(is.x, is.y), 0.0f); // still a direction around Z to turn from
+}
+
+// The wheel moves the eye along the view direction, a fifth of the way to the target per
+// notch, and back as far; it never reaches the target. Without a scene it does nothing.
+TEST_F(Drag, TheWheelMovesTheEyeAlongTheViewDirection) {
+    const Camera empty = view();
+    control.OnMouseWheel(1);
+    EXPECT_EQ(view().eye, empty.eye);
+
+    Place(100);
+    control.scene().objects.resize(0);
+    control.scene().cameras.resize(1); // a scene to look at
+    const Camera before = view();
+    const float distance = Distance(before.eye, before.target);
+    control.OnMouseWheel(1);
+    EXPECT_NEAR(Distance(view().eye, view().target), 0.8f * distance, 1e-3f);
+    control.OnMouseWheel(-1);
+    ExpectNear(view().eye, before.eye, 1e-3f);
+    for (int i = 0; i < 100; ++i) control.OnMouseWheel(1);
+    EXPECT_GT(Distance(view().eye, view().target), 0.0f);
+    EXPECT_EQ(view().target, before.target);
+    // The eye stays on the line from the target through where it was.
+    const Vec3 along = view().eye - view().target, was = before.eye - before.target;
+    EXPECT_NEAR(along.x * was.y - along.y * was.x, 0.0f, 1e-6f);
 }
 
 } // namespace

@@ -105,6 +105,22 @@ TEST_F(Picking, TheNearestFaceIsFoundWhenMoreThanAHundredFacesMeetThePixel) {
     EXPECT_NE(host.statusLines[0].find("nearest wall"), std::string::npos) << host.statusLines[0];
 }
 
+// The Materials dialog opens (without the property) on the material of the face under
+// the cursor.
+TEST_F(Picking, AMaterialClickShowsThePickedMaterialInTheMaterialsDialog) {
+    scene().materials.clear();
+    const uint16_t nearMaterial = Material("zinc");
+    const uint16_t farMaterial = Material("alpha");
+    Quad(-1.0f, nearMaterial);
+    Quad(1.0f, farMaterial);
+    PaintFromFront();
+    control.setSelectionmode(1);
+    control.OnLButtonDown(kCentreX, kCentreY, {});
+    ASSERT_NE(control.materialsDialog(), nullptr);
+    EXPECT_EQ(control.materialsDialog()->currentMaterial(), nearMaterial); // not "alpha", the list's first
+    EXPECT_FALSE(control.dialogmaterial());
+}
+
 TEST_F(Picking, ACulledBackFaceCannotBePickedTheFaceBehindItCan) {
     const uint16_t frontMaterial = Material("behind");
     const uint16_t backMaterial = Material("turned away");
@@ -137,6 +153,7 @@ TEST_F(Picking, ClicksOnTheBackgroundOrBeforeTheFirstPaintDoNothing) {
     EXPECT_FALSE(GlideRunning());
     EXPECT_TRUE(host.statusLines.empty());
     EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(control.materialsDialog(), nullptr);
     host.AdvanceClock(2000);
     ExpectNear(view().eye, before.eye, 0.0f);
 }

@@ -25,6 +25,9 @@ struct HostileCase {
     const char* errorPart;  // in the one error reported; null for none
 };
 
+// Named in failure messages, rather than printed as bytes.
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
 class HostileServer : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileServer, EveryTransferEndsWithWhatArrivedAndSaysWhy) {

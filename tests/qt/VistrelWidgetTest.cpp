@@ -4,6 +4,7 @@
 #include "qt/PropertyPageDialog.h"
 #include "qt/ViewerWindow.h"
 #include "qt/VistrelWidget.h"
+#include "StreamToTheEnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +12,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -19,16 +24,6 @@
 
 namespace vistrel {
 namespace {
-
-// Runs the event loop until the widget's downloads are over (or 20 s pass).
-bool StreamToTheEnd(VistrelWidget& widget, const QString& location) {
-    widget.setFilename(location);
-    QElapsedTimer clock;
-    clock.start();
-    while (widget.control().downloadsRunning() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return !widget.control().downloadsRunning();
-}
 
 // How many pixels differ from the background colour.
 int CountLitPixels(const QImage& image) {
@@ -126,6 +121,75 @@ TEST(QtFileFilter, StringTableFiltersBecomeQtFilters) {
     EXPECT_EQ(QtFileFilter("3DP files (*.3dp)|*.3dp|3DS files (*.3ds)|*.3ds||").toStdString(),
               "3DP files (*.3dp);;3DS files (*.3ds)");
     EXPECT_EQ(QtFileFilter("all images  (*.bmp;*.tga)|*.bmp;*.tga||").toStdString(), "all images (*.bmp *.tga)");
+}
+
+} // namespace
+} // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// The window as a user meets it: its title names the file, its status speaks in words and
+// survives a menu, a file that is not there leaves the scene on screen, and the wheel and
+// the orbit mode move the view.
+TEST(ViewerWindow, OpeningTitleStatusAndTheWheel) {
+    ViewerWindow window;
+    window.resize(320, 240);
+    window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
+    EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
+    QElapsedTimer clock;
+    clock.start();
+    CVistrelCtrl& control = window.viewer().control();
+    while (control.downloadsRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(control.scene().objectCount(), 2);
+    const QLabel* status = nullptr;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        if (label->text() == "Scene and textures loaded") status = label;
+    EXPECT_NE(status, nullptr) << "the status says the scene is loaded, in words";
+
+    window.Open("/no/such/folder/scene.3dp");
+    EXPECT_EQ(control.scene().objectCount(), 2); // the scene on screen stays
+    EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
+    bool told = false;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        told = told || label->text().startsWith("/no/such/folder/scene.3dp: there is no such file");
+    EXPECT_TRUE(told);
+
+    const Vec3 eye = control.scene().view.eye, target = control.scene().view.target;
+    QWheelEvent wheel(QPointF(160, 120), QPointF(160, 120), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window.viewer(), &wheel);
+    const Vec3 closer = control.scene().view.eye;
+    EXPECT_LT(Length(closer - target), Length(eye - target));
+    EXPECT_EQ(control.scene().view.target, target);
+
+    window.viewer().setSelectionmode(5); // orbit: a drag turns the eye around the target
+    control.OnLButtonDown(100, 100, {});
+    control.OnMouseMove(150, 100, {});
+    control.OnLButtonUp(150, 100, {});
+    EXPECT_NE(control.scene().view.eye, closer);
+    EXPECT_NEAR(Length(control.scene().view.eye - target), Length(closer - target), 1e-3f);
+}
+
+// The labels of the property page lead to their fields (Alt and the underlined letter),
+// and the page has the View menu's smooth shading.
+TEST(PropertyPage, LabelsAreBuddiesAndSmoothShadingIsThere) {
+    VistrelWidget widget;
+    PropertyPageDialog page(widget, nullptr);
+    const QLineEdit* path = page.findChild<QLineEdit*>();
+    bool fileLabelLeadsToPath = false;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        fileLabelLeadsToPath = fileLabelLeadsToPath || (label->text() == "&Filename:" && label->buddy() == path);
+    EXPECT_TRUE(fileLabelLeadsToPath);
+    QCheckBox* smooth = nullptr;
+    for (QCheckBox* box : page.findChildren<QCheckBox*>())
+        if (box->text() == "&Smooth shading") smooth = box;
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_TRUE(smooth->isChecked());
+    smooth->setChecked(false);
+    page.Apply();
+    EXPECT_FALSE(widget.shademode());
 }
 
 } // namespace

@@ -18,17 +18,33 @@ using testing::RayTriangle;
 // A small triangle around a point, in the plane z = p.z.
 RayTriangle SmallTriangle(Vec3 p, float r = 0.1f) { return {p + Vec3{-r, -r, 0}, p + Vec3{r, -r, 0}, p + Vec3{0, r, 0}}; }
 
-std::vector<int32_t> LeafItems(const COctree& tree, const COctree::Node& node) {
-    return {tree.itemsOf(node), tree.itemsOf(node) + node.itemCount};
+// A leaf's faces by their slots in the (single) object, in the leaf's order.
+std::vector<int32_t> LeafSlots(const COctree& tree, const COctree::Node& node) {
+    std::vector<int32_t> slots;
+    for (int32_t i = 0; i < node.itemCount; ++i) slots.push_back(tree.face(tree.itemsOf(node)[i]).face->index);
+    return slots;
 }
 
-int Depth(const COctree& tree, int32_t node) {
+bool Exists(const COctree::Node& node) { return node.ref != COctree::kNoChild; }
+
+int Depth(const COctree& tree, const COctree::Node& node) {
     int deepest = 0;
+    if (node.leaf()) return 0;
     for (int k = 0; k < 8; ++k) {
-        const int32_t child = tree.childOf(tree.node(node), k);
-        if (child != COctree::kNoNode) deepest = std::max(deepest, 1 + Depth(tree, child));
+        const COctree::Node child = tree.child(node, k);
+        if (Exists(child)) deepest = std::max(deepest, 1 + Depth(tree, child));
     }
     return deepest;
+}
+
+template <class Visit>
+void ForEachLeaf(const COctree& tree, const COctree::Node& node, Visit visit) {
+    if (node.leaf()) {
+        visit(node);
+        return;
+    }
+    if (!Exists(node)) return;
+    for (int k = 0; k < 8; ++k) ForEachLeaf(tree, tree.child(node, k), visit);
 }
 
 TEST(BuildOctree, FewFacesStayInTheRootLeafInOrderAndEmptySlotsAreSkipped) {
@@ -40,9 +56,10 @@ TEST(BuildOctree, FewFacesStayInTheRootLeafInOrderAndEmptySlotsAreSkipped) {
         ASSERT_TRUE(BuildOctree(scene, 5, 11));
         const COctree& tree = *OctreeOf(scene);
         ASSERT_EQ(tree.faceCount(), faces);
-        EXPECT_EQ(tree.nodeCount(), 1);
+        EXPECT_EQ(tree.innerNodeCount(), 0);
+        EXPECT_EQ(tree.leafCount(), 1);
+        EXPECT_TRUE(tree.root().leaf());
         EXPECT_EQ(tree.root().itemCount, faces);
-        EXPECT_EQ(tree.root().childBlock, COctree::kNoNode);
         for (int i = 0; i < faces; ++i) {
             EXPECT_EQ(tree.itemsOf(tree.root())[i], i);
             EXPECT_EQ(tree.face(i).owner, &object);
@@ -64,7 +81,8 @@ TEST(BuildOctree, NoFacesGiveAnInvertedEmptyRootThatEveryRayMisses) {
     EXPECT_EQ(tree.root().boxMin, (Vec3{1e20f, 1e20f, 1e20f}));
     EXPECT_EQ(tree.root().boxMax, (Vec3{-1e20f, -1e20f, -1e20f}));
     EXPECT_EQ(tree.root().itemCount, 0);
-    EXPECT_EQ(tree.root().childBlock, COctree::kNoNode);
+    EXPECT_FALSE(Exists(tree.root()));
+    EXPECT_EQ(tree.innerNodeCount() + tree.leafCount(), 0);
     Vec3 hit{7, 7, 7};
     float distance = 7;
     for (const Vec3 direction : {Vec3{0, 0, -1}, Vec3{1, 0, 0}, Vec3{0.6f, 0.8f, 0}})
@@ -84,21 +102,19 @@ TEST(BuildOctree, ChildrenFollowTheOctantTableAndEmptyOctantsHaveNoChild) {
     AddMesh(scene, triangles);
     ASSERT_TRUE(BuildOctree(scene, 5, 11));
     const COctree& tree = *OctreeOf(scene);
-    const COctree::Node& root = tree.root();
+    const COctree::Node root = tree.root();
     EXPECT_EQ(root.itemCount, 0);
     const int32_t sliver = 7;
     for (int k = 0; k < 8; ++k) {
-        const int32_t child = tree.childOf(root, k);
+        const COctree::Node node = tree.child(root, k);
+        ASSERT_TRUE(node.leaf()) << k;
         if (k == 6) {
             // The sliver's box covers octant 6 too: a face's box, not the face, decides.
-            ASSERT_NE(child, COctree::kNoNode);
-            EXPECT_EQ(LeafItems(tree, tree.node(child)), (std::vector<int32_t>{sliver}));
+            EXPECT_EQ(LeafSlots(tree, node), (std::vector<int32_t>{sliver}));
             continue;
         }
-        ASSERT_NE(child, COctree::kNoNode) << k;
-        const COctree::Node& node = tree.node(child);
         const int32_t own = k < 6 ? k : k - 1;
-        EXPECT_EQ(LeafItems(tree, node), (std::vector<int32_t>{own, sliver})) << k;
+        EXPECT_EQ(LeafSlots(tree, node), (std::vector<int32_t>{own, sliver})) << k;
         // The child's box is its octant of [-4, 4]^3.
         const Vec3 c = octantCentre[k];
         EXPECT_EQ(node.boxMin, (Vec3{c.x > 0 ? 0.0f : -4.0f, c.y > 0 ? 0.0f : -4.0f, c.z > 0 ? 0.0f : -4.0f})) << k;
@@ -116,7 +132,7 @@ TEST(BuildOctree, EmptyOctantsGetNoChild) {
     const COctree& tree = *OctreeOf(scene);
     std::set<int> present;
     for (int k = 0; k < 8; ++k)
-        if (tree.childOf(tree.root(), k) != COctree::kNoNode) present.insert(k);
+        if (Exists(tree.child(tree.root(), k))) present.insert(k);
     EXPECT_EQ(present, (std::set<int>{0, 4}));
 }
 
@@ -134,14 +150,13 @@ TEST(BuildOctree, AFaceInASplittingPlaneIsListedOnBothSides) {
     ASSERT_FLOAT_EQ((tree.root().boxMin.x + tree.root().boxMax.x) / 2, 0.0f);
     int leavesWithQuad = 0;
     std::set<float> sides;
-    for (int32_t n = 0; n < tree.nodeCount(); ++n) {
-        const COctree::Node& node = tree.node(n);
-        for (int32_t item : LeafItems(tree, node))
-            if (item == 7) {
+    ForEachLeaf(tree, tree.root(), [&](const COctree::Node& node) {
+        for (int32_t slot : LeafSlots(tree, node))
+            if (slot == 7) {
                 ++leavesWithQuad;
                 sides.insert(node.boxMin.x >= 0 ? 1.0f : -1.0f);
             }
-    }
+    });
     EXPECT_GE(leavesWithQuad, 2);
     EXPECT_EQ(sides.size(), 2u);
 }
@@ -155,13 +170,12 @@ TEST(BuildOctree, FacesOverlappingEveryOctantStopTheSplitAfterOneLevel) {
     AddMesh(scene, triangles);
     ASSERT_TRUE(BuildOctree(scene, 5, 11));
     const COctree& tree = *OctreeOf(scene);
-    EXPECT_EQ(Depth(tree, 0), 1);
+    EXPECT_EQ(Depth(tree, tree.root()), 1);
     int largestLeaf = 0;
     for (int k = 0; k < 8; ++k) {
-        const int32_t child = tree.childOf(tree.root(), k);
-        ASSERT_NE(child, COctree::kNoNode);
-        EXPECT_GT(tree.node(child).itemCount, 0);
-        largestLeaf = std::max(largestLeaf, tree.node(child).itemCount);
+        const COctree::Node child = tree.child(tree.root(), k);
+        ASSERT_TRUE(child.leaf());
+        largestLeaf = std::max(largestLeaf, child.itemCount);
     }
     EXPECT_GT(largestLeaf, 5) << "the children stay leaves however many faces they hold";
 }
@@ -178,7 +192,7 @@ TEST(BuildOctree, TheDepthBudgetBoundsTheTree) {
     AddMesh(scene, triangles);
     for (int maxDepth : {0, 1, 3, 11}) {
         ASSERT_TRUE(BuildOctree(scene, 5, maxDepth));
-        EXPECT_EQ(Depth(*OctreeOf(scene), 0), maxDepth) << maxDepth;
+        EXPECT_EQ(Depth(*OctreeOf(scene), OctreeOf(scene)->root()), maxDepth) << maxDepth;
     }
 }
 

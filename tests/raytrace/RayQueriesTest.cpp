@@ -40,36 +40,29 @@ TEST(BoxExitDistance, Cases) {
         EXPECT_NEAR(BoxExitDistance(lo, hi, c.origin, c.direction), c.exit, 1e-6f) << c.what;
 }
 
-// The four-lane slab test gives each box exactly what the one-box test gives.
-TEST(ChildExitDistances, EqualTheOneBoxTestBitForBit) {
+// The octant test gives each octant exactly what the one-box test gives.
+TEST(OctantExitDistances, EqualTheOneBoxTestBitForBit) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-4, 4);
     std::uniform_int_distribution<int> pick(0, 9);
-    COctree::ChildBlock block{};
     for (int trial = 0; trial < 20000; ++trial) {
-        for (int k = 0; k < 8; ++k) {
-            float a[3], b[3];
-            for (int i = 0; i < 3; ++i) {
-                a[i] = coordinate(random);
-                b[i] = pick(random) == 0 ? a[i] : coordinate(random); // flat boxes, and inverted ones
-            }
-            block.minX[k] = a[0], block.minY[k] = a[1], block.minZ[k] = a[2];
-            block.maxX[k] = b[0], block.maxY[k] = b[1], block.maxZ[k] = b[2];
-            block.child[k] = k == 3 ? COctree::kNoNode : k;
-        }
+        Vec3 a{coordinate(random), coordinate(random), coordinate(random)};
+        Vec3 b{coordinate(random), coordinate(random), coordinate(random)};
+        if (pick(random) == 0) b.y = a.y; // flat boxes; random ones are inverted on some axes too
         Vec3 origin{coordinate(random), coordinate(random), coordinate(random)};
         Vec3 direction{coordinate(random), coordinate(random), coordinate(random)};
         if (pick(random) == 0) direction.x = 0;
         if (pick(random) == 0) direction.y = 5e-11f;
-        if (pick(random) == 0) origin.z = block.minZ[0];
+        if (pick(random) == 0) origin.z = BoxCentre(a, b).z;
         Normalize(direction);
         alignas(16) float exits[8];
-        ChildExitDistances(block, origin, direction, exits);
+        OctantExitDistances(a, b, origin, direction, exits);
+        const Vec3 centre = BoxCentre(a, b);
         for (int k = 0; k < 8; ++k) {
-            const float expected = k == 3 ? -1.0f
-                                          : BoxExitDistance({block.minX[k], block.minY[k], block.minZ[k]},
-                                                            {block.maxX[k], block.maxY[k], block.maxZ[k]}, origin,
-                                                            direction);
+            const Octant o = kOctants[k];
+            const Vec3 lo{o.highX ? centre.x : a.x, o.highY ? centre.y : a.y, o.highZ ? centre.z : a.z};
+            const Vec3 hi{o.highX ? b.x : centre.x, o.highY ? b.y : centre.y, o.highZ ? b.z : centre.z};
+            const float expected = BoxExitDistance(lo, hi, origin, direction);
             ASSERT_EQ(std::bit_cast<uint32_t>(exits[k]), std::bit_cast<uint32_t>(expected)) << trial << " " << k;
         }
     }
@@ -134,7 +127,8 @@ TEST(FindFirstHit, OfTwoFacesAtOneDistanceInALeafTheFirstListedWins) {
     BuildOctree(scene, 5, 11);
     Vec3 hit;
     float distance;
-    EXPECT_EQ(FindFirstHit(*OctreeOf(scene), {0, 0, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), 0);
+    const COctree& tree = *OctreeOf(scene);
+    EXPECT_EQ(tree.face(FindFirstHit(tree, {0, 0, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance)).face->index, 0);
 }
 
 // Children 0 and 1 split the box at x = 0; a ray running down that plane leaves both at
@@ -155,11 +149,13 @@ TEST(FindFirstHit, OfTwoChildrenWithOneExitTheLowerIndexIsSearchedFirst) {
     BuildOctree(scene, 5, 11);
     const COctree& tree = *OctreeOf(scene);
     ASSERT_FLOAT_EQ((tree.root().boxMin.x + tree.root().boxMax.x) / 2, 0.0f);
-    ASSERT_NE(tree.childOf(tree.root(), 0), COctree::kNoNode);
-    ASSERT_NE(tree.childOf(tree.root(), 1), COctree::kNoNode);
+    ASSERT_NE(tree.child(tree.root(), 0).ref, COctree::kNoChild);
+    ASSERT_NE(tree.child(tree.root(), 1).ref, COctree::kNoChild);
     Vec3 hit;
     float distance;
-    EXPECT_EQ(FindFirstHit(tree, {0, -0.5f, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance), 1);
+    const int32_t found = FindFirstHit(tree, {0, -0.5f, 0}, {0, 0, -1}, BackFaces::Visible, hit, distance);
+    ASSERT_NE(found, kNoFace);
+    EXPECT_EQ(tree.face(found).face->index, 1) << "A, from child 0";
     EXPECT_FLOAT_EQ(distance, 2.0f);
 }
 
@@ -175,7 +171,10 @@ TEST(FindFirstHit, AFaceListedInSeveralLeavesIsFoundWhereItsHitLies) {
     BuildOctree(scene, 5, 11);
     Vec3 hit;
     float distance;
-    EXPECT_EQ(FindFirstHit(*OctreeOf(scene), {-3, 0.5f, 2}, {1, 0, 0}, BackFaces::Visible, hit, distance), 0);
+    const COctree& tree = *OctreeOf(scene);
+    const int32_t found = FindFirstHit(tree, {-3, 0.5f, 2}, {1, 0, 0}, BackFaces::Visible, hit, distance);
+    ASSERT_NE(found, kNoFace);
+    EXPECT_EQ(tree.face(found).face->index, 0);
     EXPECT_NEAR(distance, 5.0f, 1e-5f);
     EXPECT_NEAR(hit.x, 2.0f, 1e-5f);
 }
@@ -183,8 +182,8 @@ TEST(FindFirstHit, AFaceListedInSeveralLeavesIsFoundWhereItsHitLies) {
 // The traversal exactly as the rules read: every child's box tested on its own, the
 // nearest qualifying child by exit (lowest index on ties) tried first, each face tested
 // with Intersect on the face itself.
-int32_t ReferenceSearch(const COctree& tree, int32_t nodeIndex, Vec3 o, Vec3 d, Vec3& hitPoint, float& distance) {
-    const COctree::Node& node = tree.node(nodeIndex);
+int32_t ReferenceSearch(const COctree& tree, const COctree::Node& node, Vec3 o, Vec3 d, Vec3& hitPoint,
+                        float& distance) {
     if (node.itemCount != 0) {
         distance = 1e20f;
         int32_t result = kNoFace;
@@ -200,23 +199,26 @@ int32_t ReferenceSearch(const COctree& tree, int32_t nodeIndex, Vec3 o, Vec3 d, 
         }
         return result;
     }
+    if (node.ref == COctree::kNoChild) return kNoFace;
+    COctree::Node children[8];
     float exits[8];
     for (int k = 0; k < 8; ++k) {
-        const int32_t child = tree.childOf(node, k);
-        exits[k] = child == COctree::kNoNode ? -1.0f : BoxExitDistance(tree.node(child).boxMin, tree.node(child).boxMax, o, d);
+        children[k] = tree.child(node, k);
+        exits[k] = children[k].ref == COctree::kNoChild ? -1.0f
+                                                         : BoxExitDistance(children[k].boxMin, children[k].boxMax, o, d);
     }
     for (int attempt = 0; attempt < 8; ++attempt) {
         int best = -1;
         float bestExit = 1e20f;
         for (int k = 0; k < 8; ++k)
-            if (tree.childOf(node, k) != COctree::kNoNode && exits[k] != -1.0f && exits[k] < bestExit) {
+            if (children[k].ref != COctree::kNoChild && exits[k] != -1.0f && exits[k] < bestExit) {
                 best = k;
                 bestExit = exits[k];
             }
         if (best < 0) continue;
         Vec3 h;
         float t;
-        const int32_t found = ReferenceSearch(tree, tree.childOf(node, best), o, d, h, t);
+        const int32_t found = ReferenceSearch(tree, children[best], o, d, h, t);
         if (found != kNoFace && t <= exits[best] + 0.001f) {
             hitPoint = h;
             distance = t;
@@ -254,7 +256,7 @@ TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
         const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
         int32_t reference = kNoFace;
         if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
-            reference = ReferenceSearch(tree, 0, origin, direction, referenceHit, referenceDistance);
+            reference = ReferenceSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
         ASSERT_EQ(fast, reference) << ray;
         if (fast == kNoFace) continue;
         ++hits;

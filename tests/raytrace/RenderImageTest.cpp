@@ -5,12 +5,14 @@
 #include "raytrace/Octree.h"
 #include "raytrace/RayScene.h"
 #include "raytrace/RenderImage.h"
+#include "raytrace/Shading.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vistrel {
 namespace {
@@ -179,6 +181,32 @@ TEST(RenderImage, AntialiasingReplacesOnlyEdgePixelsAndNeverTheBorder) {
     }
 }
 
+// Each pixel holds trunc(255 x) of what its centre ray sees, clamped.
+TEST(RenderImage, APixelIsTheColourOfTheRayThroughItsCentre) {
+    const int w = 48, h = 36;
+    Scene scene;
+    testing::BuildShowcase(scene);
+    const RenderResult result = Render(scene, Settings(w, h, 0));
+    const TraceContext context{scene, *OctreeOf(scene), BackFaces::Visible, true, false, false, scene.view.eye};
+    int lit = 0;
+    for (int y = 0; y < h; y += 5)
+        for (int x = 0; x < w; x += 3) {
+            Ray ray;
+            ray.depth = 3;
+            ray.origin = scene.view.eye;
+            ray.direction = PrimaryRayDirection(scene.view, w, h, x + 0.5, y + 0.5);
+            Vec3 colour;
+            TraceRay(context, ray, colour);
+            const float channels[3] = {colour.x, colour.y, colour.z};
+            for (int c = 0; c < 3; ++c) {
+                const float scaled = std::min(std::max(channels[c] * 255.0f, 0.0f), 255.0f);
+                ASSERT_EQ(result.image.row(y)[3 * x + c], static_cast<int>(scaled)) << x << "," << y;
+            }
+            lit += colour.x > 0.2f;
+        }
+    EXPECT_GT(lit, 20);
+}
+
 TEST(NeedsAntialiasing, TheFivePointLaplacianAgainstTheFactor) {
     Texture image;
     image.width = image.height = 3;
@@ -192,24 +220,34 @@ TEST(NeedsAntialiasing, TheFivePointLaplacianAgainstTheFactor) {
     for (const Case& c : cases) EXPECT_EQ(NeedsAntialiasing(image, c.x, c.y, c.factor), c.needed) << c.factor;
 }
 
-TEST(RenderImage, BadScenesAffectOnlyTheirOwnPixels) {
+TEST(RenderImage, BadFacesAffectOnlyTheirOwnPixels) {
     Scene scene;
     testing::BuildShowcase(scene);
+    const RenderSettings settings = Settings(48, 32, 2);
+    const RenderResult clean = Render(scene, settings);
     Material veil = testing::PlainMaterial({0.5f, 0.5f, 1});
     veil.transparency = 0.9f;
     veil.reflection = 0.9f;
     veil.refraction = 1.0f;
     scene.materials.push_back(veil);
     const uint16_t material = static_cast<uint16_t>(scene.materials.size() - 1);
-    testing::AddMesh(scene, {{{0, 0, 1}, {0, 0, 1}, {1, 1, 1}, material},              // zero area
-                             {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, material},              // a line
-                             {{1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}, material},  // huge
-                             {{-1e30f, -1e30f, 3}, {1e30f, -1e30f, 3}, {0, 1e30f, 3}, material},
-                             {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 999}}); // a material that does not exist
-    RenderSettings settings = Settings(48, 32, 2);
-    const RenderResult result = Render(scene, settings);
-    EXPECT_EQ(result.outcome, RenderOutcome::Finished);
-    EXPECT_EQ(result.image.pixels.size(), 48u * 32 * 3);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    testing::AddMesh(scene, {{{0, 0, 1}, {0, 0, 1}, {1, 1, 1}, material},               // zero area
+                             {{1, 1, 2}, {2, 2, 2}, {3, 3, 2}, material},               // a line
+                             {{1e30f, 0, 0}, {0, 1e30f, 0}, {0, 0, 1e30f}, material},   // huge, far off
+                             {{3e38f, 3e38f, 3e38f}, {3.3e38f, 3e38f, 3e38f}, {3e38f, 3.3e38f, 3e38f}, material},
+                             {{inf, 0, 0}, {0, 1, 0}, {0, 0, 1}, material},             // at infinity
+                             {{-inf, 0, 0}, {inf, 0, 0}, {0, 1, 0}, material},          // across it: NaN centres
+                             {{nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, material},             // not a number
+                             {{-8, 8, 8}, {-7, 8, 8}, {-8, 9, 8}, 999}});               // no such material
+    scene.octree.reset();
+    const RenderResult bad = Render(scene, settings);
+    EXPECT_EQ(bad.outcome, RenderOutcome::Finished);
+    ASSERT_EQ(bad.image.pixels.size(), clean.image.pixels.size());
+    size_t same = 0;
+    for (size_t i = 0; i < clean.image.pixels.size(); i += 3)
+        same += std::memcmp(&clean.image.pixels[i], &bad.image.pixels[i], 3) == 0;
+    EXPECT_GT(same, clean.image.pixels.size() / 3 * 9 / 10) << "the bad faces cover a tenth of the picture at most";
 }
 
 TEST(RenderImage, RefusesSidesItCannotRender) {
@@ -256,6 +294,25 @@ TEST(ParallelRender, AnyThreadCountGivesTheOneThreadBytes) {
             ASSERT_EQ(result.image.pixels, reference.image.pixels) << s.width << "x" << s.height << " on " << threads;
             EXPECT_EQ(reporter.steps, s.antialias > 0 ? s.height : 0);
         }
+    }
+}
+
+TEST(ParallelRender, ACancelAfterAPassGivesTheOneThreadPicture) {
+    Scene scene;
+    testing::BuildShowcase(scene);
+    RecordingReporter one;
+    one.cancelAtCheck = 5;
+    const RenderResult reference = Render(scene, Settings(160, 120, 1, 1), one);
+    ASSERT_EQ(reference.outcome, RenderOutcome::Cancelled);
+    for (int threads : {2, 7}) {
+        RecordingReporter reporter;
+        reporter.cancelAtCheck = 5;
+        const RenderResult result = Render(scene, Settings(160, 120, 1, threads), reporter);
+        EXPECT_EQ(result.outcome, RenderOutcome::Cancelled);
+        EXPECT_EQ(result.cols, reference.cols);
+        EXPECT_EQ(result.rows, reference.rows);
+        EXPECT_EQ(result.image.pixels, reference.image.pixels) << threads;
+        EXPECT_EQ(reporter.previews.size(), one.previews.size());
     }
 }
 

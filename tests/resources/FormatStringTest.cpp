@@ -27,6 +27,13 @@ TEST(FormatText, ReplacesMarkersByArguments) {
         {"%1", {""}, ""},
         {"", {"x"}, ""},
         {"file %1 \xC3\xA9", {"\xC3\xA3"}, "file \xC3\xA3 \xC3\xA9"},
+        // A word chosen by a count: the singular for exactly 1 only.
+        {"%1 %{1:object|objects}", {"1"}, "1 object"},
+        {"%1 %{1:object|objects}", {"0"}, "0 objects"},
+        {"%1 %{1:object|objects}", {"11"}, "11 objects"},
+        {"%2 of %1 %{1:divis\xC3\xA3o|divis\xC3\xB5\x65s}", {"1", "0"}, "0 of 1 divis\xC3\xA3o"},
+        {"%{3:a|b}", {"1"}, "%{3:a|b}"},    // no third argument: kept as written
+        {"%{1:no bar}", {"1"}, "%{1:no bar}"}, // not a counted word
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatText(c.text, c.arguments), c.expected) << '"' << c.text << '"';

@@ -88,7 +88,7 @@ TEST(SlotArray, RemoveEmptiesACreateStartsFreshAndShrinkingDropsTheTail) {
 }
 
 // The kernel's overcommit mode; 1 grants any mapping, so nothing runs out there.
-int OvercommitMode() {
+[[maybe_unused]] int OvercommitMode() { // unused under the sanitizers
     std::ifstream mode("/proc/sys/vm/overcommit_memory");
     int value = 0;
     return mode >> value ? value : 0;

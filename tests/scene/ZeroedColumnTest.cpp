@@ -67,7 +67,7 @@ TEST(ZeroedColumn, GrowingOneEntryAtATimeKeepsEveryEntry) {
     for (uint16_t k = 0; k < 3000; ++k) ASSERT_EQ(column[k], static_cast<uint16_t>(k ^ 0x5a5a)) << k;
 }
 
-size_t ResidentPages(const void* storage, size_t bytes) {
+[[maybe_unused]] size_t ResidentPages(const void* storage, size_t bytes) { // unused under the sanitizers
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     std::vector<unsigned char> resident((bytes + page - 1) / page);
     if (mincore(const_cast<void*>(storage), bytes, resident.data()) != 0) return 0;

@@ -1,5 +1,7 @@
 #include "support/ScriptedHost.h"
 
+#include "scene/Location.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -23,6 +25,14 @@ std::unique_ptr<DownloadHandle> ScriptedHost::openDownload(const std::string& pa
     downloads_.back()->path = path;
     downloads_.back()->sink = &sink;
     return std::make_unique<ScriptedHandle>(*downloads_.back());
+}
+
+std::optional<std::string> ScriptedHost::localPathOf(const std::string& location) const {
+    const ParsedLocation parsed = ParseLocation(location);
+    if (parsed.kind == LocationKind::FileUrl) return PercentDecode(parsed.path);
+    if (parsed.kind != LocationKind::LocalPath) return std::nullopt;
+    if (!location.empty() && location.front() == '/') return location;
+    return baseDirectory + "/" + location;
 }
 
 void ScriptedHost::startTimer(int timerId, int intervalMs) {

@@ -29,6 +29,8 @@ public:
     void attach(HostClient* client) override { client_ = client; }
     std::unique_ptr<DownloadHandle> openDownload(const std::string& path, DownloadSink& sink) override;
     DownloadLimits downloadLimits() const override { return limits; }
+    // A plain path (relative ones against `baseDirectory`) or a file: URL's path.
+    std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override { queue_.push_back(message); }
     void invalidate() override { ++invalidations; }
     void fire(ControlEvent event) override { events.push_back(event); }
@@ -42,6 +44,7 @@ public:
     void AdvanceClock(uint32_t ms);
     void reportError(const std::string& text) override { errors.push_back(text); }
     void showMessage(const std::string& text, MessageIcon icon) override { messages.emplace_back(text, icon); }
+    void runRaytraceDialog() override { ++raytraceDialogs; }
     std::optional<std::string> askSaveFileName(const std::string& filter, const std::string& defaultExtension) override;
     void showAbout() override { ++aboutBoxes; }
 
@@ -69,6 +72,7 @@ public:
     std::vector<std::pair<int, int>> timers; // running timers: id, interval
     std::vector<uint32_t> timerDue;          // when each running timer ticks next
     std::vector<std::pair<std::string, MessageIcon>> messages;
+    int raytraceDialogs = 0; // RayTrace dialogs run
     int aboutBoxes = 0;
     bool captured = false;
     std::vector<std::string> statusLines;
@@ -78,6 +82,7 @@ public:
     std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
     DownloadLimits limits;
+    std::string baseDirectory = "/base"; // what relative local paths resolve against
 
     int CountEvents(ControlEvent event) const;
 

@@ -1,0 +1,142 @@
+#include "app/ModelInput.h"
+
+#include "app/ConversionMessages.h"
+#include "app/ProgressBar.h"
+#include "authoring/IsolatedConversion.h"
+#include "resources/StringTable.h"
+#include "resources/ViewerStringIds.h"
+#include "scene/MapNames.h"
+
+#include "qt/VistrelWidget.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace vistrel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The local file a location names, if it names one.
+std::optional<std::string> LocalPath(const std::string& location) {
+    const QUrl url(QString::fromStdString(location));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "file") return url.toLocalFile().toStdString();
+    if (scheme.size() > 1) return std::nullopt; // http:, https:, ... (a one-letter scheme is a drive)
+    return location;
+}
+
+} // namespace
+
+bool TakeModelOptions(Arguments& arguments, BaseSize& size, std::string& error) {
+    for (size_t i = 0; i < arguments.size();) {
+        if (arguments[i] != "--base-faces") {
+            ++i;
+            continue;
+        }
+        const auto faces = i + 1 < arguments.size() ? ParsePositive(arguments[i + 1]) : std::nullopt;
+        if (!faces) {
+            error = i + 1 < arguments.size() ? resources::FormatString(kStringConvertBadBaseFaces, {arguments[i + 1]})
+                                             : resources::FormatString(kStringOptionNeedsValue, {arguments[i]});
+            return false;
+        }
+        size.baseFaces = *faces;
+        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i) + 2);
+    }
+    return true;
+}
+
+bool IsModelToConvert(const std::string& location) {
+    const auto path = LocalPath(location);
+    std::error_code error;
+    if (!path || !fs::is_regular_file(*path, error)) return false;
+    if (fs::path(*path).extension() == ".3dp" || fs::path(*path).extension() == ".3DP") return false;
+    unsigned char signature[2] = {0, 0};
+    std::ifstream(*path, std::ios::binary).read(reinterpret_cast<char*>(signature), 2);
+    return !(signature[0] == 0x2C && signature[1] == 0x0A); // 2604, little-endian
+}
+
+bool ConvertForServing(const std::string& location, const BaseSize& size, const ProgressCallback& progress,
+                       const std::atomic<bool>* cancel, ConversionResult& result, std::string& error) {
+    const auto path = LocalPath(location);
+    if (!path) return false;
+    ConversionSettings settings;
+    settings.size = size;
+    AuthoringReport problem;
+    if (ConvertModelIsolated(*path, settings, progress, result, problem, ConversionBudgetBytes(*path), cancel)) return true;
+    error = Worded(problem);
+    return false;
+}
+
+void ServeModel(const std::string& location, const ConversionResult& result, QtHost& host) {
+    host.serveFromMemory(location, result.scene);
+    const std::string folder = DirectoryPrefix(location);
+    for (const BakedTexture& texture : result.textures) host.serveFromMemory(folder + texture.name, texture.wlm);
+    std::fprintf(stderr, "vistrel: %s\n",
+                 resources::FormatString(kStringOpenedModel, {location, std::to_string(result.objectCount),
+                                                              std::to_string(result.inputFaces)}).c_str());
+}
+
+bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error) {
+    if (!IsModelToConvert(location)) return true;
+    ConversionResult result;
+    {
+        ProgressBar bar(std::string(resources::LoadString(kStringConvertingModel)));
+        if (!ConvertForServing(location, size, [&](double f) { bar.Show(f); }, nullptr, result, error)) return false;
+    }
+    PrintReports("vistrel", kStringConvertWarning, result.warnings, false);
+    ServeModel(location, result, host);
+    return true;
+}
+
+ModelOpener::ModelOpener(VistrelWidget& viewer, const std::string& location, const BaseSize& size) {
+    if (!IsModelToConvert(location)) {
+        viewer.setFilename(QString::fromStdString(location));
+        return;
+    }
+    QPointer<VistrelWidget> target(&viewer);
+    // Everything that touches the widget runs on its thread, queued from the worker.
+    const auto onViewerThread = [target](std::function<void(VistrelWidget&)> work) {
+        QMetaObject::invokeMethod(target.data(), [target, work = std::move(work)] {
+            if (target) work(*target);
+        }, Qt::QueuedConnection);
+    };
+    worker_ = std::thread([this, onViewerThread, location, size] {
+        int shown = -1;
+        const ProgressCallback progress = [&](double fraction) {
+            const int percent = static_cast<int>(fraction * 100.0);
+            if (percent == shown) return;
+            shown = percent;
+            onViewerThread([location, percent](VistrelWidget& widget) {
+                widget.host().showStatus(
+                    resources::FormatString(kStringConvertingProgress, {location, std::to_string(percent)}));
+            });
+        };
+        auto result = std::make_shared<ConversionResult>();
+        std::string error;
+        if (!ConvertForServing(location, size, progress, &cancel_, *result, error)) {
+            if (!cancel_) onViewerThread([error](VistrelWidget& widget) { widget.host().reportError(error); });
+            return;
+        }
+        PrintReports("vistrel", kStringConvertWarning, result->warnings, false);
+        onViewerThread([location, result](VistrelWidget& widget) {
+            ServeModel(location, *result, widget.host());
+            widget.setFilename(QString::fromStdString(location));
+        });
+    });
+}
+
+ModelOpener::~ModelOpener() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+} // namespace vistrel::app

@@ -1,0 +1,115 @@
+#include "authoring/ModelConversion.h"
+
+#include "authoring/SceneAssembly.h"
+#include "format3dp/ChunkReader.h"
+#include "format3dp/MemoryStream.h"
+#include "format3dp/SceneParser.h"
+#include "format3dp/SceneWriter.h"
+#include "scene/MapNames.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+namespace vistrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadFileBytes(const fs::path& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The map names of the 3DP scene at `path`, in lower case; none when there is no such
+// scene or it cannot be read.
+std::set<std::string> MapNamesOfScene(const fs::path& path) {
+    std::set<std::string> names;
+    std::vector<uint8_t> bytes;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || !ReadFileBytes(path, bytes) || bytes.size() < 6) return names;
+    MemoryStream stream(std::move(bytes));
+    stream.Seek(6, StreamOrigin::Begin);
+    CChunkReader reader(stream);
+    Scene scene;
+    SceneFileFlags flags;
+    Diagnostic why;
+    if (!ParseBaseScene(reader, scene, flags, why)) return names;
+    for (const Material& material : scene.materials)
+        for (const MaterialMap& map : material.maps)
+            if (map.used()) names.insert(LowerCase(std::string(map.fileName, strnlen(map.fileName, sizeof map.fileName))));
+    return names;
+}
+
+bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code error;
+    if (fs::file_size(path, error) != bytes.size() || error) return false;
+    std::vector<uint8_t> existing;
+    return ReadFileBytes(path, existing) && existing == bytes;
+}
+
+} // namespace
+
+TextureNamer OutputFolderNamer(const std::string& outputPath) {
+    struct State {
+        fs::path folder;
+        std::set<std::string> ownedBefore; // lower case
+        std::set<std::string> given;       // lower case
+    };
+    auto state = std::make_shared<State>();
+    state->folder = fs::path(DirectoryPrefix(outputPath));
+    state->ownedBefore = MapNamesOfScene(outputPath);
+    return [state](const std::string& wanted, const std::vector<uint8_t>& wlm) {
+        for (int n = 1;; ++n) {
+            const std::string name = n == 1 ? wanted : NumberedName(wanted, n);
+            const std::string key = LowerCase(name);
+            if (state->given.count(key) != 0) continue;
+            const fs::path path = state->folder / name;
+            std::error_code error;
+            const bool free = !fs::exists(path, error) || state->ownedBefore.count(key) != 0 ||
+                              (fs::is_regular_file(path, error) && SameBytes(path, wlm));
+            if (!free) continue;
+            state->given.insert(key);
+            return name;
+        }
+    };
+}
+
+bool ConvertModel(const std::string& inputPath, const ConversionSettings& settings, const ProgressCallback& progress,
+                  ConversionResult& result, AuthoringReport& error) {
+    result = ConversionResult{};
+    ImportedScene imported;
+    if (!ImportMeshFile(inputPath, settings.import, imported, error)) return false;
+    ChooseFirstCamera(imported, settings.camera);
+    const TextureNamer namer = settings.outputPath.empty() ? UniqueNamesOnly() : OutputFolderNamer(settings.outputPath);
+    result.textures = BakeMapTextures(imported, inputPath, namer);
+
+    Scene scene;
+    AssemblyReport report;
+    if (!AssembleScene(imported, settings.size, progress, scene, report, error)) return false;
+    result.warnings = std::move(imported.warnings);
+    result.notes = std::move(imported.notes);
+    result.notes.insert(result.notes.end(), report.notes.begin(), report.notes.end());
+    result.objectCount = scene.objectCount();
+    result.inputFaces = report.inputFaces;
+    result.baseFaces = report.baseFaces;
+    result.splitCount = report.splitCount;
+
+    SceneFileFlags flags;
+    flags.headlight = scene.lights.empty() ? 1 : 0;
+    MemoryStream out;
+    std::string why;
+    if (!WriteScene3dp(scene, flags, out, why)) {
+        error = {AuthoringProblem::MeshFileRefused, {inputPath, why}};
+        return false;
+    }
+    result.scene = out.bytes();
+    return true;
+}
+
+} // namespace vistrel

@@ -1,0 +1,115 @@
+// The vistrel command as a user meets it: each failure is one line, the reason first with
+// the path in it, and a non-zero exit; in both languages, wherever --lang stands. Runs the
+// built command itself, as a shell would.
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vistrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errors; // standard error
+};
+
+Outcome RunVistrel(const std::string& arguments) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(VISTREL_BINARY) +
+                                " " + arguments + " 2>&1 >/dev/null";
+    Outcome outcome;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.errors.append(buffer, got);
+    const int status = ::pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+class CommandErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) / ("vistrel-errors-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "banana.ini") << "[vistrel]\npolymode=banana\n";
+        std::ofstream(folder_ / "section.ini") << "[other]\npolymode=1\n";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    fs::path folder_;
+};
+
+TEST_F(CommandErrors, OneLineTheReasonFirstAndANonZeroExit) {
+    const std::string sample = VISTREL_SAMPLE_SCENE;
+    const std::string png = Path("out.png");
+    struct Case {
+        std::string arguments;
+        std::string english;    // the whole first line after "vistrel: " starts with this
+        std::string portuguese; // the same with --lang pt_BR
+    };
+    const Case cases[] = {
+        {"render " + sample + " -o " + png + " --set polymode=7", "polymode needs a whole number from 0 to 3, not \"7\"",
+         "polymode precisa de um número inteiro de 0 a 3, não \"7\""},
+        {"render " + sample + " -o " + png + " --props /nonexistent.ini", "/nonexistent.ini: cannot read the property file",
+         "/nonexistent.ini: não foi possível ler o arquivo de propriedades"},
+        {"render " + sample + " -o " + png + " --props " + Path("banana.ini"),
+         Path("banana.ini") + ": polymode needs a whole number, not \"banana\"",
+         Path("banana.ini") + ": polymode precisa de um número inteiro, não \"banana\""},
+        {"render " + sample + " -o " + png + " --props " + Path("section.ini"),
+         Path("section.ini") + ": unknown section [other]", Path("section.ini") + ": seção desconhecida [other]"},
+        {"render " + sample, "render needs the picture to write: -o OUT.png", "render precisa da imagem a gravar: -o SAIDA.png"},
+        {"render ftp://example.org/a.3dp -o " + png, "ftp://example.org/a.3dp: the download failed: the scheme \"ftp:\"",
+         "ftp://example.org/a.3dp: o download falhou: o esquema \"ftp:\""},
+        {"export " + sample + " /no/such/folder/x.3dp", "texture /no/such/folder/tiles.wlm was not written",
+         "a textura /no/such/folder/tiles.wlm não foi gravada"},
+        {"view " + sample, "view needs a display", "view precisa de uma tela"},
+        {"render " + sample + " -o " + png + " --timeout 0", "--timeout needs a whole number from 1 to 86400",
+         "--timeout precisa de um número inteiro de 1 a 86400"},
+    };
+    for (const Case& c : cases) {
+        for (const bool portuguese : {false, true}) {
+            // --lang at the end, where a user adds it last.
+            const Outcome outcome = RunVistrel(c.arguments + (portuguese ? " --lang pt_BR" : ""));
+            const std::string& expected = portuguese ? c.portuguese : c.english;
+            EXPECT_EQ(outcome.exitCode, 1) << c.arguments;
+            EXPECT_EQ(outcome.errors.rfind("vistrel: " + expected, 0), 0u) << c.arguments << "\n" << outcome.errors;
+        }
+    }
+}
+
+// What the user sets on the command line wins over what the scene file sets once it is read.
+TEST_F(CommandErrors, TheCommandLineWinsOverTheFile) {
+    const std::string png = Path("orange.png");
+    std::ofstream(folder_ / "blue.ini") << "[vistrel]\nbackgroundcolor=0x00FF0000\n";
+    struct Case { std::string options; QRgb corner; };
+    for (const Case& c : {Case{"--set backgroundcolor=0x00FF8000", qRgb(0, 128, 255)},
+                          Case{"--props " + Path("blue.ini"), qRgb(0, 0, 255)}}) {
+        const Outcome outcome = RunVistrel(std::string("render ") + VISTREL_SAMPLE_SCENE + " -o " + png + " --size 64x48 " + c.options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        const QImage picture(QString::fromStdString(png));
+        EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, c.corner & 0xFFFFFF) << c.options;
+    }
+}
+
+// --lang before the command or after it, for the codec too.
+TEST_F(CommandErrors, TheLanguageOptionStandsAnywhere) {
+    const std::string missing = Path("missing.wlm");
+    for (const std::string& arguments : {"--lang pt_BR wlm info " + missing, "wlm info " + missing + " --lang pt_BR"}) {
+        const Outcome outcome = RunVistrel(arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << arguments;
+        EXPECT_NE(outcome.errors.find("não"), std::string::npos) << arguments << "\n" << outcome.errors;
+    }
+}
+
+} // namespace
+} // namespace vistrel::testing
