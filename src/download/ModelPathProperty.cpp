@@ -126,11 +126,11 @@ void CModelPathProperty::ReceiveRecordsTogether() {
         size_t at = 0;
         const int64_t stillAnnounced = announcedSplits_ - recordsReceived_;
         while (framed_.size() < ParallelSplitReceiver::kMaxRun && static_cast<int64_t>(framed_.size()) < stillAnnounced) {
-            const WholeRecord record = WholeRecordAt(scene, following.subspan(at));
-            if (record.object == nullptr) break;
+            const FramedRecord record = FrameRecordAt(scene, following.subspan(at));
+            if (!record.whole()) break; // ReceiveOneRecord waits for the rest or reports it
             framed_.push_back({record.head.objectIndex, record.head.groupIndex, record.head.movedFaceCount,
                                record.payload});
-            at += kSplitHeadBytes + record.payload.size();
+            at += record.size();
         }
         const size_t received = splitReceiver_.Receive(scene, framed_.span());
         if (received == 0) return;
@@ -146,13 +146,11 @@ bool CModelPathProperty::ReceiveOneRecord() {
     if (RefinementComplete()) return false; // what follows the announced records is not read
     ByteCache& bytes = cache();
     const uint64_t recordOffset = bytes.GetPosition();
-    uint8_t head[kSplitHeadBytes];
-    const size_t headRead = bytes.Read(head, sizeof head);
-    if (headRead < sizeof head) {
-        bytes.Seek(-static_cast<int64_t>(headRead), SeekOrigin::Current);
-        return false;
-    }
-    const auto [objectIndex, groupIndex, movedFaceCount] = ReadSplitRecordHead(head);
+    Scene& scene = owner_.scene();
+    // The payload is handed to the refinement where it lies in the cache, without a copy.
+    const FramedRecord record = FrameRecordAt(scene, bytes.BytesFrom(recordOffset));
+    if (record.framing == RecordFraming::Cut) return false; // read whole next time
+    const auto [objectIndex, groupIndex, movedFaceCount] = record.head;
 
     // The report texts are made only when a record is refused: formatting them for
     // every record would cost more than checking it.
@@ -161,25 +159,16 @@ bool CModelPathProperty::ReceiveOneRecord() {
         texts.insert(texts.end(), details);
         EndStream({problem, std::move(texts)});
     };
-    Scene& scene = owner_.scene();
-    const MeshObject* object = scene.objectAt(objectIndex);
-    if (object == nullptr) {
+    if (record.framing == RecordFraming::NoSuchObject) {
         report(StreamProblem::SplitObjectOutOfRange, {std::to_string(objectIndex), std::to_string(scene.objectCount())});
         return false;
     }
-    if (movedFaceCount > kMaxMovedFaces) {
+    if (record.framing == RecordFraming::TooManyMovedFaces) {
         report(StreamProblem::SplitCountTooLarge, {std::to_string(movedFaceCount)});
         return false;
     }
-    // The payload is handed to the refinement where it lies in the cache, without a copy.
-    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
-    if (bytes.GetLength() - bytes.GetPosition() < payloadSize) {
-        // Cut by the end of the received data: read the whole record again next time.
-        bytes.Seek(-static_cast<int64_t>(sizeof head), SeekOrigin::Current);
-        return false;
-    }
-    const std::span<const uint8_t> payload = bytes.BytesFrom(bytes.GetPosition()).first(payloadSize);
-    bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
+    const std::span<const uint8_t> payload = record.payload;
+    bytes.Seek(static_cast<int64_t>(record.size()), SeekOrigin::Current);
     lookahead_.RecordRead(scene, bytes.GetPosition(), bytes.BytesFrom(bytes.GetPosition()));
     Diagnostic refusal;
     try {
