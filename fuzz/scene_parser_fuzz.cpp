@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vistrel::CChunkReader reader(stream);
     vistrel::Scene scene;
     vistrel::SceneFileFlags flags;
-    vistrel::FormatError error;
+    vistrel::Diagnostic error;
     if (!vistrel::ParseBaseScene(reader, scene, flags, error)) {
-        Require(!error.what.empty() && error.offset <= size);
+        Require(static_cast<int>(error.code) < vistrel::kDiagnosticCodeCount && error.offset <= size);
         return 0;
     }
     Require(reader.depth == -1);

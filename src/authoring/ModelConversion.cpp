@@ -38,7 +38,7 @@ std::set<std::string> MapNamesOfScene(const fs::path& path) {
     CChunkReader reader(stream);
     Scene scene;
     SceneFileFlags flags;
-    FormatError why;
+    Diagnostic why;
     if (!ParseBaseScene(reader, scene, flags, why)) return names;
     for (const Material& material : scene.materials)
         for (const MaterialMap& map : material.maps)

@@ -1,5 +1,7 @@
 #include "control/VistrelCtrl.h"
 
+#include "control/DiagnosticText.h"
+
 #include "control/OleColor.h"
 #include "export3ds/Export3ds.h"
 #include "format3dp/SafeFileWrite.h"
@@ -346,10 +348,10 @@ void CVistrelCtrl::CountDownloadEnd() {
 bool CVistrelCtrl::ReadScene(CChunkReader& reader) {
     Scene parsed;
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     try {
         if (!ParseBaseScene(reader, parsed, flags, error)) {
-            ReportProblem({StreamProblem::MalformedScene, {error.ToString()}});
+            ReportProblem({StreamProblem::MalformedScene, {}, std::nullopt, MapNameProblem::None, error});
             return false;
         }
     } catch (const std::bad_alloc&) {
@@ -423,6 +425,7 @@ void CVistrelCtrl::ReportProblem(const StreamReport& report) {
         arguments.push_back(resources::FormatString(kStringWlmProblemFirst + static_cast<int>(report.wlmCause->problem),
                                                     causeDetails));
     }
+    if (report.fileCause) arguments.push_back(EscapeControlCharacters(WordDiagnostic(*report.fileCause)));
     if (report.mapNameCause != MapNameProblem::None)
         arguments.push_back(std::string(
             resources::LoadString(kStringMapNameProblemFirst + static_cast<int>(report.mapNameCause))));

@@ -2,6 +2,7 @@
 
 #include "download/DownloadOwner.h"
 #include "format3dp/SceneParser.h"
+#include "format3dp/Wire3dp.h"
 #include "host/Host.h"
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace vistrel {
-
-namespace {
-
-constexpr int kSignatureBytes = 6;   // outer type (2) + outer length (4)
-constexpr int kSceneHeaderEnd = 12;  // ... + scene type (2) + scene length H (4)
-constexpr int kSplitTotalBytes = 16; // after the scene chunk: type, length, totalSplits
-
-} // namespace
 
 CModelPathProperty::CModelPathProperty(DownloadOwner& owner, uint64_t generation)
     : owner_(owner), generation_(generation), cacheStream_(cache()) {}
@@ -47,7 +40,7 @@ void CModelPathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
 // bytes 8 to 11 and is read only once those have arrived.
 void CModelPathProperty::CheckSignature() {
     ByteCache& bytes = cache();
-    if (bytes.GetLength() < kSignatureBytes) return;
+    if (bytes.GetLength() < kSceneChunkOffset) return;
     const uint8_t* data = bytes.bytes().data();
     if (ReadLittle16(data) != k3dpSignature) {
         EndStream({StreamProblem::NotA3dpFile, {}});
@@ -55,7 +48,7 @@ void CModelPathProperty::CheckSignature() {
     }
     announcedLength_ = ReadLittle32(data + 2); // the outer chunk's length
     if (bytes.GetLength() < kSceneHeaderEnd) return;
-    const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + 8));
+    const int32_t sceneLength = static_cast<int32_t>(ReadLittle32(data + kSceneLengthOffset));
     if (sceneLength < kMinSceneChunkLength) {
         EndStream({StreamProblem::SceneLengthTooSmall, {std::to_string(sceneLength)}});
         return;
@@ -67,7 +60,7 @@ void CModelPathProperty::CheckSignature() {
         return;
     }
     bytes.Reserve(static_cast<uint64_t>(requiredLength_)); // the base scene is read only once it is all in
-    bytes.Seek(kSignatureBytes, SeekOrigin::Begin); // file offset 6, the scene chunk's header
+    bytes.Seek(kSceneChunkOffset, SeekOrigin::Begin); // file offset 6, the scene chunk's header
     chunkReader.reset();
     streamState_ = StreamState::AwaitBaseScene;
 }
@@ -75,7 +68,7 @@ void CModelPathProperty::CheckSignature() {
 void CModelPathProperty::ReadBaseScene() {
     ByteCache& bytes = cache();
     if (bytes.GetLength() < static_cast<uint64_t>(requiredLength_)) return;
-    bytes.Seek(kSignatureBytes, SeekOrigin::Begin);
+    bytes.Seek(kSceneChunkOffset, SeekOrigin::Begin);
     chunkReader = std::make_unique<CChunkReader>(cacheStream_);
     if (!owner_.ReadScene(*chunkReader)) {
         chunkReader.reset();
@@ -133,11 +126,11 @@ void CModelPathProperty::ReceiveRecordsTogether() {
         size_t at = 0;
         const int64_t stillAnnounced = announcedSplits_ - recordsReceived_;
         while (framed_.size() < ParallelSplitReceiver::kMaxRun && static_cast<int64_t>(framed_.size()) < stillAnnounced) {
-            const WholeRecord record = WholeRecordAt(scene, following.subspan(at));
-            if (record.object == nullptr) break;
+            const FramedRecord record = FrameRecordAt(scene, following.subspan(at));
+            if (!record.whole()) break; // ReceiveOneRecord waits for the rest or reports it
             framed_.push_back({record.head.objectIndex, record.head.groupIndex, record.head.movedFaceCount,
                                record.payload});
-            at += kSplitHeadBytes + record.payload.size();
+            at += record.size();
         }
         const size_t received = splitReceiver_.Receive(scene, framed_.span());
         if (received == 0) return;
@@ -153,13 +146,11 @@ bool CModelPathProperty::ReceiveOneRecord() {
     if (RefinementComplete()) return false; // what follows the announced records is not read
     ByteCache& bytes = cache();
     const uint64_t recordOffset = bytes.GetPosition();
-    uint8_t head[kSplitHeadBytes];
-    const size_t headRead = bytes.Read(head, sizeof head);
-    if (headRead < sizeof head) {
-        bytes.Seek(-static_cast<int64_t>(headRead), SeekOrigin::Current);
-        return false;
-    }
-    const auto [objectIndex, groupIndex, movedFaceCount] = ReadSplitRecordHead(head);
+    Scene& scene = owner_.scene();
+    // The payload is handed to the refinement where it lies in the cache, without a copy.
+    const FramedRecord record = FrameRecordAt(scene, bytes.BytesFrom(recordOffset));
+    if (record.framing == RecordFraming::Cut) return false; // read whole next time
+    const auto [objectIndex, groupIndex, movedFaceCount] = record.head;
 
     // The report texts are made only when a record is refused: formatting them for
     // every record would cost more than checking it.
@@ -168,30 +159,23 @@ bool CModelPathProperty::ReceiveOneRecord() {
         texts.insert(texts.end(), details);
         EndStream({problem, std::move(texts)});
     };
-    Scene& scene = owner_.scene();
-    const MeshObject* object = scene.objectAt(objectIndex);
-    if (object == nullptr) {
+    if (record.framing == RecordFraming::NoSuchObject) {
         report(StreamProblem::SplitObjectOutOfRange, {std::to_string(objectIndex), std::to_string(scene.objectCount())});
         return false;
     }
-    if (movedFaceCount > kMaxMovedFaces) {
+    if (record.framing == RecordFraming::TooManyMovedFaces) {
         report(StreamProblem::SplitCountTooLarge, {std::to_string(movedFaceCount)});
         return false;
     }
-    // The payload is handed to the refinement where it lies in the cache, without a copy.
-    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, movedFaceCount));
-    if (bytes.GetLength() - bytes.GetPosition() < payloadSize) {
-        // Cut by the end of the received data: read the whole record again next time.
-        bytes.Seek(-static_cast<int64_t>(sizeof head), SeekOrigin::Current);
-        return false;
-    }
-    const std::span<const uint8_t> payload = bytes.BytesFrom(bytes.GetPosition()).first(payloadSize);
-    bytes.Seek(static_cast<int64_t>(payloadSize), SeekOrigin::Current);
+    const std::span<const uint8_t> payload = record.payload;
+    bytes.Seek(static_cast<int64_t>(record.size()), SeekOrigin::Current);
     lookahead_.RecordRead(scene, bytes.GetPosition(), bytes.BytesFrom(bytes.GetPosition()));
-    std::string refusal;
+    Diagnostic refusal;
     try {
         if (!ReceiveSplit(scene, objectIndex, groupIndex, movedFaceCount, payload, &refusal)) {
-            report(StreamProblem::SplitRefused, {refusal});
+            refusal.offset = recordOffset;
+            refusal.record = RecordOf(RecordKind::SplitRecord, recordsReceived_);
+            EndStream(StreamReport{StreamProblem::SplitRefused, {}, std::nullopt, MapNameProblem::None, refusal});
             return false;
         }
     } catch (const std::bad_alloc&) {

@@ -13,14 +13,14 @@ void SplitLookahead::RecordRead(const Scene& scene, uint64_t cursor, std::span<c
         ahead_ = 0;
     }
     while (ahead_ < kAhead) {
-        const WholeRecord record = WholeRecordAt(scene, following.subspan(reach_ - cursor));
-        if (record.object == nullptr) break;
+        const FramedRecord record = FrameRecordAt(scene, following.subspan(reach_ - cursor));
+        if (!record.whole()) break;
         PrefetchSplitElements(*record.object, record.payload, record.object->usesWideIndices());
-        reach_ += kSplitHeadBytes + record.payload.size();
+        reach_ += record.size();
         ++ahead_;
     }
-    const WholeRecord next = WholeRecordAt(scene, following);
-    if (next.object != nullptr) PrefetchFaceListLinks(*next.object, next.payload, next.object->usesWideIndices());
+    const FramedRecord next = FrameRecordAt(scene, following);
+    if (next.whole()) PrefetchFaceListLinks(*next.object, next.payload, next.object->usesWideIndices());
 }
 
 } // namespace vistrel

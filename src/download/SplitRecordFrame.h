@@ -1,6 +1,7 @@
 #pragma once
-// The framing of a split record in the stream: its fixed head, and whether the record
-// at a position is whole in the bytes received and names an existing object.
+// The one framing of a split record in the stream (its head and payload are in
+// refine/SplitWire.h): where it ends, and whether it is whole in the bytes received,
+// cut short by their end, or malformed in its head.
 
 #include "refine/Refinement.h"
 #include "scene/LittleEndian.h"
@@ -11,37 +12,46 @@
 
 namespace vistrel {
 
-// The fixed head of a split record: which object and group it refines, and how many
-// faces it moves (the payload's size follows from that and the object).
-struct SplitRecordHead {
-    int32_t objectIndex = 0;
-    int32_t groupIndex = 0;
-    uint16_t movedFaceCount = 0;
+enum class RecordFraming {
+    Whole,             // head and payload are there
+    Cut,               // the bytes end inside the head or the payload: more must arrive
+    NoSuchObject,      // the head names an object outside the scene's table
+    TooManyMovedFaces, // the head's moved-face count is above kMaxMovedFaces
 };
 
-// `bytes` holds at least kSplitHeadBytes. Inline: it runs several times for every record.
-inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
-    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
-            ReadLittle16(bytes + 8)};
-}
-
-// The record at the start of some bytes: its head, its object and its payload, when the
-// record is whole there, names an existing object and moves at most kMaxMovedFaces
-// faces; the object is null otherwise. The group index is not checked.
-struct WholeRecord {
+// The record at the start of some bytes. The head is judged as soon as it is whole, so
+// a malformed head is found without waiting for a payload whose size it cannot give.
+// `object` and `payload` are set only for a whole record; the group index is not
+// checked here (the refinement refuses it).
+struct FramedRecord {
+    RecordFraming framing = RecordFraming::Cut;
     SplitRecordHead head;
     const MeshObject* object = nullptr;
     std::span<const uint8_t> payload;
+
+    bool whole() const { return framing == RecordFraming::Whole; }
+    size_t size() const { return kSplitHeadBytes + payload.size(); } // of a whole record
 };
 
-inline WholeRecord WholeRecordAt(const Scene& scene, std::span<const uint8_t> bytes) {
-    if (bytes.size() < static_cast<size_t>(kSplitHeadBytes)) return {};
-    const SplitRecordHead head = ReadSplitRecordHead(bytes.data());
-    const MeshObject* object = scene.objectAt(head.objectIndex);
-    if (object == nullptr || head.movedFaceCount > kMaxMovedFaces) return {};
-    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, head.movedFaceCount));
-    if (bytes.size() - kSplitHeadBytes < payloadSize) return {};
-    return {head, object, bytes.subspan(kSplitHeadBytes, payloadSize)};
+inline FramedRecord FrameRecordAt(const Scene& scene, std::span<const uint8_t> bytes) {
+    FramedRecord record;
+    if (bytes.size() < static_cast<size_t>(kSplitHeadBytes)) return record;
+    record.head = ReadSplitRecordHead(bytes.data());
+    const MeshObject* object = scene.objectAt(record.head.objectIndex);
+    if (object == nullptr) {
+        record.framing = RecordFraming::NoSuchObject;
+        return record;
+    }
+    if (record.head.movedFaceCount > kMaxMovedFaces) {
+        record.framing = RecordFraming::TooManyMovedFaces;
+        return record;
+    }
+    const uint64_t payloadSize = static_cast<uint64_t>(SplitPayloadSize(*object, record.head.movedFaceCount));
+    if (bytes.size() - kSplitHeadBytes < payloadSize) return record;
+    record.framing = RecordFraming::Whole;
+    record.object = object;
+    record.payload = bytes.subspan(kSplitHeadBytes, payloadSize);
+    return record;
 }
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 // in the user's language. Byte offsets and record numbers are file positions.
 
 #include "image/WlmFormat.h"
+#include "scene/Diagnostic.h"
 #include "scene/MapNames.h"
 
 #include <optional>
@@ -14,10 +15,10 @@ namespace vistrel {
 enum class StreamProblem {
     NotA3dpFile,           // (no details)
     SceneLengthTooSmall,   // scene chunk length
-    MalformedScene,        // "at byte N (record): what" from the parser
+    MalformedScene,        // (none; the parser's Diagnostic is the cause)
     SplitObjectOutOfRange, // byte offset, record number, object index, object count
     SplitCountTooLarge,    // byte offset, record number, moved-face count
-    SplitRefused,          // byte offset, record number, why the mesh refused it
+    SplitRefused,          // (none; the refinement's Diagnostic, placed at the record, is the cause)
     DownloadFailed,        // the transfer's own error text
     EndedInHeader,         // bytes received
     EndedInBaseScene,      // bytes received, bytes needed
@@ -41,6 +42,9 @@ struct StreamReport {
     std::optional<WlmError> wlmCause = std::nullopt;
     // For a refused map name: which rule it broke, worded by the control as the last detail.
     MapNameProblem mapNameCause = MapNameProblem::None;
+    // For a malformed scene or a refused split record: what was wrong and where, worded
+    // by the control as the last detail ("at byte N (record): what").
+    std::optional<Diagnostic> fileCause = std::nullopt;
 };
 
 } // namespace vistrel

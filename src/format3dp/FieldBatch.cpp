@@ -24,11 +24,11 @@ bool FieldBatch::ReadSlow(void* out, size_t count, const char* field) {
     if (fields_.failed()) return false;
     const uint64_t left = chunkLeft_ - consumed_;
     if (count > left)
-        return fields_.FailAt(Position(), std::string(field) + " needs " + std::to_string(count) +
-                                              " bytes but its chunk has " + std::to_string(left) + " left");
+        return fields_.FailAt(Position(), DiagnosticCode::FieldCut,
+                              {field, Num(static_cast<int64_t>(count)), Num(static_cast<int64_t>(left))});
     // The chunk lies within the stream (checked when the scene chunk was opened), so a
     // short read here means the stream itself failed.
-    if (!Refill(count)) return fields_.FailAt(Position(), std::string(field) + " could not be read");
+    if (!Refill(count)) return fields_.FailAt(Position(), DiagnosticCode::FieldUnreadable, {field});
     return ReadBytes(out, count, field);
 }
 

@@ -7,65 +7,46 @@
 
 namespace vistrel {
 
-std::string FieldReader::DescribeRecord() const {
-    if (itemKind_ == nullptr) return record_;
-    std::string item = std::string(itemKind_) + " " + std::to_string(itemIndex_);
-    return record_.empty() ? item : record_ + ", " + item;
-}
-
-bool FieldReader::FailAt(uint64_t offset, std::string what) {
-    return FailAtRecord(offset, DescribeRecord(), std::move(what));
-}
-
-bool FieldReader::FailAtRecord(uint64_t offset, std::string record, std::string what) {
+bool FieldReader::FailAtRecord(uint64_t offset, DiagnosticRecord record, DiagnosticCode code,
+                               std::vector<std::string> arguments) {
     if (!failed_) {
         failed_ = true;
-        error_.offset = offset;
-        error_.record = std::move(record);
-        error_.what = std::move(what);
+        error_ = Diagnostic{code, offset, std::move(record), std::move(arguments)};
     }
     return false;
 }
 
-bool FieldReader::BeginChunk(const char* what) {
+bool FieldReader::BeginChunk() {
     if (failed_) return false;
     if (reader_.BeginChunk()) return true;
 
     // Diagnose by looking at the header again; BeginChunk left the position at its start.
     const uint64_t start = Position();
-    const std::string name(what);
-    if (reader_.depth + 1 >= kMaxChunkDepth) {
-        return FailAt(start, name + " would nest deeper than " + std::to_string(kMaxChunkDepth) + " chunks");
-    }
+    if (reader_.depth + 1 >= kMaxChunkDepth) return FailAt(start, DiagnosticCode::ChunkTooDeep, {Num(kMaxChunkDepth)});
     uint8_t header[kChunkHeaderBytes];
     const size_t got = reader_.Read(header, sizeof header);
     reader_.stream().Seek(static_cast<int64_t>(start), StreamOrigin::Begin);
-    if (got < sizeof header) {
-        return FailAt(start, name + " header needs 6 bytes but only " + std::to_string(got) + " are there");
-    }
+    if (got < sizeof header) return FailAt(start, DiagnosticCode::ChunkHeaderCut, {Num(static_cast<int64_t>(got))});
     const int32_t length = static_cast<int32_t>(ReadLittle32(header + 2));
     const uint16_t type = ReadLittle16(header);
-    const std::string typed = name + " (type " + std::to_string(type) + ")";
-    if (length < kChunkHeaderBytes) {
-        return FailAt(start + 2, typed + " has length " + std::to_string(length) + ", below the 6 header bytes");
-    }
-    return FailAt(start + 2, typed + " of " + std::to_string(length) + " bytes runs past the end of its parent, " +
-                                 std::to_string(Remaining()) + " bytes away");
+    if (length < kChunkHeaderBytes)
+        return FailAt(start + 2, DiagnosticCode::ChunkLengthBelowHeader, {Num(type), Num(length)});
+    return FailAt(start + 2, DiagnosticCode::ChunkPastParent,
+                  {Num(type), Num(length), Num(static_cast<int64_t>(Remaining()))});
 }
 
 bool FieldReader::Need(uint64_t count, const char* field) {
     if (failed_) return false;
     const uint64_t left = Remaining();
     if (count <= left) return true;
-    return Fail(std::string(field) + " needs " + std::to_string(count) + " bytes but its chunk has " +
-                std::to_string(left) + " left");
+    return Fail(DiagnosticCode::FieldCut, {field, Num(static_cast<int64_t>(count)), Num(static_cast<int64_t>(left))});
 }
 
 bool FieldReader::ReadBytes(void* out, size_t count, const char* field) {
     if (!Need(count, field)) return false;
     // The chunk lies within the stream (checked when the scene chunk was opened), so a
     // short read here means the stream itself failed.
-    if (reader_.Read(out, count) != count) return Fail(std::string(field) + " could not be read");
+    if (reader_.Read(out, count) != count) return Fail(DiagnosticCode::FieldUnreadable, {field});
     return true;
 }
 
@@ -108,14 +89,13 @@ bool FieldReader::ReadName(std::string& out, const char* field) {
     out.clear();
     for (;;) {
         if (Remaining() == 0) {
-            return FailAt(start, std::string(field) + " runs to the end of its chunk without a zero byte");
+            return FailAt(start, DiagnosticCode::NameUnterminated, {field});
         }
         char c = 0;
         if (!ReadBytes(&c, 1, field)) return false;
         if (c == 0) return true;
         if (out.size() == kMaxNameLength) {
-            return FailAt(start, std::string(field) + " has no zero byte within " +
-                                     std::to_string(kMaxNameLength + 1) + " bytes");
+            return FailAt(start, DiagnosticCode::NameTooLong, {field, Num(kMaxNameLength + 1)});
         }
         out += c;
     }
@@ -124,14 +104,13 @@ bool FieldReader::ReadName(std::string& out, const char* field) {
 bool FieldReader::CheckCount(int64_t count, uint64_t offset, uint64_t minBytesEach, uint64_t bytesAfter,
                              const char* what) {
     if (failed_) return false;
-    if (count < 0) return FailAt(offset, std::string(what) + " " + std::to_string(count) + " is negative");
+    if (count < 0) return FailAt(offset, DiagnosticCode::CountNegative, {what, Num(count)});
     // count < 2^31 and minBytesEach is a small record size, so the product fits in 64 bits.
     const uint64_t needed = static_cast<uint64_t>(count) * minBytesEach + bytesAfter;
     const uint64_t left = Remaining();
     if (needed > left) {
-        return FailAt(offset, std::string(what) + " " + std::to_string(count) + " needs at least " +
-                                  std::to_string(needed) + " bytes but its chunk has " + std::to_string(left) +
-                                  " left");
+        return FailAt(offset, DiagnosticCode::CountTooLarge,
+                      {what, Num(count), Num(static_cast<int64_t>(needed)), Num(static_cast<int64_t>(left))});
     }
     return true;
 }

@@ -1,16 +1,18 @@
 #pragma once
 // Checked field reads inside the chunks of a 3DP file. Every read is checked against the
 // bytes left in the innermost open chunk before anything is read, values are decoded as
-// little-endian, and the first fault is recorded as a FormatError (offset, record, what).
+// little-endian, and the first fault is recorded as a Diagnostic (code, offset, record,
+// arguments). Field names in the arguments are the format's own (`vertexSlots`).
 // Once a fault is recorded every later read fails, so a parser can stop at its next check.
 
 #include "format3dp/ChunkReader.h"
-#include "format3dp/SceneParser.h"
+#include "scene/Diagnostic.h"
 #include "scene/Vec3.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 
@@ -19,34 +21,39 @@ inline constexpr int kMaxNameLength = 255;
 
 class FieldReader {
 public:
-    FieldReader(CChunkReader& reader, FormatError& error) : reader_(reader), error_(error) {}
+    FieldReader(CChunkReader& reader, Diagnostic& error) : reader_(reader), error_(error) {}
 
     CChunkReader& chunks() { return reader_; }
     uint64_t Position() const { return reader_.stream().GetPosition(); }
     // Bytes left in the innermost open chunk.
     uint64_t Remaining() const { return reader_.RemainingInChunk(); }
 
-    // Names the record being read (e.g. `object 1 "Box"`) for later faults, and the item
-    // within it (e.g. "face slot", 17); the item is kept as a number so loops over
-    // millions of slots build no strings until something goes wrong.
-    void SetRecord(std::string record) { record_ = std::move(record); ClearItem(); }
-    void SetItem(const char* kind, int64_t index) { itemKind_ = kind; itemIndex_ = index; }
-    void ClearItem() { itemKind_ = nullptr; }
-    // The record and item as an error names them: `object 1 "Box", face slot 17`.
-    std::string DescribeRecord() const;
+    // Names the record being read (e.g. object 1) for later faults, then its name once
+    // read, and the item within it (e.g. face slot 17); the item is kept as a number, so
+    // loops over millions of slots build no strings until something goes wrong.
+    void SetRecord(RecordKind kind, int64_t index = 0) { record_ = RecordOf(kind, index); }
+    void NameRecord(std::string name) { record_.named = true; record_.name = std::move(name); }
+    void SetItem(ItemKind item, int64_t index) { record_.item = item; record_.itemIndex = index; }
+    void ClearItem() { record_.item = ItemKind::None; record_.itemIndex = 0; }
+    const DiagnosticRecord& CurrentRecord() const { return record_; }
 
     // Records a fault at the current position (or at `offset`) unless one is recorded
     // already; always returns false, so callers can `return Fail(...)`.
-    bool Fail(std::string what) { return FailAt(Position(), std::move(what)); }
-    bool FailAt(uint64_t offset, std::string what);
+    bool Fail(DiagnosticCode code, std::vector<std::string> arguments = {}) {
+        return FailAt(Position(), code, std::move(arguments));
+    }
+    bool FailAt(uint64_t offset, DiagnosticCode code, std::vector<std::string> arguments = {}) {
+        return FailAtRecord(offset, record_, code, std::move(arguments));
+    }
     // Like FailAt, but naming `record` instead of the current one (for faults found late).
-    bool FailAtRecord(uint64_t offset, std::string record, std::string what);
+    bool FailAtRecord(uint64_t offset, DiagnosticRecord record, DiagnosticCode code,
+                      std::vector<std::string> arguments = {});
     bool failed() const { return failed_; }
 
     // Opens a chunk at the current position; on a framing fault (header cut short,
     // length below 6, past the end of its parent, nesting too deep) records why, at the
     // header's offset, with nothing opened.
-    bool BeginChunk(const char* what);
+    bool BeginChunk();
 
     // Each read fails, naming `field`, when the chunk has fewer bytes left than it needs.
     bool ReadBytes(void* out, size_t count, const char* field);
@@ -69,15 +76,12 @@ private:
     bool Need(uint64_t count, const char* field);
 
     CChunkReader& reader_;
-    FormatError& error_;
-    std::string record_;
-    const char* itemKind_ = nullptr;
-    int64_t itemIndex_ = 0;
+    Diagnostic& error_;
+    DiagnosticRecord record_;
     bool failed_ = false;
 };
 
-// A name from a file, quoted for an error message; bytes that are not printable ASCII
-// are shown as \xNN so a file cannot put control characters into a terminal or log.
-std::string QuoteName(std::string_view name);
+// A number as a diagnostic's argument.
+inline std::string Num(int64_t value) { return std::to_string(value); }
 
 } // namespace vistrel

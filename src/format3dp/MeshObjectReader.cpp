@@ -1,6 +1,8 @@
 #include "format3dp/MeshObjectReader.h"
 
 #include "format3dp/FieldBatch.h"
+#include "format3dp/SceneParser.h"
+#include "format3dp/Wire3dp.h"
 #include "scene/LittleEndian.h"
 
 #include <algorithm>
@@ -10,12 +12,6 @@
 namespace vistrel {
 namespace {
 
-constexpr uint8_t kVertexPresent = 1;
-constexpr uint8_t kFaceWide = 1;   // 32-bit vertex indices and neighbour references
-constexpr uint8_t kFaceNarrow = 2; // 16-bit, unsigned
-constexpr uint64_t kWideFaceBytes = 3 * (4 + 4) + 2 + 2;
-constexpr uint64_t kNarrowFaceBytes = 3 * (2 + 2) + 2 + 2;
-constexpr uint64_t kGroupRecordBytes = 7 * 4;
 
 // A present face's neighbour references, kept until every face slot has been read
 // (a reference may name a later slot). 0 = boundary, else the neighbour's slot + 1.
@@ -28,14 +24,13 @@ struct PendingNeighbours {
 // A 2- or 4-byte little-endian field.
 uint32_t DecodeLE(const uint8_t* bytes, int size) { return size == 4 ? ReadLittle32(bytes) : ReadLittle16(bytes); }
 
-std::string Range(int64_t count) { return count > 0 ? "0.." + std::to_string(count - 1) : "empty"; }
-
-std::string MaterialFault(uint16_t material, int32_t materialCount, bool materialsChunkSeen) {
-    const std::string named = "material " + std::to_string(material);
-    if (!materialsChunkSeen) return named + " names no material: the file has no materials chunk";
-    if (materialCount == 0) return named + " names no material: the scene has 0 materials";
-    return named + " is outside " + Range(materialCount) + " (the scene has " + std::to_string(materialCount) +
-           " materials)";
+bool FailMaterial(FieldReader& fields, uint64_t offset, const DiagnosticRecord& record, uint16_t material,
+                  int32_t materialCount, bool materialsChunkSeen) {
+    if (!materialsChunkSeen) return fields.FailAtRecord(offset, record, DiagnosticCode::MaterialWithoutChunk, {Num(material)});
+    if (materialCount == 0)
+        return fields.FailAtRecord(offset, record, DiagnosticCode::MaterialWithoutMaterials, {Num(material)});
+    return fields.FailAtRecord(offset, record, DiagnosticCode::MaterialOutside,
+                               {Num(material), Num(materialCount - 1), Num(materialCount)});
 }
 
 bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlots) {
@@ -44,16 +39,16 @@ bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlot
     for (int32_t slot = 0; slot < vertexSlots; ++slot) {
         slot += static_cast<int32_t>(batch.SkipZeroBytes(static_cast<size_t>(vertexSlots - slot))); // empty slots
         if (slot == vertexSlots) break;
-        fields.SetItem("vertex slot", slot);
+        fields.SetItem(ItemKind::VertexSlot, slot);
         uint8_t tag = 0;
-        if (!batch.ReadU8(tag, "vertex tag")) return false;
+        if (!batch.ReadU8(tag, "tag")) return false;
         if (tag != kVertexPresent) continue; // any other tag: an empty slot, nothing follows
         Vertex& vertex = object.vertices.Create(static_cast<size_t>(slot));
         vertex.index = slot;
-        if (!batch.ReadVec3(vertex.position, "vertex position")) return false;
+        if (!batch.ReadVec3(vertex.position, "position")) return false;
         if (object.hasTexCoords != 0 &&
-            (!batch.ReadF32(object.texCoordOf(vertex)[0], "vertex u") ||
-             !batch.ReadF32(object.texCoordOf(vertex)[1], "vertex v"))) {
+            (!batch.ReadF32(object.texCoordOf(vertex)[0], "u") ||
+             !batch.ReadF32(object.texCoordOf(vertex)[1], "v"))) {
             return false;
         }
     }
@@ -64,14 +59,12 @@ bool ReadVertexSlots(FieldReader& fields, MeshObject& object, int32_t vertexSlot
 // Checks one corner's vertex index and returns the vertex, or null with the fault recorded.
 Vertex* CornerVertex(FieldReader& fields, const MeshObject& object, int k, int64_t index, uint64_t offset) {
     if (index < 0 || index >= object.vertexSlots()) {
-        fields.FailAt(offset, "corner " + std::to_string(k) + " vertex index " + std::to_string(index) +
-                                  " is outside " + Range(object.vertexSlots()));
+        fields.FailAt(offset, DiagnosticCode::CornerVertexOutside, {Num(k), Num(index), Num(object.vertexSlots())});
         return nullptr;
     }
     Vertex* vertex = object.vertices[static_cast<size_t>(index)];
     if (vertex == nullptr) {
-        fields.FailAt(offset, "corner " + std::to_string(k) + " names vertex slot " + std::to_string(index) +
-                                  ", which is empty");
+        fields.FailAt(offset, DiagnosticCode::CornerVertexEmpty, {Num(k), Num(index)});
     }
     return vertex;
 }
@@ -83,7 +76,7 @@ bool FillFaceEntry(Face& face, FieldReader& fields, FieldBatch& batch, MeshObjec
     const uint64_t start = batch.Position();
     uint8_t entry[kWideFaceBytes];
     const uint64_t entryBytes = wide ? kWideFaceBytes : kNarrowFaceBytes;
-    if (!batch.ReadBytes(entry, entryBytes, wide ? "wide face" : "narrow face")) return false;
+    if (!batch.ReadBytes(entry, entryBytes, "Face")) return false;
 
     const int fieldBytes = wide ? 4 : 2;
     face.index = slot;
@@ -101,9 +94,8 @@ bool FillFaceEntry(Face& face, FieldReader& fields, FieldBatch& batch, MeshObjec
         face.vertices[k] = CornerVertex(fields, object, k, vertexIndex, start + vertexAt);
         if (face.vertices[k] == nullptr) return false;
         if (reference != 0 && (reference < 0 || reference > object.faceSlots())) {
-            return fields.FailAt(start + referenceAt, "neighbour " + std::to_string(k) + " reference " +
-                                                          std::to_string(reference) + " is outside 0.." +
-                                                          std::to_string(object.faceSlots()));
+            return fields.FailAt(start + referenceAt, DiagnosticCode::NeighbourReferenceOutside,
+                                 {Num(k), Num(reference), Num(object.faceSlots())});
         }
         neighbours.references[k] = reference;
         neighbours.referenceOffsets[k] = start + referenceAt;
@@ -112,8 +104,8 @@ bool FillFaceEntry(Face& face, FieldReader& fields, FieldBatch& batch, MeshObjec
     constexpr int kCornerPairs[3][2] = {{0, 1}, {1, 2}, {0, 2}};
     for (const auto& [first, second] : kCornerPairs) {
         if (face.vertices[first] != face.vertices[second]) continue;
-        return fields.FailAt(start + 2 * second * fieldBytes,
-                             "uses vertex slot " + std::to_string(face.vertices[first]->index) + " in two corners");
+        return fields.FailAt(start + 2 * second * fieldBytes, DiagnosticCode::CornerRepeated,
+                             {Num(face.vertices[first]->index)});
     }
     const int groupAt = 6 * fieldBytes;
     FaceSlotMark& mark = object.faceMark(face);
@@ -144,9 +136,9 @@ bool ReadFaceSlots(FieldReader& fields, MeshObject& object, int32_t faceSlots, s
     for (int32_t slot = 0; slot < faceSlots; ++slot) {
         slot += static_cast<int32_t>(batch.SkipZeroBytes(static_cast<size_t>(faceSlots - slot))); // empty slots
         if (slot == faceSlots) break;
-        fields.SetItem("face slot", slot);
+        fields.SetItem(ItemKind::FaceSlot, slot);
         uint8_t tag = 0;
-        if (!batch.ReadU8(tag, "face tag")) return false;
+        if (!batch.ReadU8(tag, "tag")) return false;
         if (tag != kFaceWide && tag != kFaceNarrow) continue; // an empty slot, nothing follows
         if (!ReadFaceEntry(fields, batch, object, slot, tag == kFaceWide, pending, materials, highestGroup))
             return false;
@@ -159,29 +151,30 @@ bool ReadGroups(FieldReader& fields, MeshObject& object, int32_t groupCount) {
     object.groups.resize(static_cast<size_t>(groupCount));
     int64_t splitSum = 0;
     for (int32_t g = 0; g < groupCount; ++g) {
-        fields.SetItem("group", g);
+        fields.SetItem(ItemKind::Group, g);
         SplitGroup& group = object.groups[static_cast<size_t>(g)];
         const uint64_t start = fields.Position();
-        if (!fields.ReadI32(group.anchorFace, "group anchorFace") || !fields.ReadI32(group.splitCount, "group splitCount") ||
-            !fields.ReadI32(group.appliedIndex, "group appliedIndex") ||
-            !fields.ReadI32(group.reserved[0], "group reserved") || !fields.ReadI32(group.reserved[1], "group reserved") ||
-            !fields.ReadI32(group.faceCount, "group faceCount") || !fields.ReadI32(group.vertexCount, "group vertexCount")) {
+        if (!fields.ReadI32(group.anchorFace, "anchorFace") || !fields.ReadI32(group.splitCount, "splitCount") ||
+            !fields.ReadI32(group.appliedIndex, "appliedIndex") ||
+            !fields.ReadI32(group.reserved[0], "reserved") || !fields.ReadI32(group.reserved[1], "reserved") ||
+            !fields.ReadI32(group.faceCount, "faceCount") || !fields.ReadI32(group.vertexCount, "vertexCount")) {
             return false;
         }
         group.appliedIndex = -1; // the file's value means nothing to a reader
         splitSum += group.splitCount;
         if (group.splitCount < 0 || splitSum > std::numeric_limits<int32_t>::max()) {
-            return fields.FailAt(start + 4, "splitCount " + std::to_string(group.splitCount) +
-                                                (group.splitCount < 0 ? " is negative"
-                                                                      : " makes the object's split total overflow"));
+            return fields.FailAt(start + 4,
+                                 group.splitCount < 0 ? DiagnosticCode::SplitCountNegative
+                                                      : DiagnosticCode::SplitTotalOverflow,
+                                 {Num(group.splitCount)});
         }
         if (group.faceCount < 0 || group.faceCount > object.faceSlots()) {
-            return fields.FailAt(start + 20, "faceCount " + std::to_string(group.faceCount) + " is outside 0.." +
-                                                 std::to_string(object.faceSlots()));
+            return fields.FailAt(start + 20, DiagnosticCode::GroupFaceCountOutside,
+                                 {Num(group.faceCount), Num(object.faceSlots())});
         }
         if (group.vertexCount < 0 || group.vertexCount > object.vertexSlots()) {
-            return fields.FailAt(start + 24, "vertexCount " + std::to_string(group.vertexCount) + " is outside 0.." +
-                                                 std::to_string(object.vertexSlots()));
+            return fields.FailAt(start + 24, DiagnosticCode::GroupVertexCountOutside,
+                                 {Num(group.vertexCount), Num(object.vertexSlots())});
         }
     }
     fields.ClearItem();
@@ -195,10 +188,9 @@ bool ResolveNeighbours(FieldReader& fields, MeshObject& object, const std::vecto
             if (entry.references[k] == 0) continue;
             Face* neighbour = object.faces[static_cast<size_t>(entry.references[k] - 1)];
             if (neighbour == nullptr) {
-                fields.SetItem("face slot", entry.slot);
-                return fields.FailAt(entry.referenceOffsets[k], "neighbour " + std::to_string(k) + " names face slot " +
-                                                                    std::to_string(entry.references[k] - 1) +
-                                                                    ", which is empty");
+                fields.SetItem(ItemKind::FaceSlot, entry.slot);
+                return fields.FailAt(entry.referenceOffsets[k], DiagnosticCode::NeighbourEmpty,
+                                     {Num(k), Num(entry.references[k] - 1)});
             }
             face.neighbours[k] = neighbour;
         }
@@ -226,10 +218,9 @@ bool CheckAdjacency(FieldReader& fields, const MeshObject& object, const std::ve
         for (int k = 0; k < 3; ++k) {
             const Face* neighbour = face.neighbours[k];
             if (neighbour == nullptr || NamesBackAcrossEdge(face, k, *neighbour)) continue;
-            fields.SetItem("face slot", entry.slot);
-            return fields.FailAt(entry.referenceOffsets[k],
-                                 "neighbour " + std::to_string(k) + " is face slot " + std::to_string(neighbour->index) +
-                                     ", which does not name this face back across the same edge");
+            fields.SetItem(ItemKind::FaceSlot, entry.slot);
+            return fields.FailAt(entry.referenceOffsets[k], DiagnosticCode::NeighbourNotMutual,
+                                 {Num(k), Num(neighbour->index)});
         }
     }
     return true;
@@ -242,11 +233,10 @@ int64_t CountPresent(const Slots& slots) {
     return present;
 }
 
-bool CheckActiveCount(FieldReader& fields, int32_t announced, int64_t present, uint64_t offset, const char* field,
-                      const char* slots) {
+bool CheckActiveCount(FieldReader& fields, int32_t announced, int64_t present, uint64_t offset,
+                      DiagnosticCode mismatch) {
     if (announced == present) return true;
-    return fields.FailAt(offset, std::string(field) + " " + std::to_string(announced) + " does not match the " +
-                                     std::to_string(present) + " present " + slots);
+    return fields.FailAt(offset, mismatch, {Num(announced), Num(present)});
 }
 
 } // namespace
@@ -255,7 +245,7 @@ void HighestIndexSeen::Note(uint16_t index, uint64_t fieldOffset, const FieldRea
     any = true;
     value = index;
     offset = fieldOffset;
-    record = fields.DescribeRecord();
+    record = fields.CurrentRecord();
 }
 
 bool FaceMaterialCheck::Check(FieldReader& fields, uint16_t material, uint64_t fieldOffset) {
@@ -264,20 +254,18 @@ bool FaceMaterialCheck::Check(FieldReader& fields, uint16_t material, uint64_t f
         return true;
     }
     if (material < knownCount) return true;
-    return fields.FailAt(fieldOffset, MaterialFault(material, knownCount, true));
+    return FailMaterial(fields, fieldOffset, fields.CurrentRecord(), material, knownCount, true);
 }
 
 bool FaceMaterialCheck::Finish(FieldReader& fields, int32_t materialCount, bool materialsChunkSeen) {
     if (!unchecked.any || unchecked.value < materialCount) return true;
-    return fields.FailAtRecord(unchecked.offset, unchecked.record,
-                               MaterialFault(unchecked.value, materialCount, materialsChunkSeen));
+    return FailMaterial(fields, unchecked.offset, unchecked.record, unchecked.value, materialCount, materialsChunkSeen);
 }
 
 bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object, FaceMaterialCheck& materials) {
-    const std::string objectRecord = "object " + std::to_string(objectIndex);
-    fields.SetRecord(objectRecord);
-    if (!fields.ReadName(object.name, "object name")) return false;
-    fields.SetRecord(objectRecord + " " + QuoteName(object.name));
+    fields.SetRecord(RecordKind::Object, objectIndex);
+    if (!fields.ReadName(object.name, "name")) return false;
+    fields.NameRecord(object.name);
 
     int32_t vertexSlots = 0, activeVertices = 0;
     if (!fields.ReadI32(object.hasTexCoords, "hasTexCoords")) return false;
@@ -288,8 +276,8 @@ bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object
     // Each slot takes at least its tag byte; faceSlots, activeFaces and groupCount follow.
     if (!fields.CheckCount(vertexSlots, vertexSlotsAt, 1, 12, "vertexSlots")) return false;
     if (!ReadVertexSlots(fields, object, vertexSlots)) return false;
-    if (!CheckActiveCount(fields, activeVertices, CountPresent(object.vertices), activeVerticesAt, "activeVertices",
-                          "vertex slots")) {
+    if (!CheckActiveCount(fields, activeVertices, CountPresent(object.vertices), activeVerticesAt,
+                          DiagnosticCode::ActiveVerticesMismatch)) {
         return false;
     }
     object.activeVertices = activeVertices;
@@ -306,8 +294,8 @@ bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object
     pending.reserve(static_cast<size_t>(std::clamp(activeFaces, 0, faceSlots)));
     HighestIndexSeen highestGroup;
     if (!ReadFaceSlots(fields, object, faceSlots, pending, materials, highestGroup)) return false;
-    if (!CheckActiveCount(fields, activeFaces, static_cast<int64_t>(pending.size()), activeFacesAt, "activeFaces",
-                          "face slots")) {
+    if (!CheckActiveCount(fields, activeFaces, static_cast<int64_t>(pending.size()), activeFacesAt,
+                          DiagnosticCode::ActiveFacesMismatch)) {
         return false;
     }
     object.activeFaces = activeFaces;
@@ -320,8 +308,8 @@ bool ReadMeshObject(FieldReader& fields, int32_t objectIndex, MeshObject& object
     // Without groups a face's group index names nothing and is never used; with groups
     // it must name one, since refinement follows it.
     if (groupCount > 0 && highestGroup.any && highestGroup.value >= groupCount) {
-        return fields.FailAtRecord(highestGroup.offset, highestGroup.record,
-                                   "group " + std::to_string(highestGroup.value) + " is outside " + Range(groupCount));
+        return fields.FailAtRecord(highestGroup.offset, highestGroup.record, DiagnosticCode::FaceGroupOutside,
+                                   {Num(highestGroup.value), Num(groupCount)});
     }
 
     if (!ResolveNeighbours(fields, object, pending) || !CheckAdjacency(fields, object, pending)) return false;

@@ -17,7 +17,7 @@ struct HighestIndexSeen {
     bool any = false;
     uint16_t value = 0;
     uint64_t offset = 0; // of the field in the file
-    std::string record;  // the face that holds it, as errors name it
+    DiagnosticRecord record; // the face that holds it
 
     void Note(uint16_t index, uint64_t fieldOffset, const FieldReader& fields);
 };

@@ -11,23 +11,12 @@
 namespace vistrel {
 namespace {
 
-enum SceneChunkType : uint16_t {
-    kCamerasChunk = 2,
-    kLightsChunk = 3,
-    kMaterialsChunk = 4,
-    kObjectsChunk = 5,
-};
-
 // The least bytes one entry of each list can take, used to bound a count before
 // anything is allocated for it: a name is at least its zero byte.
 constexpr uint64_t kMinCameraBytes = 1 + 12 + 12 + 4;
 constexpr uint64_t kMinLightBytes = 1 + 1 + 12 + 12;
 constexpr uint64_t kMinMaterialBytes = 1 + kMaterialParameterBytes + kMapSlotCount;
 constexpr uint64_t kMinObjectBytes = 1 + 4 + 4 + 4 + 4 + 4 + 4;
-
-std::string Numbered(const char* kind, size_t index, const std::string& name) {
-    return std::string(kind) + " " + std::to_string(index) + " " + QuoteName(name);
-}
 
 // Reads a list's count and checks it against the chunk before allocating.
 bool ReadCount(FieldReader& fields, int32_t& count, uint64_t minBytesEach, const char* what) {
@@ -36,18 +25,18 @@ bool ReadCount(FieldReader& fields, int32_t& count, uint64_t minBytesEach, const
 }
 
 bool ReadCameras(FieldReader& fields, Scene& scene) {
-    fields.SetRecord("cameras chunk");
+    fields.SetRecord(RecordKind::CamerasChunk);
     int32_t count = 0;
-    if (!ReadCount(fields, count, kMinCameraBytes, "camera count")) return false;
+    if (!ReadCount(fields, count, kMinCameraBytes, "cameraCount")) return false;
     // Fresh cameras first; a file camera's frame is rebuilt when it becomes the view.
     scene.cameras.assign(static_cast<size_t>(count), FreshCamera());
     for (size_t i = 0; i < scene.cameras.size(); ++i) {
         Camera& camera = scene.cameras[i];
-        fields.SetRecord("camera " + std::to_string(i));
-        if (!fields.ReadName(camera.name, "camera name")) return false;
-        fields.SetRecord(Numbered("camera", i, camera.name));
-        if (!fields.ReadVec3(camera.eye, "camera eye") || !fields.ReadVec3(camera.target, "camera target") ||
-            !fields.ReadF32(camera.fov, "camera fov")) {
+        fields.SetRecord(RecordKind::Camera, static_cast<int64_t>(i));
+        if (!fields.ReadName(camera.name, "name")) return false;
+        fields.NameRecord(camera.name);
+        if (!fields.ReadVec3(camera.eye, "eye") || !fields.ReadVec3(camera.target, "target") ||
+            !fields.ReadF32(camera.fov, "fov")) {
             return false;
         }
     }
@@ -56,15 +45,15 @@ bool ReadCameras(FieldReader& fields, Scene& scene) {
 
 bool ReadLight(FieldReader& fields, Light& light) {
     int8_t type = 0;
-    if (!fields.ReadI8(type, "light type") || !fields.ReadVec3(light.color, "light color") ||
-        !fields.ReadVec3(light.position, "light position")) {
+    if (!fields.ReadI8(type, "type") || !fields.ReadVec3(light.color, "color") ||
+        !fields.ReadVec3(light.position, "position")) {
         return false;
     }
     light.type = type; // sign-extended; only 1 is drawn as a spot
     if (type == 0) return true;
     // Any non-zero type carries the spot fields.
-    if (!fields.ReadVec3(light.target, "light target") || !fields.ReadF32(light.cosHotspot, "light cosHotspot") ||
-        !fields.ReadF32(light.cosFalloff, "light cosFalloff")) {
+    if (!fields.ReadVec3(light.target, "target") || !fields.ReadF32(light.cosHotspot, "cosHotspot") ||
+        !fields.ReadF32(light.cosFalloff, "cosFalloff")) {
         return false;
     }
     light.direction = light.target - light.position;
@@ -73,25 +62,26 @@ bool ReadLight(FieldReader& fields, Light& light) {
 }
 
 bool ReadLights(FieldReader& fields, Scene& scene) {
-    fields.SetRecord("lights chunk");
+    fields.SetRecord(RecordKind::LightsChunk);
     int32_t count = 0;
-    if (!ReadCount(fields, count, kMinLightBytes, "light count")) return false;
+    if (!ReadCount(fields, count, kMinLightBytes, "lightCount")) return false;
     scene.lights.assign(static_cast<size_t>(count), Light{});
     for (size_t i = 0; i < scene.lights.size(); ++i) {
         Light& light = scene.lights[i];
-        fields.SetRecord("light " + std::to_string(i));
-        if (!fields.ReadName(light.name, "light name")) return false;
-        fields.SetRecord(Numbered("light", i, light.name));
+        fields.SetRecord(RecordKind::Light, static_cast<int64_t>(i));
+        if (!fields.ReadName(light.name, "name")) return false;
+        fields.NameRecord(light.name);
         if (!ReadLight(fields, light)) return false;
     }
     return true;
 }
 
 bool ReadMaterialParameters(FieldReader& fields, MaterialParameters& p) {
-    float* const rgba[3] = {p.ambient, p.diffuse, p.specular};
+    struct Colour { float* rgba; const char* field; };
+    const Colour colours[3] = {{p.ambient, "ambient"}, {p.diffuse, "diffuse"}, {p.specular, "specular"}};
     bool ok = fields.ReadF32(p.refraction, "refraction") && fields.ReadF32(p.reflection, "reflection");
-    for (float* colour : rgba)
-        for (int c = 0; c < 4 && ok; ++c) ok = fields.ReadF32(colour[c], "material colour");
+    for (const Colour& colour : colours)
+        for (int c = 0; c < 4 && ok; ++c) ok = fields.ReadF32(colour.rgba[c], colour.field);
     return ok && fields.ReadF32(p.shininess, "shininess") && fields.ReadF32(p.shininessStrength, "shininessStrength") &&
            fields.ReadF32(p.transparency, "transparency") &&
            fields.ReadF32(p.transparencyFalloff, "transparencyFalloff") &&
@@ -105,30 +95,30 @@ bool ReadMapSlot(FieldReader& fields, MaterialMap& map) {
     static_assert(std::endian::native == std::endian::little, "map records are copied byte for byte");
     const uint64_t start = fields.Position();
     uint8_t bytes[kMaterialMapBytes] = {};
-    if (!fields.ReadU8(bytes[0], "map slot")) return false;
+    if (!fields.ReadU8(bytes[0], "fileName")) return false;
     if (bytes[0] == 0) return true; // stays all zero
-    if (!fields.ReadBytes(bytes + 1, kMaterialMapBytes - 1, "map record")) return false;
+    if (!fields.ReadBytes(bytes + 1, kMaterialMapBytes - 1, "MaterialMap")) return false;
     bool terminated = false;
     for (size_t i = 1; i < sizeof map.fileName && !terminated; ++i) terminated = bytes[i] == 0;
-    if (!terminated) return fields.FailAt(start, "map file name has no zero byte within 256 bytes");
+    if (!terminated) return fields.FailAt(start, DiagnosticCode::MapNameUnterminated);
     std::memcpy(&map, bytes, kMaterialMapBytes);
     return true; // textureIndex keeps the file's placeholder; its users bound-check it
 }
 
 bool ReadMaterials(FieldReader& fields, Scene& scene) {
-    fields.SetRecord("materials chunk");
+    fields.SetRecord(RecordKind::MaterialsChunk);
     scene.materials.clear(); // never a stale array, even for a count of 0
     int32_t count = 0;
-    if (!ReadCount(fields, count, kMinMaterialBytes, "material count")) return false;
+    if (!ReadCount(fields, count, kMinMaterialBytes, "materialCount")) return false;
     scene.materials.resize(static_cast<size_t>(count)); // cleared to zero
     for (size_t i = 0; i < scene.materials.size(); ++i) {
         Material& material = scene.materials[i];
-        fields.SetRecord("material " + std::to_string(i));
-        if (!fields.ReadName(material.name, "material name")) return false;
-        fields.SetRecord(Numbered("material", i, material.name));
+        fields.SetRecord(RecordKind::Material, static_cast<int64_t>(i));
+        if (!fields.ReadName(material.name, "name")) return false;
+        fields.NameRecord(material.name);
         if (!ReadMaterialParameters(fields, material)) return false;
         for (int slot = 0; slot < kMapSlotCount; ++slot) {
-            fields.SetItem("map slot", slot);
+            fields.SetItem(ItemKind::MapSlot, slot);
             if (!ReadMapSlot(fields, material.maps[slot])) return false;
         }
     }
@@ -136,9 +126,9 @@ bool ReadMaterials(FieldReader& fields, Scene& scene) {
 }
 
 bool ReadObjects(FieldReader& fields, Scene& scene, FaceMaterialCheck& materials) {
-    fields.SetRecord("objects chunk");
+    fields.SetRecord(RecordKind::ObjectsChunk);
     int32_t count = 0;
-    if (!ReadCount(fields, count, kMinObjectBytes, "object count")) return false;
+    if (!ReadCount(fields, count, kMinObjectBytes, "objectCount")) return false;
     scene.objects.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         auto object = std::make_unique<MeshObject>();
@@ -161,30 +151,19 @@ bool ReadObjects(FieldReader& fields, Scene& scene, FaceMaterialCheck& materials
     return true;
 }
 
-const char* SubChunkName(uint16_t type) {
-    switch (type) {
-    case kCamerasChunk: return "cameras";
-    case kLightsChunk: return "lights";
-    case kMaterialsChunk: return "materials";
-    case kObjectsChunk: return "objects";
-    default: return "unknown";
-    }
-}
-
 // The sub-chunks after the fixed fields: types 2..5 at most once each, in any order;
 // other types are skipped.
 bool ReadSubChunks(FieldReader& fields, Scene& scene, FaceMaterialCheck& materials) {
     CChunkReader& reader = fields.chunks();
     bool seen[kObjectsChunk + 1] = {};
     while (!reader.AtChunkEnd()) {
-        fields.SetRecord("scene chunk");
+        fields.SetRecord(RecordKind::SceneChunk);
         const uint64_t start = fields.Position();
-        if (!fields.BeginChunk("sub-chunk")) return false;
+        if (!fields.BeginChunk()) return false;
         const uint16_t type = reader.chunkType;
         if (type >= kCamerasChunk && type <= kObjectsChunk) {
             if (seen[type]) {
-                return fields.FailAt(start, std::string("a second ") + SubChunkName(type) + " chunk (type " +
-                                                std::to_string(type) + ")");
+                return fields.FailAt(start, DiagnosticCode::SecondSubChunk, {Num(type)});
             }
             seen[type] = true;
         }
@@ -202,23 +181,22 @@ bool ReadSubChunks(FieldReader& fields, Scene& scene, FaceMaterialCheck& materia
         if (!ok) return false;
         reader.EndChunk(); // also skips whatever a handler left unread
     }
-    fields.SetRecord("");
+    fields.SetRecord(RecordKind::None);
     return materials.Finish(fields, scene.materialCount(), seen[kMaterialsChunk]);
 }
 
 bool OpenSceneChunk(FieldReader& fields) {
     CChunkReader& reader = fields.chunks();
     const uint64_t start = fields.Position();
-    if (!fields.BeginChunk("scene chunk")) return false;
+    if (!fields.BeginChunk()) return false;
     const int64_t length = reader.chunkLengths[reader.depth];
     if (length < kMinSceneChunkLength) {
-        return fields.FailAt(start + 2, "scene chunk length " + std::to_string(length) + " is below " +
-                                            std::to_string(kMinSceneChunkLength));
+        return fields.FailAt(start + 2, DiagnosticCode::SceneChunkTooShort, {Num(length), Num(kMinSceneChunkLength)});
     }
     const uint64_t available = reader.stream().GetLength();
     if (start + static_cast<uint64_t>(length) > available) {
-        return fields.FailAt(start + 2, "scene chunk of " + std::to_string(length) + " bytes runs past the end of the " +
-                                            std::to_string(available) + " bytes there are");
+        return fields.FailAt(start + 2, DiagnosticCode::SceneChunkPastEnd,
+                             {Num(length), Num(static_cast<int64_t>(available))});
     }
     return true;
 }
@@ -227,9 +205,9 @@ void ReadFixedFields(FieldReader& fields, Scene& scene, SceneFileFlags& flags) {
     // The scene chunk is at least 57 bytes long, so these reads cannot run short.
     fields.ReadVec3(scene.boundsMin, "boundsMin");
     fields.ReadVec3(scene.boundsMax, "boundsMax");
-    fields.ReadI8(flags.headlight, "headlight flag");
-    fields.ReadI8(flags.backfaceCulling, "back-face culling flag");
-    fields.ReadI8(flags.textureInterpolation, "texture interpolation flag");
+    fields.ReadI8(flags.headlight, "headlight");
+    fields.ReadI8(flags.backfaceCulling, "backfaceCulling");
+    fields.ReadI8(flags.textureInterpolation, "textureInterpolation");
     fields.ReadVec3(scene.ambient, "ambient");
     fields.ReadVec3(scene.background, "background");
     scene.headlight = flags.headlight; // sign-extended: 0xFF is -1, which counts as on
@@ -244,8 +222,8 @@ void FinishScene(Scene& scene) {
 
 } // namespace
 
-bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, FormatError& error) {
-    error = FormatError{};
+bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, Diagnostic& error) {
+    error = Diagnostic{};
     FieldReader fields(reader, error);
     const int8_t entryDepth = reader.depth;
     // The scene holds exactly what the file says: no "Default" material, no leftovers.

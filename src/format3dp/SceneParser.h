@@ -6,6 +6,8 @@
 // is refused with the byte offset and record where it went wrong.
 
 #include "format3dp/ChunkReader.h"
+#include "format3dp/Wire3dp.h"
+#include "scene/Diagnostic.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -13,8 +15,6 @@
 
 namespace vistrel {
 
-inline constexpr uint16_t k3dpSignature = 2604;     // type of the outermost chunk
-inline constexpr int32_t kMinSceneChunkLength = 57; // header, bounds, flags and colours
 
 // The three flag bytes of the scene chunk (sign-extended; non-zero = on).
 struct SceneFileFlags {
@@ -23,21 +23,14 @@ struct SceneFileFlags {
     int8_t textureInterpolation = 0;
 };
 
-struct FormatError {
-    uint64_t offset = 0; // byte offset in the file where the fault was found
-    std::string record;  // e.g. "object 1 \"Box\", face slot 17"; empty for the scene header
-    std::string what;    // e.g. "vertex index 99 is outside 0..7"
-    std::string ToString() const; // "at byte N (record): what"
-};
-
 // Reads the scene chunk at the reader's position (file offset 6) into `scene`, which must
 // be freshly constructed. On success the reader stands just after the scene chunk
 // (offset 6 + H) with no chunk open, and the scene holds the complete base scene with its
 // derived values: normals, light directions, centre and size, the objects table and
 // objectList, each object's splitTotal (the records its groups announce), and every
 // group reset for streaming (splitCount 0, appliedIndex -1, no splits).
-// On failure `error` says where, and the scene must be discarded.
-bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, FormatError& error);
+// On failure `error` says what and where, and the scene must be discarded.
+bool ParseBaseScene(CChunkReader& reader, Scene& scene, SceneFileFlags& flags, Diagnostic& error);
 
 // Face and vertex normals of a freshly read object: each vertex gets the normalised
 // average of its faces' unit normals; a vertex used by no face keeps (0, 0, 0).

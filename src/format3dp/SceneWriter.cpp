@@ -1,7 +1,8 @@
 #include "format3dp/SceneWriter.h"
 
 #include "format3dp/ChunkReader.h"
-#include "refine/Refinement.h"
+#include "format3dp/BaseMesh.h"
+#include "refine/SplitWire.h"
 
 #include <cstring>
 #include <queue>
@@ -49,7 +50,7 @@ private:
 };
 
 void WriteCameras(FieldWriter& out, const Scene& scene) {
-    out.Begin(2);
+    out.Begin(kCamerasChunk);
     out.I32(scene.cameraCount());
     for (const Camera& camera : scene.cameras) {
         out.Name(camera.name);
@@ -61,7 +62,7 @@ void WriteCameras(FieldWriter& out, const Scene& scene) {
 }
 
 void WriteLights(FieldWriter& out, const Scene& scene) {
-    out.Begin(3);
+    out.Begin(kLightsChunk);
     out.I32(scene.lightCount());
     for (const Light& light : scene.lights) {
         out.Name(light.name);
@@ -79,7 +80,7 @@ void WriteLights(FieldWriter& out, const Scene& scene) {
 }
 
 void WriteMaterials(FieldWriter& out, const Scene& scene) {
-    out.Begin(4);
+    out.Begin(kMaterialsChunk);
     out.I32(scene.materialCount());
     for (const Material& material : scene.materials) {
         out.Name(material.name);
@@ -87,93 +88,56 @@ void WriteMaterials(FieldWriter& out, const Scene& scene) {
         out.Bytes(&parameters, kMaterialParameterBytes); // stored byte for byte, little-endian
         for (const MaterialMap& map : material.maps) {
             if (map.used()) out.Bytes(&map, kMaterialMapBytes);
-            else out.U8(0);
+            else out.U8(kSlotEmpty);
         }
     }
     out.End();
 }
 
-// Undoes every applied split of every group, so the object holds its base mesh.
-// `appliedIndices` receives each touched group's chain position before the undo (the
-// position to restore), also for a group whose undo was refused part of the way.
-bool UndoToBase(MeshObject& object, std::vector<int32_t>& appliedIndices, std::string& error) {
-    appliedIndices.clear();
-    for (int32_t g = 0; g < object.groupCount(); ++g) {
-        SplitGroup& group = object.groups[static_cast<size_t>(g)];
-        appliedIndices.push_back(group.appliedIndex);
-        while (UndoSplit(object, g)) {
-        }
-        if (group.currentSplit != nullptr) {
-            error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be undone";
-            return false;
-        }
-    }
-    return true;
-}
-
-void WriteBaseMesh(FieldWriter& out, MeshObject& object, const std::vector<int32_t>& appliedIndices) {
+// The base mesh of `object` (its applied splits undone in `base`, the object untouched)
+// with the object's group records: splitCount the records received, appliedIndex the
+// present chain position (readers ignore it).
+void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& base) {
     out.Name(object.name);
     out.I32(object.hasTexCoords);
     out.I32(object.vertexSlots());
-    out.I32(object.activeVertices);
-    for (int32_t j = 0; j < object.vertexSlots(); ++j) {
-        Vertex* vertex = object.vertices[static_cast<size_t>(j)];
-        if (vertex == nullptr) {
-            out.U8(0);
+    out.I32(base.activeVertices);
+    for (const BaseMesh::VertexEntry& vertex : base.vertices) {
+        if (!vertex.present) {
+            out.U8(kSlotEmpty);
             continue;
         }
-        vertex->index = j;
-        out.U8(1);
-        out.Point(vertex->position);
-        if (object.hasTexCoords) out.Floats(object.texCoordOf(*vertex), 2);
+        out.U8(kVertexPresent);
+        out.Point(vertex.position);
+        if (object.hasTexCoords) out.Floats(vertex.texCoord.data(), 2);
     }
     out.I32(object.faceSlots());
-    out.I32(object.activeFaces);
-    for (int32_t j = 0; j < object.faceSlots(); ++j)
-        if (Face* face = object.faces[static_cast<size_t>(j)]) face->index = j;
+    out.I32(base.activeFaces);
     const bool wide = object.usesWideIndices();
-    for (const auto& face : object.faces) {
-        if (face == nullptr) {
-            out.U8(0);
+    for (const BaseMesh::FaceEntry& face : base.faces) {
+        if (!face.present) {
+            out.U8(kSlotEmpty);
             continue;
         }
-        out.U8(wide ? 1 : 2);
+        out.U8(wide ? kFaceWide : kFaceNarrow);
         for (int k = 0; k < 3; ++k) {
-            out.Index(face->vertices[k]->index, wide);
-            out.Index(face->neighbours[k] ? face->neighbours[k]->index + 1 : 0, wide); // 0 = boundary
+            out.Index(face.corners[k], wide);
+            out.Index(face.neighbours[k] + 1, wide); // -1 (boundary) is written as 0
         }
-        const FaceSlotMark& mark = object.faceMark(*face);
-        out.U16(mark.group);
-        out.U16(mark.material);
+        out.U16(face.group);
+        out.U16(face.material);
     }
     out.I32(object.groupCount());
     for (size_t g = 0; g < object.groups.size(); ++g) {
         const SplitGroup& group = object.groups[g];
-        out.I32(group.anchorFace);
+        out.I32(base.groups[g].anchorFace);
         out.I32(group.splitCount);
-        out.I32(appliedIndices[g]); // the position to restore; readers ignore it
+        out.I32(group.appliedIndex);
         out.I32(group.reserved[0]);
         out.I32(group.reserved[1]);
-        out.I32(group.faceCount);
-        out.I32(group.vertexCount);
+        out.I32(base.groups[g].faceCount);
+        out.I32(base.groups[g].vertexCount);
     }
-}
-
-void WriteSplitRecord(FieldWriter& out, int32_t objectIndex, int32_t groupIndex, const VertexSplit& r, bool wide) {
-    out.I32(objectIndex);
-    out.I32(groupIndex);
-    out.U16(r.movedFaceCount);
-    out.U16(r.leftMaterial);
-    out.U16(r.rightMaterial);
-    out.U8(static_cast<uint8_t>(r.leftCorner));
-    out.U8(static_cast<uint8_t>(r.rightCorner));
-    out.F32(r.priority);
-    out.Floats(r.deltaTexCoord, 2);
-    out.Point(r.delta);
-    for (const int32_t index : {r.splitVertex, r.newVertex, r.leftVertex, r.rightVertex, r.leftFace, r.rightFace,
-                                r.leftOuter[0], r.leftOuter[1], r.rightOuter[0], r.rightOuter[1]})
-        out.Index(index, wide);
-    for (const int32_t face : r.movedFaces) out.Index(face, wide);
 }
 
 // The next record of each group's chain waits here; the most important comes out first,
@@ -194,8 +158,9 @@ struct LessImportant {
 
 // Merges the received records of all chains into one stream of decreasing priority. A
 // record whose priority is not above 0 (or is not a number) ends its chain's stream.
-void WriteSplitStream(FieldWriter& out, const std::vector<MeshObject*>& written) {
+void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& written) {
     std::priority_queue<ChainHead, std::vector<ChainHead>, LessImportant> heads;
+    std::vector<uint8_t> record;
     auto push = [&heads](const VertexSplit* record, int32_t objectIndex, int32_t groupIndex) {
         if (record != nullptr && record->priority > 0.0f)
             heads.push(ChainHead{record->priority, objectIndex, groupIndex, record});
@@ -208,41 +173,31 @@ void WriteSplitStream(FieldWriter& out, const std::vector<MeshObject*>& written)
         const ChainHead head = heads.top();
         heads.pop();
         const bool wide = written[static_cast<size_t>(head.objectIndex)]->usesWideIndices();
-        WriteSplitRecord(out, head.objectIndex, head.groupIndex, *head.record, wide);
+        record.clear();
+        EncodeSplitRecord(head.objectIndex, head.groupIndex, *head.record, wide, record);
+        out.Bytes(record.data(), record.size());
         push(head.record->next, head.objectIndex, head.groupIndex);
     }
 }
 
-// Re-applies each touched group's chain up to the position it had before the write.
-bool RestoreRefinement(const std::vector<MeshObject*>& written,
-                       const std::vector<std::vector<int32_t>>& appliedIndices, std::string& error) {
-    bool restored = true;
-    for (size_t i = 0; i < appliedIndices.size(); ++i) {
-        MeshObject& object = *written[i];
-        for (size_t g = 0; g < appliedIndices[i].size(); ++g) {
-            const int32_t target = appliedIndices[i][g];
-            const int32_t groupIndex = static_cast<int32_t>(g);
-            while (object.groups[g].appliedIndex < target && ApplyNextSplit(object, groupIndex)) {
-            }
-            if (object.groups[g].appliedIndex != target) {
-                error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be re-applied";
-                restored = false;
-            }
-        }
-    }
-    return restored;
-}
-
 } // namespace
 
-bool WriteScene3dp(Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
+bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
+    std::vector<const MeshObject*> written;
+    for (const MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
+    // Every base mesh is derived before the first byte is written, so a record that no
+    // longer fits fails the save without a half-written file.
+    std::vector<BaseMesh> bases(written.size());
+    int32_t totalSplits = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (!DeriveBaseMesh(*written[i], bases[i], error)) return false;
+        totalSplits += written[i]->splitTotal;
+    }
+
     CChunkReader chunks(stream);
     FieldWriter out(chunks);
-    std::vector<MeshObject*> written;
-    for (MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
-
-    out.Begin(k3dpSignature);
-    out.Begin(1);
+    out.Begin(kFileChunk);
+    out.Begin(kSceneChunk);
     out.Point(scene.boundsMin);
     out.Point(scene.boundsMax);
     out.U8(static_cast<uint8_t>(flags.headlight));
@@ -254,38 +209,17 @@ bool WriteScene3dp(Scene& scene, const SceneFileFlags& flags, ChunkStream& strea
     WriteLights(out, scene);
     WriteMaterials(out, scene);
 
-    out.Begin(5);
+    out.Begin(kObjectsChunk);
     out.I32(static_cast<int32_t>(written.size()));
-    std::vector<std::vector<int32_t>> appliedIndices;
-    bool undone = true;
-    scene.totalSplits = 0;
-    for (MeshObject* object : written) {
-        appliedIndices.emplace_back();
-        if (!UndoToBase(*object, appliedIndices.back(), error)) {
-            undone = false;
-            break;
-        }
-        WriteBaseMesh(out, *object, appliedIndices.back());
-        scene.totalSplits += object->splitTotal;
-    }
+    for (size_t i = 0; i < written.size(); ++i) WriteBaseMesh(out, *written[i], bases[i]);
     out.End(); // objects
     out.End(); // scene
 
-    if (undone) {
-        out.Begin(6);
-        out.I32(scene.totalSplits);
-        WriteSplitStream(out, written);
-        out.End();
-    }
-    std::string restoreError;
-    const bool restored = RestoreRefinement(written, appliedIndices, restoreError);
-    out.End(); // 2604
-
-    if (!undone) return false;
-    if (!restored) {
-        error = restoreError;
-        return false;
-    }
+    out.Begin(kSplitStreamChunk);
+    out.I32(totalSplits);
+    WriteSplitStream(out, written);
+    out.End();
+    out.End(); // the file chunk
     if (!out.ok()) {
         error = "writing failed";
         return false;

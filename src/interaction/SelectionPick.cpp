@@ -9,15 +9,19 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <array>
+#include <cassert>
+#include <vector>
 
 namespace vistrel {
 
 namespace {
 
-// 500 words: a hit record here is 5 words (name count 2, min and max depth, object
-// number, face slot), so at most 100 hits.
-constexpr GLsizei kSelectBufferWords = 500;
+// A hit record here is 5 words (name count 2, min and max depth, object number, face
+// slot). The first pass uses 500 words, room for 100 hits; a dense mesh can put more
+// faces than that under one pixel, and GL then reports an overflow. Each face sent
+// makes at most one record, so a second pass with five words per face sent always fits.
+constexpr GLsizei kHitRecordWords = 5;
+constexpr GLsizei kFirstBufferWords = 100 * kHitRecordWords;
 constexpr GLuint kNoFaceName = 0xFFFFFFFF;
 
 void SetUpPickProjection(const ViewState& viewState, const PickSettings& settings, float fov, int x, int y) {
@@ -45,7 +49,9 @@ PickRegionFilter FilterForCurrentMatrices() {
     return PickRegionFilter(clip);
 }
 
-void SendFaces(const Scene& scene, const PickRegionFilter& filter) {
+// Returns the number of faces sent.
+size_t SendFaces(const Scene& scene, const PickRegionFilter& filter) {
+    size_t facesSent = 0;
     GLuint objectNumber = 0;
     for (const MeshObject* object = scene.objectList; object; object = object->next, ++objectNumber) {
         glPushName(objectNumber);
@@ -58,10 +64,12 @@ void SendFaces(const Scene& scene, const PickRegionFilter& filter) {
             glBegin(GL_TRIANGLES);
             for (const Vertex* corner : face->vertices) glVertex3fv(&corner->position.x);
             glEnd();
+            ++facesSent;
         }
         glPopName();
         glPopName();
     }
+    return facesSent;
 }
 
 struct NearestHit {
@@ -70,21 +78,21 @@ struct NearestHit {
 };
 
 // The record with the smallest minimum depth (unsigned); the earlier one on a tie.
-std::optional<NearestHit> NearestOf(const GLuint* buffer, GLint hits) {
+std::optional<NearestHit> NearestOf(const std::vector<GLuint>& buffer, GLint hits) {
     std::optional<NearestHit> nearest;
     GLuint nearestDepth = 0;
-    GLsizei at = 0;
+    size_t at = 0;
     for (GLint hit = 0; hit < hits; ++hit) {
-        if (at + 3 > kSelectBufferWords) break;
+        if (at + 3 > buffer.size()) break;
         const GLuint nameCount = buffer[at];
         const GLuint minDepth = buffer[at + 1];
-        if (at + 3 + static_cast<GLsizei>(nameCount) > kSelectBufferWords) break;
+        if (at + 3 + nameCount > buffer.size()) break;
         // Records of faces carry both names; others (none are sent) would be skipped.
         if (nameCount == 2 && buffer[at + 4] != kNoFaceName && (!nearest || minDepth < nearestDepth)) {
             nearest = NearestHit{buffer[at + 3], buffer[at + 4]};
             nearestDepth = minDepth;
         }
-        at += 3 + static_cast<GLsizei>(nameCount);
+        at += 3 + nameCount;
     }
     return nearest;
 }
@@ -98,6 +106,31 @@ std::optional<PickedFace> FaceOf(const Scene& scene, NearestHit hit) {
     return PickedFace{object, static_cast<int32_t>(hit.objectNumber), static_cast<int32_t>(hit.faceSlot), face};
 }
 
+struct SelectionPass {
+    std::vector<GLuint> buffer;
+    GLint hits = 0; // -1: the buffer overflowed
+    size_t facesSent = 0;
+};
+
+// One selection pass through a pick region of one pixel at (x, y); the frame's
+// projection is restored afterwards.
+SelectionPass RunSelectionPass(const Scene& scene, const ViewState& viewState, const PickSettings& settings,
+                               int x, int y, size_t bufferWords) {
+    SelectionPass pass;
+    pass.buffer.assign(bufferWords, 0);
+    glSelectBuffer(static_cast<GLsizei>(bufferWords), pass.buffer.data());
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    SetUpPickProjection(viewState, settings, scene.view.fov, x, y);
+    pass.facesSent = SendFaces(scene, FilterForCurrentMatrices());
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFinish();
+    pass.hits = glRenderMode(GL_RENDER);
+    return pass;
+}
+
 } // namespace
 
 std::optional<PickedFace> PickFace(const Scene& scene, const ViewState& viewState, const PickSettings& settings,
@@ -109,19 +142,14 @@ std::optional<PickedFace> PickFace(const Scene& scene, const ViewState& viewStat
     else
         glDisable(GL_CULL_FACE);
 
-    std::array<GLuint, kSelectBufferWords> buffer{};
-    glSelectBuffer(kSelectBufferWords, buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
-    SetUpPickProjection(viewState, settings, scene.view.fov, x, y);
-    SendFaces(scene, FilterForCurrentMatrices());
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glFinish();
-    const GLint hits = glRenderMode(GL_RENDER); // -1: the buffer overflowed
-    if (hits <= 0) return std::nullopt;
-    const std::optional<NearestHit> nearest = NearestOf(buffer.data(), hits);
+    SelectionPass pass = RunSelectionPass(scene, viewState, settings, x, y, kFirstBufferWords);
+    if (pass.hits < 0) {
+        const size_t roomForEveryFace = (pass.facesSent + 1) * kHitRecordWords;
+        pass = RunSelectionPass(scene, viewState, settings, x, y, roomForEveryFace);
+        assert(pass.hits >= 0 && "one record per face sent always fits");
+    }
+    if (pass.hits <= 0) return std::nullopt;
+    const std::optional<NearestHit> nearest = NearestOf(pass.buffer, pass.hits);
     if (!nearest) return std::nullopt;
     return FaceOf(scene, *nearest);
 }

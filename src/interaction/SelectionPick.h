@@ -25,8 +25,9 @@ struct PickSettings {
     bool backfaceculling = false; // faces the frame culls cannot be picked
 };
 
-// The face under client pixel (x, y) (y grows downward), or nullopt for the background
-// or when more faces meet the pixel than the 500-word selection buffer holds.
+// The face under client pixel (x, y) (y grows downward), or nullopt for the background.
+// However many faces meet the pixel, the nearest is found: when the first selection
+// buffer overflows, the pass is repeated with room for every face it sent.
 // Precondition: the GL context of the last paint is current, its modelview still the
 // camera of that paint (the pick finds what the user sees). Leaves the frame's
 // projection in place; shading, polygon mode and culling are the next frame's to set.

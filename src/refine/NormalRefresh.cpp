@@ -1,6 +1,7 @@
 #include "refine/NormalRefresh.h"
 
 #include "refine/RefreshThreads.h"
+#include "scene/UsableCpus.h"
 #include "refine/UniqueVertices.h"
 #include "refine/WorkerPool.h"
 
@@ -149,12 +150,28 @@ private:
     std::atomic_ref<uint8_t> marks_;
 };
 
+constexpr unsigned kMaxRefreshThreads = 8;
+std::atomic<unsigned> refreshThreadsOverride{0};
+
 // Passes over fewer slots than this run on the caller: waking the threads would cost
 // more than they save.
 constexpr size_t kLeastSharedSlots = 32 * 1024;
 // The pieces the threads take one after another: small enough that a thread the system
 // stops holds up little of a pass, large enough that taking one is a small part of it.
 constexpr size_t kSlotsPerPiece = 8 * 1024;
+
+} // namespace
+
+unsigned RefreshThreads() {
+    const unsigned set = refreshThreadsOverride.load(std::memory_order_relaxed);
+    if (set != 0) return set;
+    static const unsigned usable = std::clamp(ReadUsableCpus(), 1u, kMaxRefreshThreads);
+    return usable;
+}
+
+void SetRefreshThreads(unsigned threads) { refreshThreadsOverride.store(threads, std::memory_order_relaxed); }
+
+namespace {
 
 // Threads kept for the passes, a pool for each thread that refreshes (in the viewer, the
 // user-interface thread only). Starting threads for every pass would cost more than a

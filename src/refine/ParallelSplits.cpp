@@ -10,7 +10,6 @@
 #include "scene/PrefetchLine.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 namespace vistrel {
@@ -31,6 +30,12 @@ std::atomic<unsigned> defaultSplitThreads{0};
 // more than the records.
 constexpr size_t kMinSharedLevel = 8;
 
+// What each trick below earns, streaming a million faces on eight threads of a shared
+// 15-core host, ten interleaved runs each, as the mean of the fastest three (the medians
+// moved by 10 % and more between runs of the same build): all tricks 0.151 s; without
+// the prefetches 0.170 s (13 % slower), without the spare blocks 0.163 s (8 %), without
+// populating the slot columns 0.160 s (6 %).
+
 // Blocks of records made on the workers in one run at most.
 constexpr size_t kMaxSpareBlocks = 16;
 
@@ -38,10 +43,6 @@ constexpr size_t kMaxSpareBlocks = 16;
 // and their elements while a record is applied.
 constexpr size_t kStampsAhead = 4;
 constexpr size_t kElementsAhead = 3;
-
-// Elements of a record whose stamps levelling keeps at hand: the fixed ones and up to 22
-// moved faces, where a record moves two to five.
-constexpr size_t kStampsKept = 32;
 
 // Strands of the first level the caller hands over to the workers at a time.
 constexpr size_t kHandOverBatch = 128;
@@ -63,8 +64,10 @@ unsigned DefaultSplitThreads() {
 
 void SetDefaultSplitThreads(unsigned threads) { defaultSplitThreads.store(threads, std::memory_order_relaxed); }
 
-ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun)
-    : pool_(threads), minRun_(std::max<size_t>(minRun, 1)) {}
+ParallelSplitReceiver::ParallelSplitReceiver(unsigned threads, size_t minRun, Limits limits)
+    : pool_(threads),
+      minRun_(std::max<size_t>(minRun, 1)),
+      limits_{std::max(limits.maxLevel, 1u), std::clamp(limits.maxRunNumber, 1u, kMaxRunNumber)} {}
 
 size_t ParallelSplitReceiver::Receive(Scene& scene, std::span<const FramedSplit> records) {
     if (pool_.threads() < 2 || records.size() < minRun_) return 0;
@@ -180,7 +183,7 @@ bool ParallelSplitReceiver::ApplyFirstLevel() {
 // strand of the record before it or starts a strand with it (see the top of the header).
 // Each strand of the first level goes to the workers once it ends, in batches, after the
 // round's first `handOverFrom` indices. Returns how many records, from the first, got a
-// level: the next one would need more than kMaxLevel levels, or memory ran out
+// level: the next one would need more than the limit of levels, or memory ran out
 // (outOfMemory_).
 size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
     const uint32_t runBase = run_ << kPlaceBits;
@@ -193,13 +196,7 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
         if (!ReserveNewElements(taken_[i], records_[i])) break;
         uint32_t level = 0;
         bool sharesWithStrand = false, joins = i > 0;
-        // The stamps are written below: most records name few enough elements to keep
-        // where their stamps are rather than find them again.
-        std::array<uint32_t*, kStampsKept> stamps;
-        size_t named = 0;
         ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) {
-            if (named < stamps.size()) stamps[named] = &stamp;
-            ++named;
             if (stamp <= runBase) return; // named in no earlier record of this run
             const uint32_t first = stamp - runBase - 1;
             level = std::max(level, levels_[first]);
@@ -211,16 +208,15 @@ size_t ParallelSplitReceiver::LevelAndHandOver(size_t handOverFrom) {
         if (joins && sharesWithStrand) {
             levels_[i] = levels_[strand];
         } else {
-            if (level >= kMaxLevel) break;
+            if (level >= limits_.maxLevel) break;
             if (i > 0 && EndStrand(strand, i, handOverFrom) && RunFailed()) return i; // the run goes back anyway
             strand = i;
             levels_[i] = level + 1;
         }
+        // Found again rather than kept from the pass above: keeping them measured no faster
+        // (the fastest three of ten runs 1 % apart, within the noise of a shared host).
         const uint32_t stamped = runBase + static_cast<uint32_t>(strand) + 1;
-        if (named <= stamps.size())
-            for (size_t k = 0; k < named; ++k) *stamps[k] = stamped;
-        else
-            ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = stamped; });
+        ForEachElementStamp(taken_[i], records_[i], [&](uint32_t& stamp) { stamp = stamped; });
     }
     if (i > 0) EndStrand(strand, i, handOverFrom);
     pool_.Publish(handOverFrom + firstLevelSize_);
@@ -317,7 +313,7 @@ ParallelSplitReceiver::ObjectStamps& ParallelSplitReceiver::StampsOf(const MeshO
 
 // A new run number, so that every stamp of an earlier run counts as none.
 void ParallelSplitReceiver::NextRunNumber() {
-    if (++run_ > kMaxRunNumber) { // the run numbers wrapped: forget every stamp
+    if (++run_ > limits_.maxRunNumber) { // the run numbers wrapped: forget every stamp
         for (ObjectStamps& stamps : stamps_) {
             std::fill(stamps.vertices.begin(), stamps.vertices.end(), 0u);
             std::fill(stamps.faces.begin(), stamps.faces.end(), 0u);

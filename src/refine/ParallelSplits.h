@@ -43,11 +43,23 @@ struct FramedSplit {
 unsigned DefaultSplitThreads();
 void SetDefaultSplitThreads(unsigned threads);
 
+// How far one receiver goes: the most levels one call takes (a record that would need
+// more is left to the one-at-a-time path, with the records after it), and the run
+// number after which every stamp is forgotten and numbering starts again (at most what
+// a stamp's 15 run bits hold). Tests lower both to reach what a stream reaches only
+// after hours.
+struct ParallelSplitLimits {
+    uint32_t maxLevel = 4095;
+    uint32_t maxRunNumber = (uint32_t{1} << 15) - 1;
+};
+
 class ParallelSplitReceiver {
 public:
+    using Limits = ParallelSplitLimits;
     // Runs shorter than `minRun` records are left to the one-at-a-time path, which
     // costs less for them.
-    explicit ParallelSplitReceiver(unsigned threads = DefaultSplitThreads(), size_t minRun = kMinRun);
+    explicit ParallelSplitReceiver(unsigned threads = DefaultSplitThreads(), size_t minRun = kMinRun,
+                                   Limits limits = Limits{});
 
     // Receives the records as ReceiveSplit would, one after another, and returns how many
     // of them, from the first, it received. When that is fewer than all, the caller goes
@@ -65,6 +77,9 @@ public:
 
     static constexpr size_t kMinRun = 64;
     static constexpr size_t kMaxRun = size_t{1} << 16; // records taken in one call at most
+
+    // Levels of the last run that got past its first level (for tests and benchmarks).
+    uint32_t LastRunLevels() const { return static_cast<uint32_t>(levelEnds_.size()) + 1; }
 
 private:
     struct Taken {
@@ -89,9 +104,7 @@ private:
     };
     static constexpr int kPlaceBits = 17; // records 0 to kMaxRun - 1, plus one
     static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kPlaceBits)) - 1;
-    // Levels one call takes at most: a record that would need more is left to the
-    // one-at-a-time path, with the records after it.
-    static constexpr uint32_t kMaxLevel = 4095;
+    static_assert(ParallelSplitLimits{}.maxRunNumber == kMaxRunNumber);
 
     void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
     void PrepareRun(const Scene& scene);
@@ -120,6 +133,7 @@ private:
 
     WorkerPool pool_;
     size_t minRun_;
+    Limits limits_;
     std::span<const FramedSplit> records_; // the records Receive was given
     RotatingList<Taken> taken_{kMaxRun};  // in stream order
     std::vector<uint32_t> levels_;        // of each taken record, its strand's, from 1

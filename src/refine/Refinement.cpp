@@ -17,11 +17,6 @@
 namespace vistrel {
 namespace {
 
-bool Refuse(std::string* refusal, const std::string& reason) {
-    if (refusal != nullptr) *refusal = "split record: " + reason;
-    return false;
-}
-
 SplitGroup* GroupAt(MeshObject& object, int32_t groupIndex) {
     if (groupIndex < 0 || groupIndex >= object.groupCount()) return nullptr;
     return &object.groups[static_cast<size_t>(groupIndex)];
@@ -231,24 +226,25 @@ int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount) {
 }
 
 bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_t movedFaceCount,
-                  std::span<const uint8_t> payload, std::string* refusal) {
+                  std::span<const uint8_t> payload, Diagnostic* refusal) {
     MeshObject* const object = scene.objectAt(objectIndex);
     if (object == nullptr)
-        return Refuse(refusal, "object index " + std::to_string(objectIndex) + " is outside the " +
-                                   std::to_string(scene.objectCount()) + " objects");
+        return RefuseSplit(refusal, DiagnosticCode::SplitObjectOutside,
+                           {std::to_string(objectIndex), std::to_string(scene.objectCount())});
     SplitGroup* const group = GroupAt(*object, groupIndex);
     if (group == nullptr)
-        return Refuse(refusal, "group index " + std::to_string(groupIndex) + " is outside the " +
-                                   std::to_string(object->groupCount()) + " groups of object " +
-                                   std::to_string(objectIndex));
+        return RefuseSplit(refusal, DiagnosticCode::SplitGroupOutside,
+                           {std::to_string(groupIndex), std::to_string(object->groupCount()),
+                            std::to_string(objectIndex)});
     if (movedFaceCount > kMaxMovedFaces)
-        return Refuse(refusal, "moves " + std::to_string(movedFaceCount) + " faces, more than " +
-                                   std::to_string(kMaxMovedFaces));
+        return RefuseSplit(refusal, DiagnosticCode::SplitMovesTooMany,
+                           {std::to_string(movedFaceCount), std::to_string(kMaxMovedFaces)});
     const int64_t expected = SplitPayloadSize(*object, movedFaceCount);
     if (static_cast<int64_t>(payload.size()) != expected)
-        return Refuse(refusal, "payload has " + std::to_string(payload.size()) + " bytes, the " +
-                                   (object->usesWideIndices() ? "wide" : "narrow") + " form with " +
-                                   std::to_string(movedFaceCount) + " moved faces has " + std::to_string(expected));
+        return RefuseSplit(refusal,
+                           object->usesWideIndices() ? DiagnosticCode::SplitPayloadWide
+                                                     : DiagnosticCode::SplitPayloadNarrow,
+                           {std::to_string(payload.size()), std::to_string(movedFaceCount), std::to_string(expected)});
 
     // Decoded where it will be kept, so a million records are not each copied once more;
     // a refused one is taken off again, and so is one that memory runs out for.
@@ -274,7 +270,7 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
     return true;
 }
 
-bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) {
+bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, Diagnostic* refusal) {
     SplitGroup* const group = GroupAt(object, groupIndex);
     if (group == nullptr) return false;
     VertexSplit* const next = group->currentSplit != nullptr ? group->currentSplit->next : group->firstSplit;
@@ -287,7 +283,7 @@ bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, std::string* refu
     return true;
 }
 
-bool TryUndoSplit(MeshObject& object, int32_t groupIndex, std::string* refusal) {
+bool TryUndoSplit(MeshObject& object, int32_t groupIndex, Diagnostic* refusal) {
     SplitGroup* const group = GroupAt(object, groupIndex);
     if (group == nullptr || group->currentSplit == nullptr) return false;
     if (!UndoFitsMesh(object, *group->currentSplit, refusal)) return false;

@@ -5,6 +5,8 @@
 // with the mesh left as it was and no read or write outside the slot arrays.
 
 #include "refine/NormalRefresh.h"
+#include "refine/SplitWire.h"
+#include "scene/Diagnostic.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 
 namespace vistrel {
 
-inline constexpr int kSplitHeadBytes = 10;       // object index, group index, moved-face count
 inline constexpr int kMaxMovedFaces = 32767;
 
 // Bytes of a record's payload after its head: 50 + 2n in the narrow form, 70 + 4n in the
@@ -27,7 +28,7 @@ int64_t SplitPayloadSize(const MeshObject& object, uint16_t movedFaceCount);
 // the mesh invariants. Throws std::bad_alloc, with the scene unchanged, when memory for
 // the record or the elements it adds runs out.
 bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_t movedFaceCount,
-                  std::span<const uint8_t> payload, std::string* refusal = nullptr);
+                  std::span<const uint8_t> payload, Diagnostic* refusal = nullptr);
 
 // Applies the record after the group's current one; false (nothing changed) when there
 // is none or it does not fit the present mesh. Running out of memory throws

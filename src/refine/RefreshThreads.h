@@ -1,15 +1,16 @@
 #pragma once
-// How many threads the work on a large mesh takes at most. The normal refresh after a
-// stream passes over a million faces and then half a million vertices, bound by memory
+// How many threads the work on a large mesh takes at most: the normal refresh after a
+// stream passes over a million faces and then half a million vertices, and the parallel
+// split receiver applies independent records side by side. Both are bound by memory
 // latency: several cores overlap many more of those reads than one can.
-
-#include "scene/UsableCores.h"
-
-#include <algorithm>
 
 namespace vistrel {
 
-// Enough to hide the reads' latency, but leaving cores for the drawing and the download.
-inline unsigned RefreshThreads() { return std::clamp(UsableCores(), 1u, 8u); }
+// SetRefreshThreads's value when one was set; else the CPUs the process may use
+// (ReadUsableCpus, read once), at most eight: enough to hide the reads' latency, but
+// leaving cores for the drawing and the download.
+unsigned RefreshThreads();
+// Overrides the count for pools made from now on; 0 goes back to the CPUs' count.
+void SetRefreshThreads(unsigned threads);
 
 } // namespace vistrel

@@ -8,9 +8,11 @@
 // read and every operation here keeps them); they never dereference a slot they
 // have not found present.
 
+#include "scene/Diagnostic.h"
 #include "scene/Mesh.h"
 
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -31,19 +33,23 @@ struct FittingSplit {
 // moved faces distinct, each with the split vertex as a corner and in its face list,
 // forming the fan that runs from leftOuter 0 to rightOuter 1 (so leftOuter 0 and
 // rightOuter 1 move and leftOuter 1 and rightOuter 0 stay; with no moved faces none
-// of them moves). Otherwise false with the reason in `refusal`.
+// of them moves). Otherwise false with the reason in `refusal` (its code and arguments).
 // When it fits and `fitting` is given, it receives what the apply needs (FittingSplit).
 // Cost: O(n²) for n moved faces up to 16, O(n log n) above.
-bool SplitFitsMesh(const MeshObject& object, const VertexSplit& record, std::string* refusal,
+// Fills `refusal` (when given) with `code` and `arguments`, the place left for the
+// caller, and returns false. The one way every split check refuses.
+[[gnu::cold]] bool RefuseSplit(Diagnostic* refusal, DiagnosticCode code, std::vector<std::string> arguments = {});
+
+bool SplitFitsMesh(const MeshObject& object, const VertexSplit& record, Diagnostic* refusal,
                    FittingSplit* fitting = nullptr);
 
 // True when both new materials are below `materialCount`.
-bool SplitMaterialsExist(const VertexSplit& record, int32_t materialCount, std::string* refusal);
+bool SplitMaterialsExist(const VertexSplit& record, int32_t materialCount, Diagnostic* refusal);
 
 // True when `record`, as the last applied split, can be undone: both vertices and both
 // faces present, the split vertex and the new vertex in the corners the record gave
 // them, the two new faces neighbours of each other, and each new face's two outer
 // neighbours present, distinct, and holding it in exactly one slot. Cost: O(1).
-bool UndoFitsMesh(const MeshObject& object, const VertexSplit& record, std::string* refusal);
+bool UndoFitsMesh(const MeshObject& object, const VertexSplit& record, Diagnostic* refusal);
 
 } // namespace vistrel

@@ -39,7 +39,56 @@ private:
 constexpr int64_t kNarrowFixedBytes = kSplitValueBytes + 2 * kSplitFixedIndices;
 constexpr int64_t kWideFixedBytes = kSplitValueBytes + 4 * kSplitFixedIndices;
 
+// Little-endian appends, the writing side of LittleEndianCursor.
+class LittleEndianAppender {
+public:
+    explicit LittleEndianAppender(std::vector<uint8_t>& out) : out_(out) {}
+
+    void U8(uint8_t value) { out_.push_back(value); }
+    void U16(uint16_t value) {
+        U8(static_cast<uint8_t>(value));
+        U8(static_cast<uint8_t>(value >> 8));
+    }
+    void U32(uint32_t value) {
+        U16(static_cast<uint16_t>(value));
+        U16(static_cast<uint16_t>(value >> 16));
+    }
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void F32(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        U32(bits);
+    }
+    void Index(int32_t value, bool wide) { wide ? I32(value) : U16(static_cast<uint16_t>(value)); }
+
+private:
+    std::vector<uint8_t>& out_;
+};
+
 } // namespace
+
+void EncodeSplitRecord(int32_t objectIndex, int32_t groupIndex, const VertexSplit& r, bool wide,
+                       std::vector<uint8_t>& out) {
+    LittleEndianAppender to(out);
+    to.I32(objectIndex);
+    to.I32(groupIndex);
+    to.U16(r.movedFaceCount);
+    // The payload, in the order DecodeSplitPayload reads it.
+    to.U16(r.leftMaterial);
+    to.U16(r.rightMaterial);
+    to.U8(static_cast<uint8_t>(r.leftCorner));
+    to.U8(static_cast<uint8_t>(r.rightCorner));
+    to.F32(r.priority);
+    to.F32(r.deltaTexCoord[0]);
+    to.F32(r.deltaTexCoord[1]);
+    to.F32(r.delta.x);
+    to.F32(r.delta.y);
+    to.F32(r.delta.z);
+    for (const int32_t index : {r.splitVertex, r.newVertex, r.leftVertex, r.rightVertex, r.leftFace, r.rightFace,
+                                r.leftOuter[0], r.leftOuter[1], r.rightOuter[0], r.rightOuter[1]})
+        to.Index(index, wide);
+    for (const int32_t face : r.movedFaces) to.Index(face, wide);
+}
 
 int64_t SplitPayloadBytes(uint16_t movedFaceCount, bool wide) {
     const int64_t n = movedFaceCount;

@@ -9,8 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vistrel {
+
+// The fixed head before every payload: which object and group the record refines, and
+// how many faces it moves (the payload's size follows from that and the object's form).
+inline constexpr int kSplitHeadBytes = 10;
+struct SplitRecordHead {
+    int32_t objectIndex = 0;
+    int32_t groupIndex = 0;
+    uint16_t movedFaceCount = 0;
+};
+
+// `bytes` holds at least kSplitHeadBytes. Inline: it runs several times for every record.
+inline SplitRecordHead ReadSplitRecordHead(const uint8_t* bytes) {
+    return {static_cast<int32_t>(ReadLittle32(bytes)), static_cast<int32_t>(ReadLittle32(bytes + 4)),
+            ReadLittle16(bytes + 8)};
+}
 
 // Bytes of a payload with `movedFaceCount` moved faces in the given form. Never
 // overflows: the count is 16-bit, so the result is below 2^19.
@@ -22,6 +38,11 @@ int64_t SplitPayloadBytes(uint16_t movedFaceCount, bool wide);
 // anything else. The values are not checked against any mesh here; see SplitChecks.h.
 bool DecodeSplitPayload(std::span<const uint8_t> payload, uint16_t movedFaceCount, bool wide,
                         VertexSplit& record);
+
+// The whole record, head and payload, as the stream carries it: the inverse of
+// ReadSplitRecordHead and DecodeSplitPayload. Appends to `out`.
+void EncodeSplitRecord(int32_t objectIndex, int32_t groupIndex, const VertexSplit& record, bool wide,
+                       std::vector<uint8_t>& out);
 
 // The slot indices of a payload follow its 30 bytes of values: the split, new, left and
 // right vertices, then the left and right faces, the four outer faces and the moved faces.

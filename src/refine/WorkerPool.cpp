@@ -1,6 +1,7 @@
 #include "refine/WorkerPool.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -15,7 +16,12 @@ constexpr int kRoundShift = 2 * kIndexBits + 1;
 constexpr uint64_t kRoundMask = (uint64_t{1} << (64 - kRoundShift)) - 1;
 // Helpers poll this long for the next round before they sleep: a stream's rounds come
 // within tens of microseconds of each other, and waking a sleeping thread costs about that.
-constexpr auto kPollBeforeSleep = std::chrono::microseconds(300);
+// Measured streaming a million faces on eight threads of a shared 15-core host, five
+// interleaved runs each (min / median / max seconds): 300 us 0.161 / 0.163 / 0.328,
+// 50 us 0.155 / 0.162 / 0.303, no poll 0.170 / 0.181 / 0.288. 50 us keeps the speed
+// and spins a sixth as long after every round, on a host whose other programs want the
+// cores.
+constexpr auto kPollBeforeSleep = std::chrono::microseconds(50);
 
 uint64_t WorkWord(uint64_t round, bool open, uint64_t count, uint64_t next) {
     return (round << kRoundShift) | (open ? kOpenBit : 0) | (count << kIndexBits) | next;
@@ -87,6 +93,8 @@ void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void*
 
 void WorkerPool::Publish(size_t count) {
     uint64_t word = work_.load(std::memory_order_relaxed);
+    // Indices are only added, and the work word holds at most kMaxRound of them.
+    assert(IsOpen(word) && count >= CountOf(word) && count <= kMaxRound);
     while (!work_.compare_exchange_weak(word, WorkWord(RoundOf(word), true, count, NextOf(word)),
                                         std::memory_order_release, std::memory_order_relaxed)) {
     }

@@ -78,6 +78,7 @@ std::string_view LoadString(int id) { return LoadString(id, CurrentLanguage()); 
 std::string_view LoadString(int id, Language language) {
     const StringEntry* entry = FindEntry(SystemStrings(), id);
     if (entry == nullptr) entry = FindEntry(ViewerStrings(), id);
+    if (entry == nullptr) entry = FindEntry(DiagnosticStrings(), id);
     if (entry == nullptr) return {};
     return language == Language::BrazilianPortuguese ? entry->portuguese : entry->english;
 }

@@ -23,6 +23,8 @@ struct StringEntry {
 std::span<const StringEntry> SystemStrings();
 // The texts our viewer, command line and error reports add (numbers 62000 and up).
 std::span<const StringEntry> ViewerStrings();
+// The texts that word a refused 3DP file or split record (numbers 63100 and up).
+std::span<const StringEntry> DiagnosticStrings();
 
 // "pt_BR", "pt_BR.UTF-8", "pt-BR", "pt" (any Portuguese, any case) give Portuguese;
 // anything else, "C" and "" included, gives English.

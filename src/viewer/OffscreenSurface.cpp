@@ -1,6 +1,6 @@
 #include "viewer/OffscreenSurface.h"
 
-#include "scene/UsableCores.h"
+#include "scene/UsableCpus.h"
 
 #include <GL/osmesa.h>
 #include <GL/glu.h>
@@ -47,7 +47,7 @@ void CapRasterizerThreads() {
     static const bool capped = [] {
         const char* chosen = std::getenv("LP_NUM_THREADS");
         if (chosen != nullptr && *chosen != '\0') return false;
-        const unsigned cores = UsableCores();
+        const unsigned cores = ReadUsableCpus();
         setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kRasterizerThreads)).c_str(), 1);
         return true;
     }();

@@ -1,6 +1,6 @@
 #include "viewer/SampleCoverage.h"
 
-#include "scene/UsableCores.h"
+#include "scene/UsableCpus.h"
 #include "viewer/GlApi.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ constexpr unsigned kMostThreads = 4;
 // one included, and returns when all are done.
 template <class Work>
 void InParts(size_t count, size_t minimumPart, const Work& work) {
-    const unsigned cores = UsableCores();
+    static const unsigned cores = ReadUsableCpus(); // read once: it reads the system
     const size_t parts = std::clamp<size_t>(count / minimumPart, 1, std::min(kMostThreads, cores));
     std::vector<std::thread> helpers;
     for (size_t part = 1; part < parts; ++part)

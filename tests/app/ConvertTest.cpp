@@ -46,7 +46,7 @@ std::string ReadBaseScene(const std::vector<uint8_t>& file, Scene& scene, size_t
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     if (!ParseBaseScene(reader, scene, flags, error)) return error.ToString();
     end = static_cast<size_t>(stream.GetPosition());
     return "";
@@ -67,10 +67,10 @@ std::string StreamWholeFile(const std::vector<uint8_t>& file, Scene& scene) {
         if (object == nullptr) return "record " + std::to_string(records) + " names no object";
         const int64_t payload = SplitPayloadSize(*object, moved);
         if (at + 10 + payload > file.size()) return "cut record payload";
-        std::string refusal;
+        Diagnostic refusal;
         if (!ReceiveSplit(scene, objectIndex, groupIndex, moved,
                           std::span<const uint8_t>(file.data() + at + 10, static_cast<size_t>(payload)), &refusal))
-            return "record " + std::to_string(records) + ": " + refusal;
+            return "record " + std::to_string(records) + ": " + refusal.ToString();
         at += 10 + static_cast<size_t>(payload);
         ++records;
     }

@@ -37,7 +37,7 @@ std::unique_ptr<Scene> ParseScene(const File3dpScene& file) {
     CChunkReader reader(stream);
     auto scene = std::make_unique<Scene>();
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
     return scene;
 }

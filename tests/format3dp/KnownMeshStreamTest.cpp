@@ -56,7 +56,7 @@ TEST_P(KnownMeshFile, ParsesToTheBaseMeshAndStreamsToTheFullMesh) {
     CChunkReader reader(stream);
     Scene scene;
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     ASSERT_TRUE(ParseBaseScene(reader, scene, flags, error)) << error.ToString();
     ASSERT_EQ(scene.objectCount(), 1);
     MeshObject& object = *scene.objects[0];
@@ -77,9 +77,9 @@ TEST_P(KnownMeshFile, ParsesToTheBaseMeshAndStreamsToTheFullMesh) {
         const auto moved = static_cast<uint16_t>(head[8] | head[9] << 8);
         std::vector<uint8_t> payload(static_cast<size_t>(SplitPayloadSize(object, moved)));
         ASSERT_EQ(reader.Read(payload.data(), payload.size()), payload.size());
-        std::string refusal;
+        Diagnostic refusal;
         ASSERT_TRUE(ReceiveSplit(scene, objectIndex, groupIndex, moved, payload, &refusal))
-            << "record " << received << ": " << refusal;
+            << "record " << received << ": " << refusal.ToString();
         ++received;
     }
     EXPECT_EQ(received, known.splits.size());

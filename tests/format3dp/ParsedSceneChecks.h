@@ -18,7 +18,7 @@ std::string FindBrokenInvariant(const Scene& scene);
 
 struct ParseOutcome {
     bool ok = false;
-    FormatError error;
+    Diagnostic error;
     SceneFileFlags flags;
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     uint64_t endPosition = 0; // of the stream after parsing

@@ -151,7 +151,7 @@ TEST(SceneParser, LeavesTheReaderWhereTheSplitStreamBegins) {
     CChunkReader reader(stream);
     Scene scene;
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     ASSERT_TRUE(ParseBaseScene(reader, scene, flags, error)) << error.ToString();
     EXPECT_EQ(stream.GetPosition(), layout.at("splits"));
     ASSERT_TRUE(reader.BeginChunk());

@@ -1,4 +1,5 @@
 #include "ParsedSceneChecks.h"
+#include "support/DiagnosticWords.h"
 #include "support/Scene3dpBuilder.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ struct RefusalCase {
     std::function<void(File3dpScene&)> describe;              // before building
     std::function<void(Bytes&, const File3dpLayout&)> patch;  // after building
     std::function<uint64_t(const File3dpLayout&)> offset;
-    std::string record;
-    std::string what; // a part of the message
+    DiagnosticRecord record;
+    std::string what; // a part of the message, in English
 };
 
 void Keep(File3dpScene&) {}
@@ -42,53 +43,61 @@ constexpr uint64_t Reference(int k) { return 3 + 4 * k; }
 constexpr uint64_t kGroupField = 13;
 constexpr uint64_t kMaterialField = 15;
 
-const char* const kFace1 = R"(object 0 "square", face slot 1)";
-const char* const kFace0 = R"(object 0 "square", face slot 0)";
-const char* const kSquare = R"(object 0 "square")";
+DiagnosticRecord Unnamed(RecordKind kind, int64_t index = 0) { return RecordOf(kind, index); }
+DiagnosticRecord Named(RecordKind kind, int64_t index, const char* name, ItemKind item = ItemKind::None,
+                       int64_t itemIndex = 0) {
+    return DiagnosticRecord{kind, index, true, name, item, itemIndex};
+}
+const DiagnosticRecord kHeader{};
+const DiagnosticRecord kSceneChunk = Unnamed(RecordKind::SceneChunk);
+const DiagnosticRecord kFace1 = Named(RecordKind::Object, 0, "square", ItemKind::FaceSlot, 1);
+const DiagnosticRecord kFace0 = Named(RecordKind::Object, 0, "square", ItemKind::FaceSlot, 0);
+const DiagnosticRecord kSquare = Named(RecordKind::Object, 0, "square");
 
 std::vector<RefusalCase> Cases() {
     return {
         {"SceneHeaderCutShort", Keep, [](Bytes& b, const File3dpLayout&) { b.resize(9); },
-         [](const File3dpLayout&) { return 6u; }, "", "header needs 6 bytes but only 3"},
-        {"SceneLengthBelow57", Keep, Set32("scene.length", 0, 56), At("scene.length"), "", "below 57"},
-        {"SceneLengthBelow6", Keep, Set32("scene.length", 0, 5), At("scene.length"), "", "below the 6 header bytes"},
+         [](const File3dpLayout&) { return 6u; }, kHeader, "header needs 6 bytes but only 3"},
+        {"SceneLengthBelow57", Keep, Set32("scene.length", 0, 56), At("scene.length"), kHeader, "below 57"},
+        {"SceneLengthBelow6", Keep, Set32("scene.length", 0, 5), At("scene.length"), kHeader, "below the 6 header bytes"},
         {"SceneChunkPastTheData", Keep,
-         [](Bytes& b, const File3dpLayout& l) { b.resize(6 + l.sceneChunkLength - 1); }, At("scene.length"), "",
+         [](Bytes& b, const File3dpLayout& l) { b.resize(6 + l.sceneChunkLength - 1); }, At("scene.length"), kHeader,
          "runs past the end"},
-        {"SubChunkLengthBelow6", Keep, Set32("chunk 2", 2, 5), At("chunk 2", 2), "scene chunk", "has length 5"},
+        {"SubChunkLengthBelow6", Keep, Set32("chunk 2", 2, 5), At("chunk 2", 2), kSceneChunk, "has length 5"},
         {"SubChunkPastItsParent", Keep,
          [](Bytes& b, const File3dpLayout& l) { PatchI32(b, l.at("chunk 5") + 2, static_cast<int32_t>(b.size())); },
-         At("chunk 5", 2), "scene chunk", "runs past the end of its parent"},
+         At("chunk 5", 2), kSceneChunk, "runs past the end of its parent"},
         {"LeftoverBytesAfterTheSubChunks", [](File3dpScene& s) { s.sceneTail = {1, 2, 3}; }, NoPatch,
-         [](const File3dpLayout& l) { return 6 + l.sceneChunkLength - 3 + 2; }, "scene chunk",
+         [](const File3dpLayout& l) { return 6 + l.sceneChunkLength - 3 + 2; }, kSceneChunk,
          "runs past the end of its parent"},
         {"SecondMaterialsChunk",
          [](File3dpScene& s) { s.chunks = {{2, {}}, {3, {}}, {4, {}}, {5, {}}, {4, {}}}; }, NoPatch, At("chunk 4#2"),
-         "scene chunk", "a second materials chunk (type 4)"},
+         kSceneChunk, "a second sub-chunk of type 4"},
         {"SecondObjectsChunkEvenIfEmpty",
          [](File3dpScene& s) { s.chunks = {{4, {}}, {5, {}}, {5, Bytes{0, 0, 0, 0}}}; }, NoPatch, At("chunk 5#2"),
-         "scene chunk", "a second objects chunk"},
+         kSceneChunk, "a second sub-chunk of type 5"},
         {"NameWithoutZeroWithin256", [](File3dpScene& s) { s.cameras[0].name = std::string(256, 'c'); }, NoPatch,
-         At("camera 0"), "camera 0", "no zero byte within 256 bytes"},
+         At("camera 0"), Unnamed(RecordKind::Camera, 0), "no zero byte within 256 bytes"},
         {"NameRunningToTheChunkEnd",
          [](File3dpScene& s) {
              Bytes contents = {1, 0, 0, 0};
              contents.resize(4 + 29, 'a'); // as many bytes as a camera needs, none of them zero
              s.chunks = {{2, contents}};
          }, NoPatch, At("chunk 2", 10),
-         "camera 0", "runs to the end of its chunk"},
+         Unnamed(RecordKind::Camera, 0), "runs to the end of its chunk"},
         {"MapFileNameWithoutZero",
          [](File3dpScene& s) { std::memset(s.materials[0].maps[0].fileName, 'm', 256); }, NoPatch,
-         At("material 0 map 0"), R"(material 0 "paint", map slot 0)", "no zero byte within 256"},
-        {"NegativeCameraCount", Keep, Set32("chunk 2", 6, -1), At("chunk 2", 6), "cameras chunk",
-         "camera count -1 is negative"},
-        {"CameraCountBeyondTheChunk", Keep, Set32("chunk 2", 6, 2), At("chunk 2", 6), "cameras chunk",
-         "camera count 2 needs at least 58 bytes"},
-        {"HugeLightCount", Keep, Set32("chunk 3", 6, 0x7FFFFFFF), At("chunk 3", 6), "lights chunk",
-         "light count 2147483647 needs"},
-        {"HugeMaterialCount", Keep, Set32("chunk 4", 6, 0x7FFFFFFF), At("chunk 4", 6), "materials chunk",
-         "material count 2147483647 needs"},
-        {"NegativeObjectCount", Keep, Set32("chunk 5", 6, -5), At("chunk 5", 6), "objects chunk", "is negative"},
+         At("material 0 map 0"), Named(RecordKind::Material, 0, "paint", ItemKind::MapSlot, 0),
+         "no zero byte within 256"},
+        {"NegativeCameraCount", Keep, Set32("chunk 2", 6, -1), At("chunk 2", 6), Unnamed(RecordKind::CamerasChunk),
+         "cameraCount -1 is negative"},
+        {"CameraCountBeyondTheChunk", Keep, Set32("chunk 2", 6, 2), At("chunk 2", 6), Unnamed(RecordKind::CamerasChunk),
+         "cameraCount 2 needs at least 58 bytes"},
+        {"HugeLightCount", Keep, Set32("chunk 3", 6, 0x7FFFFFFF), At("chunk 3", 6), Unnamed(RecordKind::LightsChunk),
+         "lightCount 2147483647 needs"},
+        {"HugeMaterialCount", Keep, Set32("chunk 4", 6, 0x7FFFFFFF), At("chunk 4", 6), Unnamed(RecordKind::MaterialsChunk),
+         "materialCount 2147483647 needs"},
+        {"NegativeObjectCount", Keep, Set32("chunk 5", 6, -5), At("chunk 5", 6), Unnamed(RecordKind::ObjectsChunk), "is negative"},
         {"HugeVertexSlots", Keep, Set32("object 0 vertexSlots", 0, 0x7FFFFFFF), At("object 0 vertexSlots"), kSquare,
          "vertexSlots 2147483647 needs"},
         {"NegativeFaceSlots", Keep, Set32("object 0 faceSlots", 0, -2), At("object 0 faceSlots"), kSquare,
@@ -96,7 +105,7 @@ std::vector<RefusalCase> Cases() {
         {"HugeGroupCount", Keep, Set32("object 0 groupCount", 0, 0x10000000), At("object 0 groupCount"), kSquare,
          "groupCount 268435456 needs"},
         {"VertexIndexOutside", Keep, Set16("object 0 face 1", Corner(2), 99), At("object 0 face 1", Corner(2)), kFace1,
-         "corner 2 vertex index 99 is outside 0..3"},
+         "corner 2 vertex index 99 is outside the 4 vertex slots"},
         {"VertexIndexNamesAnEmptySlot", [](File3dpScene& s) { s.objects[0].vertices.push_back(std::nullopt); },
          Set16("object 0 face 1", Corner(0), 4), At("object 0 face 1", Corner(0)), kFace1,
          "names vertex slot 4, which is empty"},
@@ -123,20 +132,21 @@ std::vector<RefusalCase> Cases() {
         {"FacesWithAnEmptyMaterialsChunk", [](File3dpScene& s) { s.chunks = {{4, Bytes{0, 0, 0, 0}}, {5, {}}}; },
          NoPatch, At("object 0 face 0", kMaterialField), kFace0, "the scene has 0 materials"},
         {"GroupOutOfRange", Keep, Set16("object 0 face 1", kGroupField, 1), At("object 0 face 1", kGroupField), kFace1,
-         "group 1 is outside 0..0"},
+         "group 1 is outside the 1 groups"},
         {"NegativeSplitCount", Keep, Set32("object 0 group 0", 4, -1), At("object 0 group 0", 4),
-         R"(object 0 "square", group 0)", "splitCount -1 is negative"},
+         Named(RecordKind::Object, 0, "square", ItemKind::Group, 0), "splitCount -1 is negative"},
         {"SplitTotalOverflow",
          [](File3dpScene& s) {
              s.objects[0].groups[0].splitCount = 0x7FFFFFFF;
              s.objects[0].groups.push_back(FixtureGroup{0, 1, -1, {}, 0, 0});
          },
-         NoPatch, At("object 0 group 1", 4), R"(object 0 "square", group 1)", "overflow"},
+         NoPatch, At("object 0 group 1", 4), Named(RecordKind::Object, 0, "square", ItemKind::Group, 1), "overflow"},
         {"GroupFaceCountAboveTheSlots", Keep, Set32("object 0 group 0", 20, 3), At("object 0 group 0", 20),
-         R"(object 0 "square", group 0)", "faceCount 3 is outside 0..2"},
+         Named(RecordKind::Object, 0, "square", ItemKind::Group, 0), "faceCount 3 is outside 0..2"},
         // The objects chunk ends just after vertex 1's tag (vertex 0 is 21 bytes).
         {"VertexCutShortByTheChunk", Keep, Set32("chunk 5", 2, 6 + 4 + 7 + 4 + 4 + 4 + 21 + 1),
-         At("object 0 vertex 1", 1), R"(object 0 "square", vertex slot 1)", "vertex position needs 4 bytes but its chunk has 0 left"},
+         At("object 0 vertex 1", 1), Named(RecordKind::Object, 0, "square", ItemKind::VertexSlot, 1),
+         "position needs 4 bytes but its chunk has 0 left"},
         // The objects chunk ends 5 bytes into face 1's entry, after a vertex table longer
         // than one 64 KiB read (its empty slots also make the faces wide).
         {"FaceCutShortByTheChunk",
@@ -146,7 +156,7 @@ std::vector<RefusalCase> Cases() {
          [](Bytes& b, const File3dpLayout& l) {
              PatchI32(b, l.at("chunk 5") + 2, static_cast<int32_t>(l.at("object 0 face 1") + 1 + 5 - l.at("chunk 5")));
          },
-         At("object 0 face 1", 1), kFace1, "wide face needs 28 bytes but its chunk has 5 left"},
+         At("object 0 face 1", 1), kFace1, "Face needs 28 bytes but its chunk has 5 left"},
     };
 }
 
@@ -163,20 +173,14 @@ TEST_P(MalformedScene, IsRefusedNamingTheOffsetAndRecord) {
     ASSERT_FALSE(parsed.ok);
     EXPECT_EQ(parsed.error.offset, c.offset(layout)) << parsed.error.ToString();
     EXPECT_EQ(parsed.error.record, c.record) << parsed.error.ToString();
-    EXPECT_NE(parsed.error.what.find(c.what), std::string::npos) << parsed.error.ToString();
+    EXPECT_NE(EnglishProblem(parsed.error).find(c.what), std::string::npos) << EnglishProblem(parsed.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneParser, MalformedScene, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(FormatError, ReadsAsOffsetRecordAndWhat) {
-    EXPECT_EQ((FormatError{17, R"(object 1 "Box", face slot 17)", "vertex index 99 is outside 0..7"}).ToString(),
-              R"(at byte 17 (object 1 "Box", face slot 17): vertex index 99 is outside 0..7)");
-    EXPECT_EQ((FormatError{8, "", "scene chunk length 3 is below 57"}).ToString(),
-              "at byte 8: scene chunk length 3 is below 57");
-}
-
-TEST(FormatError, NamesFromTheFileAreEscaped) {
+// The record keeps the name as the file has it; the wording escapes it.
+TEST(MalformedSceneRecord, KeepsTheNameFromTheFile) {
     File3dpScene description = SmallFile3dpScene();
     description.objects[0].name = "a\x1b[2J\"b";
     File3dpLayout layout;
@@ -184,7 +188,8 @@ TEST(FormatError, NamesFromTheFileAreEscaped) {
     PatchI32(file, layout.at("object 0 activeFaces"), 9);
     const ParseOutcome parsed = ParseFile(file);
     ASSERT_FALSE(parsed.ok);
-    EXPECT_EQ(parsed.error.record, R"(object 0 "a\x1B[2J\x22b")");
+    EXPECT_EQ(parsed.error.code, DiagnosticCode::ActiveFacesMismatch);
+    EXPECT_EQ(parsed.error.record, Named(RecordKind::Object, 0, "a\x1b[2J\"b"));
 }
 
 } // namespace

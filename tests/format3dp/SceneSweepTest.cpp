@@ -37,7 +37,7 @@ File3dpScene SweepScene() {
 void ExpectSoundOutcome(const Bytes& file, const std::string& variant) {
     const ParseOutcome parsed = ParseFile(file);
     if (!parsed.ok) {
-        EXPECT_FALSE(parsed.error.what.empty()) << variant;
+        EXPECT_LT(static_cast<int>(parsed.error.code), kDiagnosticCodeCount) << variant;
         EXPECT_GE(parsed.error.offset, std::min<uint64_t>(6, file.size())) << variant << ": " << parsed.error.ToString();
         EXPECT_LE(parsed.error.offset, file.size()) << variant << ": " << parsed.error.ToString();
         return;

@@ -95,6 +95,38 @@ TEST(SceneWriter, SavingWhileSplitsArriveWritesWhatWasReceived) {
     EXPECT_EQ(copy.control.modelDownload(), nullptr);
 }
 
+// The base meshes are derived from a copy: a save leaves the scene exactly as it was,
+// also mid-stream, and an applied record that no longer fits its mesh fails the save
+// before a byte is written, with the viewer's meshes untouched.
+TEST(SceneWriter, ASaveNeverChangesTheScene) {
+    File3dpLayout layout;
+    const Bytes file = Build3dpFile(TwoObjectScene(), &layout);
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "an applied record no longer fits" : "mid-stream");
+        StreamedScene partial(file, layout.at("split 20"));
+        Scene& scene = partial.scene();
+        if (spoiled) {
+            // The left face of object 0's last applied split loses its corner order.
+            const VertexSplit& r = *scene.objects[0]->groups[0].currentSplit;
+            Face& left = *scene.objects[0]->faces[static_cast<size_t>(r.leftFace)];
+            std::swap(left.vertices[r.leftCorner], left.vertices[(r.leftCorner + 1) % 3]);
+        }
+        std::vector<std::string> before;
+        for (const auto& object : scene.objects) before.push_back(DumpMeshState(*object));
+        const int32_t totalSplits = scene.totalSplits;
+
+        MemoryStream stream;
+        std::string error;
+        EXPECT_EQ(WriteScene3dp(scene, {}, stream, error), !spoiled) << error;
+        if (spoiled) {
+            EXPECT_NE(error.find("could not be undone"), std::string::npos) << error;
+            EXPECT_TRUE(stream.bytes().empty());
+        }
+        for (size_t i = 0; i < scene.objects.size(); ++i) EXPECT_EQ(DumpMeshState(*scene.objects[i]), before[i]);
+        EXPECT_EQ(scene.totalSplits, totalSplits);
+    }
+}
+
 TEST(SceneWriter, RecordsMergeByPriorityAndStopAtTheFirstNonPositive) {
     // Two groups of one object: chains with priorities (5, 3, 0, 9) and (4, 4).
     KnownSplitMesh pair = KnownTwoGroups();

@@ -87,6 +87,24 @@ TEST_F(Picking, TheNearerOfTwoOverlappingFacesWinsWhateverTheDrawOrder) {
     }
 }
 
+// More faces under the pixel than the first selection buffer has room for (100 hits):
+// the nearest is still found, wherever it sits in the draw order.
+TEST_F(Picking, TheNearestFaceIsFoundWhenMoreThanAHundredFacesMeetThePixel) {
+    const uint16_t wallMaterial = Material("stacked wall");
+    const uint16_t nearMaterial = Material("nearest wall");
+    constexpr int kWalls = 150; // two faces each, both under the centre pixel's diagonal
+    for (int wall = 0; wall < kWalls; ++wall) {
+        const bool nearest = wall == kWalls / 2;
+        Quad(nearest ? -1.0f : 0.01f * static_cast<float>(wall), nearest ? nearMaterial : wallMaterial);
+    }
+    PaintFromFront();
+    control.setSelectionmode(1);
+    control.OnLButtonDown(kCentreX, kCentreY, {});
+    EXPECT_EQ(Selected(), nearMaterial);
+    ASSERT_EQ(host.statusLines.size(), 1u);
+    EXPECT_NE(host.statusLines[0].find("nearest wall"), std::string::npos) << host.statusLines[0];
+}
+
 // The Materials dialog opens (without the property) on the material of the face under
 // the cursor.
 TEST_F(Picking, AMaterialClickShowsThePickedMaterialInTheMaterialsDialog) {

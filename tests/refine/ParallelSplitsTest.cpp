@@ -3,6 +3,7 @@
 // and a refused record, anywhere in a run, refused in the same place with the same
 // reason, with everything before it applied.
 
+#include "support/DiagnosticWords.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "refine/NormalRefresh.h"
@@ -41,7 +42,7 @@ std::unique_ptr<Scene> ReadBase(const ConvertedFile& file, size_t* end = nullptr
     CChunkReader reader(stream);
     auto scene = std::make_unique<Scene>();
     SceneFileFlags flags;
-    FormatError error;
+    Diagnostic error;
     EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
     if (end != nullptr) *end = static_cast<size_t>(stream.GetPosition());
     return scene;
@@ -80,10 +81,10 @@ ConvertedFile Convert(std::vector<ImportedMesh> meshes) {
 std::string ReceiveOneByOne(Scene& scene, std::span<const FramedSplit> records, size_t* received = nullptr) {
     size_t count = 0;
     for (const FramedSplit& r : records) {
-        std::string refusal;
+        Diagnostic refusal;
         if (!ReceiveSplit(scene, r.objectIndex, r.groupIndex, r.movedFaceCount, r.payload, &refusal)) {
             if (received != nullptr) *received = count;
-            return refusal.empty() ? "refused" : refusal;
+            return testing::EnglishProblem(refusal);
         }
         ++count;
     }
@@ -282,6 +283,86 @@ TEST(ParallelSplits, RunningOutOfMeshMemoryPutsTheRunBackWithTheChainsIntact) {
     ASSERT_LT(serialReceived, records.size());
     EXPECT_EQ(parallelReceived, serialReceived);
     EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
+}
+
+// Receives `records` in runs of `runLength` as the download does: what the receiver
+// leaves goes one record at a time until the next run. Returns how many records the
+// receiver left to the caller.
+size_t ReceiveAsTheStreamDoes(ParallelSplitReceiver& receiver, Scene& scene, std::span<const FramedSplit> records,
+                              size_t runLength) {
+    size_t leftToCaller = 0;
+    for (size_t done = 0; done < records.size();) {
+        const auto run = records.subspan(done, std::min(runLength, records.size() - done));
+        const size_t received = receiver.Receive(scene, run);
+        done += received;
+        if (received < run.size()) {
+            EXPECT_EQ(ReceiveOneByOne(scene, records.subspan(done, 1)), "") << "record " << done;
+            ++done;
+            ++leftToCaller;
+        }
+    }
+    return leftToCaller;
+}
+
+// A receiver whose level cap is reached leaves the record that needs one more level, and
+// those after it, to the caller; one whose run numbers wrap forgets every stamp. Either
+// way the mesh is that of one record after another.
+TEST(ParallelSplits, TheLevelCapAndTheRunNumberWrapKeepTheMeshOfOneAfterAnother) {
+    const ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
+    const std::unique_ptr<Scene> serial = ReadBase(file);
+    ASSERT_EQ(ReceiveOneByOne(*serial, file.records), "");
+    struct Case { const char* name; ParallelSplitLimits limits; size_t runLength; bool capReached; };
+    const Case cases[] = {
+        {"levels capped at 2", {2, ParallelSplitLimits{}.maxRunNumber}, 400, true},
+        {"run numbers wrap after 3", {ParallelSplitLimits{}.maxLevel, 3}, 64, false},
+        {"both", {3, 1}, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Scene> parallel = ReadBase(file);
+        ParallelSplitReceiver receiver(4, 1, c.limits);
+        const size_t left = ReceiveAsTheStreamDoes(receiver, *parallel, file.records, c.runLength);
+        EXPECT_EQ(left > 0, c.capReached) << left << " records left to the caller";
+        EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
+    }
+}
+
+// Each record of a run of 64 whose strands reach at least three levels, refused in turn
+// (it names its own new left face as a moved face): the run goes back whole, with every
+// element and chain as before (the split vertices of records put back may hold their
+// faces in another order), and the caller meets the refusal in the same place.
+TEST(ParallelSplits, ARefusalAnywhereInARunOfSixtyFourPutsItAllBack) {
+    const ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
+    constexpr size_t kRunStart = 256, kRunLength = 64;
+    ASSERT_GT(file.records.size(), kRunStart + kRunLength);
+    {
+        const std::unique_ptr<Scene> clean = ReadBase(file);
+        ParallelSplitReceiver receiver(4, 1);
+        const std::span<const FramedSplit> records(file.records);
+        ASSERT_EQ(receiver.Receive(*clean, records.first(kRunStart)), kRunStart);
+        ASSERT_EQ(receiver.Receive(*clean, records.subspan(kRunStart, kRunLength)), kRunLength);
+        ASSERT_GE(receiver.LastRunLevels(), 3u);
+    }
+    for (size_t bad = kRunStart; bad < kRunStart + kRunLength; ++bad) {
+        if (file.records[bad].movedFaceCount == 0) continue;
+        SCOPED_TRACE("refused record " + std::to_string(bad));
+        ConvertedFile changed = file;
+        const size_t payloadAt = static_cast<size_t>(file.records[bad].payload.data() - file.bytes.data());
+        for (size_t k = 0; k < 2; ++k)
+            changed.bytes[payloadAt + MovedFaceOffset(false) + k] = changed.bytes[payloadAt + LeftFaceOffset(false) + k];
+        FrameRecords(changed);
+        const std::span<const FramedSplit> records(changed.records);
+
+        const std::unique_ptr<Scene> parallel = ReadBase(changed);
+        ParallelSplitReceiver receiver(4, 1);
+        ASSERT_EQ(receiver.Receive(*parallel, records.first(kRunStart)), kRunStart);
+        const std::string before = DumpScene(*parallel);
+        EXPECT_EQ(receiver.Receive(*parallel, records.subspan(kRunStart, kRunLength)), 0u);
+        EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), WithSortedFaceLists(before));
+        size_t received = 0;
+        EXPECT_NE(ReceiveOneByOne(*parallel, records.subspan(kRunStart), &received), "");
+        EXPECT_EQ(kRunStart + received, bad);
+    }
 }
 
 TEST(ParallelSplits, ShortRunsAndOneThreadAreLeftToTheCaller) {

@@ -16,7 +16,7 @@ inline const KnownSplitMesh& CachedIcosphere() { static const KnownSplitMesh m =
 inline const KnownSplitMesh& CachedTwoGroups() { static const KnownSplitMesh m = KnownTwoGroups(); return m; }
 
 // Encodes the record in its object's form and hands it to ReceiveSplit.
-inline bool Receive(Scene& scene, const FixtureSplit& split, std::string* refusal = nullptr) {
+inline bool Receive(Scene& scene, const FixtureSplit& split, Diagnostic* refusal = nullptr) {
     const MeshObject* object = scene.objectAt(split.objectIndex);
     const bool wide = object != nullptr && object->usesWideIndices();
     const std::vector<uint8_t> payload = EncodeSplitPayload(split.record, wide);

@@ -56,8 +56,8 @@ TEST_P(KnownMeshTest, ReceivingEverySplitGivesTheFullMeshAndUndoingAllGivesTheBa
     const std::vector<int> perGroup = SplitsPerGroup(known);
 
     for (size_t i = 0; i < known.splits.size(); ++i) {
-        std::string refusal;
-        ASSERT_TRUE(Receive(*scene, known.splits[i], &refusal)) << "split " << i << ": " << refusal;
+        Diagnostic refusal;
+        ASSERT_TRUE(Receive(*scene, known.splits[i], &refusal)) << "split " << i << ": " << refusal.ToString();
         ASSERT_EQ(CheckMeshInvariants(object), "") << "after split " << i;
     }
     EXPECT_EQ(DescribeDifference(object, known.full, tolerance), "");
@@ -81,8 +81,9 @@ TEST_P(KnownMeshTest, ReceivingEverySplitGivesTheFullMeshAndUndoingAllGivesTheBa
 
     // The records stay in their chains: applying them again refines the mesh again.
     for (size_t i = 0; i < known.splits.size(); ++i) {
-        std::string refusal;
-        ASSERT_TRUE(TryApplyNextSplit(object, known.splits[i].groupIndex, &refusal)) << "re-apply " << i << ": " << refusal;
+        Diagnostic refusal;
+        ASSERT_TRUE(TryApplyNextSplit(object, known.splits[i].groupIndex, &refusal))
+            << "re-apply " << i << ": " << refusal.ToString();
     }
     EXPECT_EQ(CheckMeshInvariants(object), "");
     EXPECT_EQ(DescribeDifference(object, known.full, tolerance), "");
@@ -330,8 +331,8 @@ TEST(SplitNormals, AHighValenceSplitRestoresTheMeshAndItsNormalsExactly) {
     ASSERT_GT(known.splits[0].record.movedFaces.size(), 32u);
     auto scene = BaseScene(known);
     MeshObject& object = *scene->objects[0];
-    std::string refusal;
-    ASSERT_TRUE(Receive(*scene, known.splits[0], &refusal)) << refusal;
+    Diagnostic refusal;
+    ASSERT_TRUE(Receive(*scene, known.splits[0], &refusal)) << refusal.ToString();
     RefreshStaleNormals(object);
     EXPECT_EQ(DescribeDifference(object, known.full, 1e-5f), "");
     for (const int32_t slot : {known.splits[0].record.splitVertex, known.splits[0].record.newVertex})
@@ -392,9 +393,9 @@ TEST(SplitWithoutMovedFaces, IsRefusedWithTheMeshUnchanged) {
     auto scene = BuildScene({&mesh}, 1);
     MeshObject& object = *scene->objects[0];
     const std::string before = DumpMeshState(object);
-    std::string refusal;
+    Diagnostic refusal;
     EXPECT_FALSE(Receive(*scene, split, &refusal));
-    EXPECT_NE(refusal.find("moves no faces"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.code, DiagnosticCode::SplitMovesNoFaces) << refusal.ToString();
     EXPECT_EQ(DumpMeshState(object), before);
 }
 

@@ -1,6 +1,7 @@
 // Malformed split records and stale undos are refused with a reason, and the scene is
 // left exactly as it was (compared as a complete dump of the mesh and its chains).
 
+#include "support/DiagnosticWords.h"
 #include "refine/Refinement.h"
 #include "refine/RefinementSteps.h"
 #include "support/MeshChecks.h"
@@ -71,49 +72,49 @@ const RecordCase kRecordCases[] = {
     {"MoreThan32767MovedFaces", "more than 32767", Keep, false, 0, std::nullopt, uint16_t(32768)},
     {"ShortPayload", "payload has", Keep, false, 0, std::nullopt, std::nullopt, -1},
     {"LongPayload", "payload has", Keep, false, 0, std::nullopt, std::nullopt, 1},
-    {"LeftMaterialMissing", "left material 3 is not below the 3 materials",
+    {"LeftMaterialMissing", "leftMaterial 3 is not below the 3 materials",
      [](VertexSplit& r, const RecordContext&) { r.leftMaterial = 3; }, false},
-    {"RightMaterialMissing", "right material 65535",
+    {"RightMaterialMissing", "rightMaterial 65535",
      [](VertexSplit& r, const RecordContext&) { r.rightMaterial = 65535; }, false},
-    {"LeftCornerThree", "left corner 3 is not 0, 1 or 2", [](VertexSplit& r, const RecordContext&) { r.leftCorner = 3; }},
-    {"RightCornerNegative", "right corner -1", [](VertexSplit& r, const RecordContext&) { r.rightCorner = -1; }},
-    {"SplitVertexPastSlots", "split vertex 42 is outside the 42 vertex slots",
+    {"LeftCornerThree", "leftCorner 3 is not 0, 1 or 2", [](VertexSplit& r, const RecordContext&) { r.leftCorner = 3; }},
+    {"RightCornerNegative", "rightCorner -1", [](VertexSplit& r, const RecordContext&) { r.rightCorner = -1; }},
+    {"SplitVertexPastSlots", "splitVertex 42 is outside the 42 vertex slots",
      [](VertexSplit& r, const RecordContext&) { r.splitVertex = 42; }},
     {"SplitVertexEmpty", "is an empty slot", [](VertexSplit& r, const RecordContext& c) { r.splitVertex = c.Next(1).newVertex; }},
     {"LeftVertexEmpty", "leftVertex", [](VertexSplit& r, const RecordContext& c) { r.leftVertex = c.Next(1).newVertex; }},
     {"RightVertexPastSlots", "rightVertex 65535 is outside",
      [](VertexSplit& r, const RecordContext&) { r.rightVertex = 65535; }},
-    {"NewVertexOccupied", "new vertex slot", [](VertexSplit& r, const RecordContext&) { r.newVertex = r.leftVertex; }},
-    {"NewVertexPastSlots", "new vertex 60000 is outside", [](VertexSplit& r, const RecordContext&) { r.newVertex = 60000; }},
-    {"LeftFaceOccupied", "left face slot", [](VertexSplit& r, const RecordContext&) { r.leftFace = r.leftOuter[0]; }},
-    {"RightFaceOccupied", "right face slot", [](VertexSplit& r, const RecordContext&) { r.rightFace = r.rightOuter[1]; }},
-    {"RightFacePastSlots", "right face 80 is outside the 80 face slots",
+    {"NewVertexOccupied", "newVertex slot", [](VertexSplit& r, const RecordContext&) { r.newVertex = r.leftVertex; }},
+    {"NewVertexPastSlots", "newVertex 60000 is outside", [](VertexSplit& r, const RecordContext&) { r.newVertex = 60000; }},
+    {"LeftFaceOccupied", "leftFace slot", [](VertexSplit& r, const RecordContext&) { r.leftFace = r.leftOuter[0]; }},
+    {"RightFaceOccupied", "rightFace slot", [](VertexSplit& r, const RecordContext&) { r.rightFace = r.rightOuter[1]; }},
+    {"RightFacePastSlots", "rightFace 80 is outside the 80 face slots",
      [](VertexSplit& r, const RecordContext&) { r.rightFace = 80; }},
-    {"NewFacesShareASlot", "left and right face share slot",
+    {"NewFacesShareASlot", "leftFace and rightFace share slot",
      [](VertexSplit& r, const RecordContext&) { r.rightFace = r.leftFace; }},
-    {"LeftOuterEmpty", "leftOuter 0 face", [](VertexSplit& r, const RecordContext& c) { r.leftOuter[0] = c.Next(1).leftFace; }},
-    {"RightOuterPastSlots", "rightOuter 1 face 4000 is outside",
+    {"LeftOuterEmpty", "leftOuter[0] ", [](VertexSplit& r, const RecordContext& c) { r.leftOuter[0] = c.Next(1).leftFace; }},
+    {"RightOuterPastSlots", "rightOuter[1] 4000 is outside",
      [](VertexSplit& r, const RecordContext&) { r.rightOuter[1] = 4000; }},
     {"LeftOuterPairNotAdjacent", "are not adjacent across the edge",
      [](VertexSplit& r, const RecordContext&) { r.leftOuter[1] = r.leftOuter[0]; }},
     {"LeftOuterFromTheRightSide", "as corners",
      [](VertexSplit& r, const RecordContext&) { r.leftOuter[0] = r.rightOuter[0]; r.leftOuter[1] = r.rightOuter[1]; }},
-    {"LeftOuterSwapped", "leftOuter 0 face",
+    {"LeftOuterSwapped", "leftOuter[0] face",
      [](VertexSplit& r, const RecordContext&) { std::swap(r.leftOuter[0], r.leftOuter[1]); }},
-    {"RightOuterSwapped", "rightOuter 0 face",
+    {"RightOuterSwapped", "rightOuter[0] face",
      [](VertexSplit& r, const RecordContext&) { std::swap(r.rightOuter[0], r.rightOuter[1]); }},
-    {"LeftVertexIsTheSplitVertex", "leftVertex is split vertex",
+    {"LeftVertexIsTheSplitVertex", "leftVertex is splitVertex",
      [](VertexSplit& r, const RecordContext&) { r.leftVertex = r.splitVertex; }},
     {"LeftAndRightVertexAlike", "leftVertex and rightVertex are both",
      [](VertexSplit& r, const RecordContext&) { r.rightVertex = r.leftVertex; }},
-    {"LeftVertexAwayFromTheEdge", "does not have split vertex",
+    {"LeftVertexAwayFromTheEdge", "does not have splitVertex",
      [](VertexSplit& r, const RecordContext& c) { r.leftVertex = c.FarVertex(r.splitVertex); }},
-    {"MovedFaceWithoutSplitVertex", "does not have split vertex",
+    {"MovedFaceWithoutSplitVertex", "does not have splitVertex",
      [](VertexSplit& r, const RecordContext& c) { r.movedFaces.back() = c.FaceWithout(r.splitVertex); }},
     {"MovedFaceListedTwice", "is listed twice",
      [](VertexSplit& r, const RecordContext&) { r.movedFaces.push_back(r.movedFaces.front()); }},
-    {"MovedFaceEmpty", "moved face", [](VertexSplit& r, const RecordContext& c) { r.movedFaces.push_back(c.Next(1).rightFace); }},
-    {"MovedFacePastSlots", "moved face 65535 is outside",
+    {"MovedFaceEmpty", "movedFaces ", [](VertexSplit& r, const RecordContext& c) { r.movedFaces.push_back(c.Next(1).rightFace); }},
+    {"MovedFacePastSlots", "movedFaces 65535 is outside",
      [](VertexSplit& r, const RecordContext&) { r.movedFaces.push_back(65535); }},
     {"MovedFacesNoFan", "which does not move with it",
      [](VertexSplit& r, const RecordContext&) {
@@ -151,11 +152,10 @@ TEST_P(RecordRefusalTest, IsRefusedWithTheMeshUnchanged) {
     payload.resize(size_t(int64_t(payload.size()) + c.payloadSizeChange));
 
     const std::string before = DumpMeshState(object);
-    std::string refusal;
+    Diagnostic refusal;
     EXPECT_FALSE(ReceiveSplit(*scene, c.objectIndex, c.groupIndex.value_or(known.splits[index].groupIndex), headCount,
                               payload, &refusal));
-    EXPECT_NE(refusal.find(c.reason), std::string::npos) << "refusal: " << refusal;
-    EXPECT_EQ(refusal.rfind("split record: ", 0), 0u) << refusal;
+    EXPECT_NE(EnglishProblem(refusal).find(c.reason), std::string::npos) << "refusal: " << EnglishProblem(refusal);
     EXPECT_EQ(DumpMeshState(object), before);
     if (!c.meshCheck) return;
 
@@ -165,9 +165,9 @@ TEST_P(RecordRefusalTest, IsRefusedWithTheMeshUnchanged) {
     linked->prev = group.currentSplit;
     (group.currentSplit ? group.currentSplit->next : group.firstSplit) = linked;
     const std::string chained = DumpMeshState(object);
-    refusal.clear();
+    refusal = Diagnostic{};
     EXPECT_FALSE(TryApplyNextSplit(object, known.splits[index].groupIndex, &refusal));
-    EXPECT_NE(refusal.find(c.reason), std::string::npos) << "refusal: " << refusal;
+    EXPECT_NE(EnglishProblem(refusal).find(c.reason), std::string::npos) << "refusal: " << EnglishProblem(refusal);
     EXPECT_FALSE(ApplyNextSplit(object, known.splits[index].groupIndex));
     EXPECT_EQ(DumpMeshState(object), chained);
 }
@@ -186,16 +186,16 @@ struct UndoCase {
 void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
 
 const UndoCase kUndoCases[] = {
-    {"LeftFaceGone", "left face",
+    {"LeftFaceGone", "leftFace ",
      // An emptied slot keeps its element's memory, so the neighbours' pointers stay readable.
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.faces.Remove(size_t(r.leftFace)); }},
-    {"RightFaceGone", "right face",
+    {"RightFaceGone", "rightFace ",
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.faces.Remove(size_t(r.rightFace)); }},
-    {"NewVertexGone", "new vertex",
+    {"NewVertexGone", "newVertex ",
      [](MeshObject& o, VertexSplit& r, const VertexSplit&) { o.vertices.Remove(size_t(r.newVertex)); }},
     {"RecordCornerChanged", "no longer has vertices",
      [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.leftCorner = int8_t((r.leftCorner + 1) % 3); }},
-    {"RecordCornerOutOfRange", "right corner 5", [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.rightCorner = 5; }},
+    {"RecordCornerOutOfRange", "rightCorner 5", [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.rightCorner = 5; }},
     {"RecordSplitVertexChanged", "no longer has vertices",
      [](MeshObject&, VertexSplit& r, const VertexSplit&) { r.splitVertex = r.leftVertex; }},
     {"CornersSwapped", "no longer has vertices",
@@ -230,9 +230,10 @@ TEST_P(UndoRefusalTest, IsRefusedWithTheMeshUnchanged) {
     GetParam().tamper(object, *object.groups[0].currentSplit, known.splits[1].record);
 
     const std::string before = DumpMeshState(object);
-    std::string refusal;
+    Diagnostic refusal;
     EXPECT_FALSE(TryUndoSplit(object, 0, &refusal));
-    EXPECT_NE(refusal.find(GetParam().reason), std::string::npos) << "refusal: " << refusal;
+    EXPECT_NE(EnglishProblem(refusal).find(GetParam().reason), std::string::npos)
+        << "refusal: " << EnglishProblem(refusal);
     EXPECT_FALSE(UndoSplit(object, 0));
     EXPECT_EQ(DumpMeshState(object), before);
 }

@@ -70,6 +70,24 @@ TEST(SplitWire, BothFormsDecodeEveryField) {
     }
 }
 
+// The encoder the writer uses gives, head and payload, the bytes of the test's own
+// layout builder, and its head reads back as written.
+TEST(SplitWire, TheRecordEncoderWritesTheLayoutTheDecoderReads) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        const VertexSplit sent = DistinctRecord(wide);
+        std::vector<uint8_t> encoded = {0xAA}; // appended to, not replaced
+        EncodeSplitRecord(7, 0x01020304, sent, wide, encoded);
+        ASSERT_EQ(int64_t(encoded.size()), 1 + kSplitHeadBytes + SplitPayloadBytes(3, wide));
+        const SplitRecordHead head = ReadSplitRecordHead(encoded.data() + 1);
+        EXPECT_EQ(head.objectIndex, 7);
+        EXPECT_EQ(head.groupIndex, 0x01020304);
+        EXPECT_EQ(head.movedFaceCount, 3);
+        const std::vector<uint8_t> payload(encoded.begin() + 1 + kSplitHeadBytes, encoded.end());
+        EXPECT_EQ(payload, EncodeSplitPayload(sent, wide));
+    }
+}
+
 TEST(SplitWire, SlotsReadFromThePayloadAreTheDecodedOnes) {
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "wide" : "narrow");
@@ -147,22 +165,24 @@ TEST(SplitWire, ObjectsAtTheFormBoundaryRefineThroughTheirOwnForm) {
             FixtureSplit negative = known.splits[0];
             negative.record.splitVertex = -5;
             const std::string before = DumpMeshState(object);
-            std::string refusal;
+            Diagnostic refusal;
             EXPECT_FALSE(Receive(*scene, negative, &refusal));
-            EXPECT_NE(refusal.find("split vertex -5 is outside"), std::string::npos) << refusal;
+            EXPECT_EQ(refusal.code, DiagnosticCode::SplitVertexOutside) << refusal.ToString();
+            EXPECT_EQ(refusal.arguments.at(1), "-5") << refusal.ToString();
             EXPECT_EQ(DumpMeshState(object), before);
         }
         for (const FixtureSplit& split : known.splits) {
             // The other form's bytes are refused before anything changes.
             const std::string before = DumpMeshState(object);
             const std::vector<uint8_t> otherForm = EncodeSplitPayload(split.record, !c.wide);
-            std::string refusal;
+            Diagnostic refusal;
             EXPECT_FALSE(ReceiveSplit(*scene, 0, split.groupIndex, uint16_t(split.record.movedFaces.size()), otherForm,
                                       &refusal));
-            EXPECT_NE(refusal.find("payload has"), std::string::npos) << refusal;
+            EXPECT_EQ(refusal.code, c.wide ? DiagnosticCode::SplitPayloadWide : DiagnosticCode::SplitPayloadNarrow)
+                << refusal.ToString();
             EXPECT_EQ(DumpMeshState(object), before);
 
-            ASSERT_TRUE(Receive(*scene, split, &refusal)) << refusal;
+            ASSERT_TRUE(Receive(*scene, split, &refusal)) << refusal.ToString();
         }
         EXPECT_EQ(DescribeDifference(object, known.full, 0.0f), "");
         EXPECT_EQ(CheckMeshInvariants(object), "");

@@ -67,7 +67,7 @@ TEST(StringTable, UnknownNumbersGiveEmptyText) {
 
 TEST(StringTable, NumbersAreUniqueAcrossBothTables) {
     std::set<int> seen;
-    for (auto table : {SystemStrings(), ViewerStrings()}) {
+    for (auto table : {SystemStrings(), ViewerStrings(), DiagnosticStrings()}) {
         for (const StringEntry& entry : table) {
             EXPECT_TRUE(seen.insert(entry.id).second) << "duplicate string number " << entry.id;
         }
@@ -94,7 +94,7 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 TEST(StringTable, EveryEntryHasBothTextsAsUtf8) {
-    for (auto table : {SystemStrings(), ViewerStrings()}) {
+    for (auto table : {SystemStrings(), ViewerStrings(), DiagnosticStrings()}) {
         for (const StringEntry& entry : table) {
             SCOPED_TRACE(entry.id);
             ASSERT_NE(entry.english, nullptr);

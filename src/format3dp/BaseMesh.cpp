@@ -1,0 +1,159 @@
+#include "format3dp/BaseMesh.h"
+
+#include <algorithm>
+
+namespace vistrel {
+namespace {
+
+constexpr int32_t kNoFace = -1;
+
+int Next(int corner) { return corner == 2 ? 0 : corner + 1; }
+int Previous(int corner) { return corner == 0 ? 2 : corner - 1; }
+
+// The present mesh in slot tables, and the faces around each vertex (a face stays in a
+// list after it loses the vertex; those are skipped when the list is used).
+struct WorkingMesh {
+    BaseMesh& base;
+    std::vector<std::vector<int32_t>> facesAround;
+
+    bool VertexPresent(int32_t slot) const {
+        return slot >= 0 && slot < static_cast<int32_t>(base.vertices.size()) &&
+               base.vertices[static_cast<size_t>(slot)].present;
+    }
+    bool FacePresent(int32_t slot) const {
+        return slot >= 0 && slot < static_cast<int32_t>(base.faces.size()) && base.faces[static_cast<size_t>(slot)].present;
+    }
+    BaseMesh::FaceEntry& FaceAt(int32_t slot) { return base.faces[static_cast<size_t>(slot)]; }
+};
+
+void CopyPresentMesh(const MeshObject& object, WorkingMesh& mesh) {
+    BaseMesh& base = mesh.base;
+    base.vertices.assign(object.vertices.size(), {});
+    base.faces.assign(object.faces.size(), {});
+    mesh.facesAround.assign(object.vertices.size(), {});
+    for (const Vertex* vertex : object.vertices.presentElements()) {
+        BaseMesh::VertexEntry& entry = base.vertices[static_cast<size_t>(vertex->index)];
+        entry.present = true;
+        entry.position = vertex->position;
+        if (object.hasTexCoords != 0) {
+            const float* uv = object.texCoordOf(*vertex);
+            entry.texCoord = {uv[0], uv[1]};
+        }
+    }
+    for (const Face* face : object.faces.presentElements()) {
+        BaseMesh::FaceEntry& entry = base.faces[static_cast<size_t>(face->index)];
+        entry.present = true;
+        for (int k = 0; k < 3; ++k) {
+            entry.corners[k] = face->vertices[k]->index;
+            entry.neighbours[k] = face->neighbours[k] != nullptr ? face->neighbours[k]->index : kNoFace;
+            mesh.facesAround[static_cast<size_t>(entry.corners[k])].push_back(face->index);
+        }
+        const FaceSlotMark& mark = object.faceMark(*face);
+        entry.group = mark.group;
+        entry.material = mark.material;
+    }
+    base.groups.clear();
+    for (const SplitGroup& group : object.groups)
+        base.groups.push_back({group.anchorFace, group.faceCount, group.vertexCount});
+    base.activeVertices = object.activeVertices;
+    base.activeFaces = object.activeFaces;
+}
+
+int CountHolding(const BaseMesh::FaceEntry& face, int32_t neighbour) {
+    return static_cast<int>(std::count(std::begin(face.neighbours), std::end(face.neighbours), neighbour));
+}
+
+// One new face of the record as undo finds it (UndoFitsMesh's checks, on the tables):
+// `corner` holds `first`, the next corner `second`, neighbour `corner` is the other new
+// face, and the two outer neighbours are present, distinct, other faces holding it once.
+bool NewFaceFits(WorkingMesh& mesh, int32_t slot, int corner, int32_t first, int32_t second, int32_t otherNew) {
+    const BaseMesh::FaceEntry& face = mesh.FaceAt(slot);
+    if (face.corners[corner] != first || face.corners[Next(corner)] != second) return false;
+    if (face.neighbours[corner] != otherNew) return false;
+    const int32_t outerA = face.neighbours[Next(corner)];
+    const int32_t outerB = face.neighbours[Previous(corner)];
+    if (!mesh.FacePresent(outerA) || !mesh.FacePresent(outerB)) return false;
+    if (outerA == outerB || outerA == slot || outerB == slot || outerA == otherNew || outerB == otherNew) return false;
+    return CountHolding(mesh.FaceAt(outerA), slot) == 1 && CountHolding(mesh.FaceAt(outerB), slot) == 1;
+}
+
+bool UndoFits(WorkingMesh& mesh, const VertexSplit& r) {
+    if (r.leftCorner < 0 || r.leftCorner > 2 || r.rightCorner < 0 || r.rightCorner > 2) return false;
+    if (!mesh.VertexPresent(r.splitVertex) || !mesh.VertexPresent(r.newVertex) || r.splitVertex == r.newVertex)
+        return false;
+    if (!mesh.FacePresent(r.leftFace) || !mesh.FacePresent(r.rightFace) || r.leftFace == r.rightFace) return false;
+    return NewFaceFits(mesh, r.leftFace, r.leftCorner, r.splitVertex, r.newVertex, r.rightFace) &&
+           NewFaceFits(mesh, r.rightFace, r.rightCorner, r.newVertex, r.splitVertex, r.leftFace);
+}
+
+// The outer neighbours of a removed new face become each other's neighbours again.
+void CloseOverFace(WorkingMesh& mesh, int32_t slot, int corner) {
+    const BaseMesh::FaceEntry& face = mesh.FaceAt(slot);
+    const int32_t a = face.neighbours[Next(corner)];
+    const int32_t b = face.neighbours[Previous(corner)];
+    std::replace(std::begin(mesh.FaceAt(a).neighbours), std::end(mesh.FaceAt(a).neighbours), slot, b);
+    std::replace(std::begin(mesh.FaceAt(b).neighbours), std::end(mesh.FaceAt(b).neighbours), slot, a);
+}
+
+// The split undone on the tables, as UndoSplit does it on the mesh: the split vertex
+// back at the midpoint, the two new faces closed over and removed, and the new vertex's
+// faces handed back to the split vertex.
+void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, BaseMesh::GroupCounters& group) {
+    BaseMesh& base = mesh.base;
+    BaseMesh::VertexEntry& split = base.vertices[static_cast<size_t>(r.splitVertex)];
+    BaseMesh::VertexEntry& added = base.vertices[static_cast<size_t>(r.newVertex)];
+    split.position = (split.position + added.position) / 2.0f;
+    if (hasTexCoords) {
+        split.texCoord[0] = (added.texCoord[0] + split.texCoord[0]) * 0.5f;
+        split.texCoord[1] = (added.texCoord[1] + split.texCoord[1]) * 0.5f;
+    }
+    CloseOverFace(mesh, r.leftFace, r.leftCorner);
+    CloseOverFace(mesh, r.rightFace, r.rightCorner);
+    const uint16_t leftGroup = mesh.FaceAt(r.leftFace).group;
+    if (leftGroup < base.groups.size()) {
+        int32_t& anchor = base.groups[leftGroup].anchorFace;
+        if (anchor == r.leftFace || anchor == r.rightFace) anchor = r.leftOuter[0];
+    }
+    mesh.FaceAt(r.leftFace) = {};
+    mesh.FaceAt(r.rightFace) = {};
+
+    std::vector<int32_t>& movedBack = mesh.facesAround[static_cast<size_t>(r.newVertex)];
+    std::vector<int32_t>& kept = mesh.facesAround[static_cast<size_t>(r.splitVertex)];
+    for (const int32_t slot : movedBack) {
+        if (!mesh.FacePresent(slot)) continue;
+        bool handed = false;
+        for (int32_t& corner : mesh.FaceAt(slot).corners)
+            if (corner == r.newVertex) {
+                corner = r.splitVertex;
+                handed = true;
+            }
+        if (handed) kept.push_back(slot);
+    }
+    movedBack.clear();
+    movedBack.shrink_to_fit();
+    added = {};
+
+    base.activeFaces -= 2;
+    base.activeVertices -= 1;
+    group.faceCount -= 2;
+    group.vertexCount -= 1;
+}
+
+} // namespace
+
+bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error) {
+    WorkingMesh mesh{base, {}};
+    CopyPresentMesh(object, mesh);
+    for (size_t g = 0; g < object.groups.size(); ++g) {
+        for (const VertexSplit* r = object.groups[g].currentSplit; r != nullptr; r = r->prev) {
+            if (!UndoFits(mesh, *r)) {
+                error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be undone";
+                return false;
+            }
+            UndoOnTables(mesh, *r, object.hasTexCoords != 0, base.groups[g]);
+        }
+    }
+    return true;
+}
+
+} // namespace vistrel

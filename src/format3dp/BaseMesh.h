@@ -1,0 +1,49 @@
+#pragma once
+// The base mesh of a partly refined object, as a 3DP file stores it, derived without
+// touching the object: its present mesh is copied into plain slot tables and every
+// applied split is undone there, last first, group by group. So a save never changes
+// what the viewer shows, and a record that no longer fits leaves the scene as it was.
+
+#include "scene/Mesh.h"
+#include "scene/Vec3.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+struct BaseMesh {
+    struct VertexEntry {
+        bool present = false;
+        Vec3 position;
+        std::array<float, 2> texCoord{};
+    };
+    struct FaceEntry {
+        bool present = false;
+        int32_t corners[3] = {};    // vertex slots
+        int32_t neighbours[3] = {}; // face slots, -1 = boundary
+        uint16_t group = 0;
+        uint16_t material = 0;
+    };
+    // The three group fields that undoing changes; the others are the object's.
+    struct GroupCounters {
+        int32_t anchorFace = 0;
+        int32_t faceCount = 0;
+        int32_t vertexCount = 0;
+    };
+
+    std::vector<VertexEntry> vertices; // one per vertex slot
+    std::vector<FaceEntry> faces;      // one per face slot
+    std::vector<GroupCounters> groups;
+    int32_t activeVertices = 0;
+    int32_t activeFaces = 0;
+};
+
+// Fills `base` from `object` with every applied split undone. False, with `error`
+// naming the object and group, when an applied record does not match the mesh any more
+// (an undo would refuse it); `object` is never changed.
+bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error);
+
+} // namespace vistrel
