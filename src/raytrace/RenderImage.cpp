@@ -3,6 +3,8 @@
 
 #include "raytrace/RenderImage.h"
 
+#include "scene/UsableCpus.h"
+
 #include "image/TextureOps.h"
 #include "raytrace/EdgeAntialiasing.h"
 #include "raytrace/FaceIntersection.h"
@@ -22,10 +24,11 @@ namespace vistrel {
 
 namespace {
 
+// Unless asked for a number, as many threads as the CPUs the process may use: more only
+// take turns on the same cores.
 int ThreadCount(int requested) {
     if (requested > 0) return requested;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : static_cast<int>(hardware);
+    return static_cast<int>(ReadUsableCpus());
 }
 
 // The render's own threads, or none (null) for a render on the caller alone.
