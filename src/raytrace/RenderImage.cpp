@@ -3,8 +3,6 @@
 
 #include "raytrace/RenderImage.h"
 
-#include "scene/UsableCpus.h"
-
 #include "image/TextureOps.h"
 #include "raytrace/EdgeAntialiasing.h"
 #include "raytrace/FaceIntersection.h"
@@ -12,6 +10,7 @@
 #include "raytrace/PixelTracer.h"
 #include "raytrace/RenderPasses.h"
 #include "raytrace/RenderThreads.h"
+#include "scene/UsableCpus.h"
 
 #include <algorithm>
 #include <cstdio>
