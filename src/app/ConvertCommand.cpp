@@ -161,6 +161,8 @@ void WriteTextures(const std::vector<BakedTexture>& textures, const std::string&
 int RunConvertCommand(const std::vector<std::string>& arguments) {
     ConvertOptions options;
     if (const auto exitCode = ParseOptions(arguments, options)) return *exitCode;
+    if (std::error_code missing; !fs::exists(options.input, missing))
+        return Fail(resources::FormatString(kStringNoSuchInputFile, {options.input}));
     if (SameFile(options.input, options.output))
         return Fail(Worded({AuthoringProblem::OutputIsInput, {options.output}}));
 

@@ -236,4 +236,6 @@ inline constexpr int kStringCallTakesNoArgument = 62911; // %1 method
 inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
 inline constexpr int kStringCallNotRun = 62913;
 
+inline constexpr int kStringNoSuchInputFile = 63400; // %1 path
+
 } // namespace vistrel

@@ -673,6 +673,7 @@ constexpr StringEntry kViewerStrings[] = {
                 "(0 deslizar, 1 material, 2 deslocar, 3 mover, 4 olhar em volta, 5 orbitar)"},
     StringEntry{kStringWlmAlphaDropped, "%1: its transparency is not kept (a WLM image holds colour only)",
                 "%1: a transparência não é mantida (uma imagem WLM guarda só a cor)"},
+    StringEntry{kStringNoSuchInputFile, "%1: there is no such file", "%1: esse arquivo não existe"},
     StringEntry{kStringStatusNoSuchFile, "%1: there is no such file; the scene on screen stays",
                 "%1: esse arquivo não existe; a cena na tela continua"},
     StringEntry{kStringWindowTitle, "%1 - Vistrel", "%1 - Vistrel"},

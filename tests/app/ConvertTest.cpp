@@ -200,7 +200,7 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         {{In(), Out(), "--camera", "front"}, "--camera wants auto"},
         {{In(), Out(), "--crease", "200"}, "from 0 to 180"},
         {{In(), In()}, "would replace the input"},
-        {{(folder_ / "none.obj").string(), Out()}, "cannot be read"},
+        {{(folder_ / "none.obj").string(), Out()}, "there is no such file"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
