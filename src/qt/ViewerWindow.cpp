@@ -208,7 +208,9 @@ void ViewerWindow::ChooseColor(uint (VistrelWidget::*get)() const, void (Vistrel
 
 void ViewerWindow::Open(const QString& location) {
     if (IsMissingLocalFile(location)) {
-        ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusNoSuchFile, {location.toStdString()})));
+        // "The scene on screen stays" only when there is one.
+        const int textId = viewer_->control().scene().objectCount() > 0 ? kStringStatusNoSuchFile : kStringNoSuchInputFile;
+        ShowStatus(QString::fromStdString(resources::FormatString(textId, {location.toStdString()})));
         return;
     }
     setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));

@@ -148,6 +148,11 @@ namespace {
 TEST(ViewerWindow, OpeningTitleStatusAndTheWheel) {
     ViewerWindow window;
     window.resize(320, 240);
+    window.Open("/no/such/folder/first.3dp"); // nothing on screen yet: nothing is said to stay
+    bool toldPlainly = false;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        toldPlainly = toldPlainly || label->text() == "/no/such/folder/first.3dp: there is no such file";
+    EXPECT_TRUE(toldPlainly);
     window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
     EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
     QElapsedTimer clock;
