@@ -237,5 +237,7 @@ inline constexpr int kStringCallFailed = 62912;          // %1 the call as given
 inline constexpr int kStringCallNotRun = 62913;
 
 inline constexpr int kStringNoSuchInputFile = 63400; // %1 path
+inline constexpr int kStringOutputFolderMissing = 63401; // %1 output, %2 its folder
+inline constexpr int kStringOutputIsFolder = 63402;      // %1 output
 
 } // namespace vistrel

@@ -674,6 +674,8 @@ constexpr StringEntry kViewerStrings[] = {
     StringEntry{kStringWlmAlphaDropped, "%1: its transparency is not kept (a WLM image holds colour only)",
                 "%1: a transparência não é mantida (uma imagem WLM guarda só a cor)"},
     StringEntry{kStringNoSuchInputFile, "%1: there is no such file", "%1: esse arquivo não existe"},
+    StringEntry{kStringOutputFolderMissing, "%1: the folder %2 does not exist", "%1: a pasta %2 não existe"},
+    StringEntry{kStringOutputIsFolder, "%1: is a folder, not a file to write", "%1: é uma pasta, não um arquivo a gravar"},
     StringEntry{kStringStatusNoSuchFile, "%1: there is no such file; the scene on screen stays",
                 "%1: esse arquivo não existe; a cena na tela continua"},
     StringEntry{kStringWindowTitle, "%1 - Vistrel", "%1 - Vistrel"},

@@ -183,7 +183,7 @@ protected:
 TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{}, "needs an input and an output"},
@@ -201,6 +201,8 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         {{In(), Out(), "--crease", "200"}, "from 0 to 180"},
         {{In(), In()}, "would replace the input"},
         {{(folder_ / "none.obj").string(), Out()}, "there is no such file"},
+        {{In(), (folder_ / "nowhere" / "out.3dp").string()}, "the folder " + (folder_ / "nowhere").string() + " does not exist"},
+        {{In(), folder_.string()}, "is a folder, not a file to write"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -210,6 +212,7 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
     }
     EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
 }
 
 TEST_F(ConvertCommand, HelpSucceeds) {
