@@ -313,6 +313,11 @@ bool ImportMeshFile(const std::string& path, const ImportOptions& options, Impor
         importer.ReadFile(path, aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType);
     if (source == nullptr || source->mRootNode == nullptr) {
         const std::string reason = importer.GetErrorString();
+        // The step that drops points and lines fails a file that had nothing else.
+        if (reason.find("No meshes remaining") != std::string::npos) {
+            error = {AuthoringProblem::NoTriangles, {path}};
+            return false;
+        }
         error = reason.empty() ? AuthoringReport{AuthoringProblem::UnreadableMeshFile, {path}}
                                : AuthoringReport{AuthoringProblem::MeshFileRefused, {path, reason}};
         return false;
