@@ -87,7 +87,11 @@ aiMatrix4x4 ImportedToViewer(const aiScene& source, const std::string& extension
     } else if (DeclaresNoUpAxis(source, extension)) {
         up = kZUp;
     }
-    notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(up)}});
+    // The note speaks of the file's own axes, which --up names: a 3DS file is Z-up
+    // before Assimp turns it.
+    const bool turnedByImporter = !options.up && IsFormat(source, extension, {"3DS"}, {"3ds"}) && up.axis == kYUp.axis &&
+                                  up.sign == kYUp.sign;
+    notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(turnedByImporter ? kZUp : up)}});
     return ToAiMatrix(TurnToZUp(up)) * toFileAxes;
 }
 

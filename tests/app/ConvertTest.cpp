@@ -5,6 +5,7 @@
 #include "ProceduralMeshes.h"
 #include "ProgressiveChecks.h"
 #include "app/ConvertCommand.h"
+#include "app/ExportCommand.h"
 #include "app/RenderCommand.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
@@ -386,6 +387,22 @@ TEST_F(ConvertCommand, NotesOfOneKindAreSummedUpUnlessVerbose) {
     EXPECT_EQ(count(summed, "not found"), 1u) << summed;
     EXPECT_NE(summed.find("(and 2 more like it"), std::string::npos) << summed;
     EXPECT_EQ(count(verbose, "not found"), 3u) << verbose;
+}
+
+// A 3DS file is Z-up in its own axes; the note speaks of those, not of the importer's.
+TEST_F(ConvertCommand, TheUpAxisNoteNamesTheFilesOwnAxis) {
+    static char name[] = "vistrel";
+    char* argv[] = {name, nullptr};
+    const std::string studio = (folder_ / "sample.3ds").string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int exported = app::RunExportCommand(1, argv, {VISTREL_SAMPLE_SCENE, studio});
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(exported, 0);
+    std::string notes;
+    ASSERT_EQ(Convert({studio, (folder_ / "back.3dp").string()}, &notes), 0);
+    EXPECT_NE(notes.find("up axis +z becomes"), std::string::npos) << notes;
 }
 
 // What a user sees first: the textured quad red side up, and a cube as sharp with smooth
