@@ -131,6 +131,7 @@ void ViewerWindow::BuildFileMenu() {
     menu->addAction(Text(kStringMenuRaytrace), QKeySequence(Qt::CTRL | Qt::Key_R), this, [this] { viewer_->raytrace(); });
     menu->addAction(Text(kStringMenuProperties), this, [this] {
         PropertyPageDialog page(*viewer_, this);
+        page.setOpener([this](const QString& location) { Open(location); });
         page.exec();
         SyncMenus();
     });

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QWheelEvent>
@@ -210,6 +211,29 @@ TEST(ViewerWindow, TheStatusKeepsWhyNoSceneArrived) {
         if (label->text().contains("no data arrived")) shown = label->text();
     EXPECT_TRUE(shown.contains("no data arrived for 1 s")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("before the base scene was complete")) << shown.toStdString();
+}
+
+// A file name given on the property page opens as File > Open opens it (through the
+// window's opener, which converts models), not as a bare property change.
+TEST(ViewerWindow, ThePropertyPagesFileOpensAsFileOpenDoes) {
+    ViewerWindow window;
+    QStringList opened;
+    window.setOpener([&](const QString& location) { opened << location; });
+    const QString model = QStringLiteral(VISTREL_SAMPLE_SCENE); // any file that is there
+    QAction* properties = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == "&Properties...") properties = action;
+    ASSERT_NE(properties, nullptr);
+    QTimer::singleShot(0, [&] {
+        if (auto* page = qobject_cast<PropertyPageDialog*>(QApplication::activeModalWidget())) {
+            page->findChild<QLineEdit*>()->setText(model);
+            page->Apply();
+            page->reject();
+        }
+    });
+    properties->trigger();
+    EXPECT_EQ(opened, QStringList{model});
 }
 
 // A message (a failed save, say) is titled as the window it belongs to, not as the About box.
