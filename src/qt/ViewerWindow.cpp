@@ -97,6 +97,11 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
         // A stream cut short is reported after what cut it (a timeout, a refused answer):
         // before the scene has arrived, the first reason stays in view.
         if (!sceneArrived_ && causeOfNoScene_.isEmpty()) causeOfNoScene_ = text;
+        // A model that could not be converted never reached the viewer: the title names
+        // the scene still on screen again.
+        if (!sceneArrived_ && viewer_->filename() != openedLocation_ && !viewer_->filename().isEmpty())
+            setWindowTitle(QString::fromStdString(
+                resources::FormatString(kStringWindowTitle, {ShownName(viewer_->filename()).toStdString()})));
         ShowStatus(sceneArrived_ || causeOfNoScene_ == text ? text : causeOfNoScene_ + "; " + text);
     });
     connect(&host, &QtHost::statusShown, this, [this](const QString& text) { ShowStatus(text); });
@@ -219,6 +224,7 @@ void ViewerWindow::Open(const QString& location) {
     bytesReceived_ = bytesTotal_ = 0;
     sceneArrived_ = false;
     causeOfNoScene_.clear();
+    openedLocation_ = location;
     if (opener_) opener_(location);
     else viewer_->setFilename(location);
     downloadWatch_->start();

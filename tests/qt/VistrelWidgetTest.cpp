@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,25 @@ TEST(ViewerWindow, ThePropertyPagesFileOpensAsFileOpenDoes) {
     });
     properties->trigger();
     EXPECT_EQ(opened, QStringList{model});
+}
+
+// A model whose conversion fails never replaces the scene on screen, nor its name in the title.
+TEST(ViewerWindow, AFailedConversionLeavesTheTitleToTheSceneOnScreen) {
+    ViewerWindow window;
+    window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
+    QElapsedTimer clock;
+    clock.start();
+    while (window.viewer().control().downloadsRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTemporaryDir folder;
+    const QString model = folder.filePath("lines.obj");
+    QFile file(model);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("v 0 0 0\nv 1 0 0\nl 1 2\n");
+    file.close();
+    window.setOpener([&](const QString& location) { window.viewer().host().reportError(location.toStdString() + ": holds no triangles"); });
+    window.Open(model);
+    EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
 }
 
 // A message (a failed save, say) is titled as the window it belongs to, not as the About box.
