@@ -156,11 +156,26 @@ void WriteTextures(const std::vector<BakedTexture>& textures, const std::string&
     }
 }
 
+// Why `output` cannot be written, before anything is: it names a folder, or lies in one
+// that does not exist.
+std::optional<std::string> RefusedOutput(const std::string& output) {
+    std::error_code error;
+    if (fs::is_directory(output, error)) return resources::FormatString(kStringOutputIsFolder, {output});
+    const fs::path folder = fs::path(output).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error))
+        return resources::FormatString(kStringOutputFolderMissing, {output, folder.string()});
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunConvertCommand(const std::vector<std::string>& arguments) {
     ConvertOptions options;
     if (const auto exitCode = ParseOptions(arguments, options)) return *exitCode;
+    if (std::error_code missing; !fs::exists(options.input, missing))
+        return Fail(resources::FormatString(kStringNoSuchInputFile, {options.input}));
+    // Said before the conversion, which may take minutes, and before any texture is written.
+    if (const auto refused = RefusedOutput(options.output)) return Fail(*refused);
     if (SameFile(options.input, options.output))
         return Fail(Worded({AuthoringProblem::OutputIsInput, {options.output}}));
 

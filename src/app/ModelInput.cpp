@@ -54,6 +54,12 @@ bool TakeModelOptions(Arguments& arguments, BaseSize& size, std::string& error) 
     return true;
 }
 
+bool IsMissingLocalFile(const std::string& location) {
+    const auto path = LocalPath(location);
+    std::error_code error;
+    return path && !fs::exists(*path, error);
+}
+
 bool IsModelToConvert(const std::string& location) {
     const auto path = LocalPath(location);
     std::error_code error;
@@ -86,6 +92,10 @@ void ServeModel(const std::string& location, const ConversionResult& result, QtH
 }
 
 bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error) {
+    if (IsMissingLocalFile(location)) {
+        error = resources::FormatString(kStringNoSuchInputFile, {location});
+        return false;
+    }
     if (!IsModelToConvert(location)) return true;
     ConversionResult result;
     {

@@ -23,6 +23,9 @@ namespace vistrel::app {
 // `error` for a bad value.
 bool TakeModelOptions(Arguments& arguments, BaseSize& size, std::string& error);
 
+// True when `location` is a path (or a file: URL) on this machine to nothing.
+bool IsMissingLocalFile(const std::string& location);
+
 // True when `location` names a local file that is not a 3DP scene (neither by its first
 // bytes nor by its extension): a model to convert.
 bool IsModelToConvert(const std::string& location);
@@ -37,7 +40,8 @@ void ServeModel(const std::string& location, const ConversionResult& result, QtH
 
 // For the commands without a window: when `location` is a model to convert, converts it
 // (a progress bar, then the converter's warnings, on standard error) and serves it.
-// Nothing for any other location. False with `error` when the conversion fails.
+// Nothing for any other location. False with `error` when the conversion fails, or when
+// `location` is a local path to no file (said before any download starts).
 bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error);
 
 // For the window: opens `location` in the viewer at once, or, for a model to convert,

@@ -87,7 +87,11 @@ aiMatrix4x4 ImportedToViewer(const aiScene& source, const std::string& extension
     } else if (DeclaresNoUpAxis(source, extension)) {
         up = kZUp;
     }
-    notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(up)}});
+    // The note speaks of the file's own axes, which --up names: a 3DS file is Z-up
+    // before Assimp turns it.
+    const bool turnedByImporter = !options.up && IsFormat(source, extension, {"3DS"}, {"3ds"}) && up.axis == kYUp.axis &&
+                                  up.sign == kYUp.sign;
+    notes.push_back({AuthoringProblem::UpAxisTurned, {UpAxisName(turnedByImporter ? kZUp : up)}});
     return ToAiMatrix(TurnToZUp(up)) * toFileAxes;
 }
 
@@ -313,6 +317,11 @@ bool ImportMeshFile(const std::string& path, const ImportOptions& options, Impor
         importer.ReadFile(path, aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType);
     if (source == nullptr || source->mRootNode == nullptr) {
         const std::string reason = importer.GetErrorString();
+        // The step that drops points and lines fails a file that had nothing else.
+        if (reason.find("No meshes remaining") != std::string::npos) {
+            error = {AuthoringProblem::NoTriangles, {path}};
+            return false;
+        }
         error = reason.empty() ? AuthoringReport{AuthoringProblem::UnreadableMeshFile, {path}}
                                : AuthoringReport{AuthoringProblem::MeshFileRefused, {path, reason}};
         return false;

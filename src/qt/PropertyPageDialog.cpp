@@ -86,7 +86,10 @@ void PropertyPageDialog::Load() {
 }
 
 void PropertyPageDialog::Apply() {
-    if (filename_->text() != widget_.filename()) widget_.setFilename(filename_->text());
+    if (filename_->text() != widget_.filename()) {
+        if (opener_) opener_(filename_->text());
+        else widget_.setFilename(filename_->text());
+    }
     if (polymode_->currentIndex() >= 0 && polymode_->currentIndex() != widget_.polymode())
         widget_.setPolymode(polymode_->currentIndex());
     if (backfaceculling_->isChecked() != widget_.backfaceculling()) widget_.setBackfaceculling(backfaceculling_->isChecked());

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -20,10 +22,15 @@ public:
     void Load();  // the control's values into the page
     void Apply(); // the page's values into the control, changed ones only
 
+    // How a new file name is opened; by default the control's filename is set. The viewer
+    // window opens it as File > Open does (a missing file is reported, a model converted).
+    void setOpener(std::function<void(const QString&)> opener) { opener_ = std::move(opener); }
+
 private:
     void Browse();
 
     VistrelWidget& widget_;
+    std::function<void(const QString&)> opener_;
     QLineEdit* filename_;
     QComboBox* polymode_;
     QCheckBox* backfaceculling_;

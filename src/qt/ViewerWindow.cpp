@@ -97,6 +97,11 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent), viewer_(new V
         // A stream cut short is reported after what cut it (a timeout, a refused answer):
         // before the scene has arrived, the first reason stays in view.
         if (!sceneArrived_ && causeOfNoScene_.isEmpty()) causeOfNoScene_ = text;
+        // A model that could not be converted never reached the viewer: the title names
+        // the scene still on screen again.
+        if (!sceneArrived_ && viewer_->filename() != openedLocation_ && !viewer_->filename().isEmpty())
+            setWindowTitle(QString::fromStdString(
+                resources::FormatString(kStringWindowTitle, {ShownName(viewer_->filename()).toStdString()})));
         ShowStatus(sceneArrived_ || causeOfNoScene_ == text ? text : causeOfNoScene_ + "; " + text);
     });
     connect(&host, &QtHost::statusShown, this, [this](const QString& text) { ShowStatus(text); });
@@ -131,6 +136,7 @@ void ViewerWindow::BuildFileMenu() {
     menu->addAction(Text(kStringMenuRaytrace), QKeySequence(Qt::CTRL | Qt::Key_R), this, [this] { viewer_->raytrace(); });
     menu->addAction(Text(kStringMenuProperties), this, [this] {
         PropertyPageDialog page(*viewer_, this);
+        page.setOpener([this](const QString& location) { Open(location); });
         page.exec();
         SyncMenus();
     });
@@ -210,7 +216,9 @@ void ViewerWindow::ChooseColor(uint (VistrelWidget::*get)() const, void (Vistrel
 
 void ViewerWindow::Open(const QString& location) {
     if (IsMissingLocalFile(location)) {
-        ShowStatus(QString::fromStdString(resources::FormatString(kStringStatusNoSuchFile, {location.toStdString()})));
+        // "The scene on screen stays" only when there is one.
+        const int textId = viewer_->control().scene().objectCount() > 0 ? kStringStatusNoSuchFile : kStringNoSuchInputFile;
+        ShowStatus(QString::fromStdString(resources::FormatString(textId, {location.toStdString()})));
         return;
     }
     setWindowTitle(QString::fromStdString(resources::FormatString(kStringWindowTitle, {ShownName(location).toStdString()})));
@@ -218,6 +226,7 @@ void ViewerWindow::Open(const QString& location) {
     bytesReceived_ = bytesTotal_ = 0;
     sceneArrived_ = false;
     causeOfNoScene_.clear();
+    openedLocation_ = location;
     if (opener_) opener_(location);
     else viewer_->setFilename(location);
     downloadWatch_->start();

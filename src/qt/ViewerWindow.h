@@ -65,6 +65,7 @@ private:
     uint64_t bytesTotal_ = 0;
     int problemsSinceScene_ = 0; // errors reported since the base scene arrived
     QString lastProblem_;
+    QString openedLocation_;    // what Open was last given
     bool sceneArrived_ = false; // the base scene of the location last opened
     QString causeOfNoScene_; // the first error while no base scene has arrived: why, for those after it
     QProgressBar* busy_;       // the download's bytes, or busy while their total is unknown

@@ -249,4 +249,9 @@ inline constexpr int kStringThumbnailBadSize = 63002;  // %1 value, %2 smallest,
 inline constexpr int kStringThumbnailTooSlow = 63003;  // %1 file, %2 seconds
 inline constexpr int kStringThumbnailGaveUp = 63004;   // %1 file, %2 seconds
 
+// Inputs and outputs checked before a command starts.
+inline constexpr int kStringNoSuchInputFile = 63400; // %1 path
+inline constexpr int kStringOutputFolderMissing = 63401; // %1 output, %2 its folder
+inline constexpr int kStringOutputIsFolder = 63402;      // %1 output
+
 } // namespace vistrel

@@ -73,6 +73,9 @@ TEST_F(CommandErrors, OneLineTheReasonFirstAndANonZeroExit) {
         {"export " + sample + " /no/such/folder/x.3dp", "texture /no/such/folder/tiles.wlm was not written",
          "a textura /no/such/folder/tiles.wlm não foi gravada"},
         {"view " + sample, "view needs a display", "view precisa de uma tela"},
+        {"render " + Path("nosuch.3dp") + " -o " + png, Path("nosuch.3dp") + ": there is no such file",
+         Path("nosuch.3dp") + ": esse arquivo não existe"},
+        {"info " + Path("none.obj"), Path("none.obj") + ": there is no such file", Path("none.obj") + ": esse arquivo não existe"},
         {"render " + sample + " -o " + png + " --timeout 0", "--timeout needs a whole number from 1 to 86400",
          "--timeout precisa de um número inteiro de 1 a 86400"},
     };

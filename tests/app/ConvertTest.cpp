@@ -5,6 +5,7 @@
 #include "ProceduralMeshes.h"
 #include "ProgressiveChecks.h"
 #include "app/ConvertCommand.h"
+#include "app/ExportCommand.h"
 #include "app/RenderCommand.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
@@ -183,7 +184,7 @@ protected:
 TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
     struct Case {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{}, "needs an input and an output"},
@@ -200,7 +201,9 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         {{In(), Out(), "--camera", "front"}, "--camera wants auto"},
         {{In(), Out(), "--crease", "200"}, "from 0 to 180"},
         {{In(), In()}, "would replace the input"},
-        {{(folder_ / "none.obj").string(), Out()}, "cannot be read"},
+        {{(folder_ / "none.obj").string(), Out()}, "there is no such file"},
+        {{In(), (folder_ / "nowhere" / "out.3dp").string()}, "the folder " + (folder_ / "nowhere").string() + " does not exist"},
+        {{In(), folder_.string()}, "is a folder, not a file to write"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -210,6 +213,7 @@ TEST_F(ConvertCommand, BadArgumentsFailWithOneLine) {
         EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
     }
     EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
 }
 
 TEST_F(ConvertCommand, HelpSucceeds) {
@@ -383,6 +387,22 @@ TEST_F(ConvertCommand, NotesOfOneKindAreSummedUpUnlessVerbose) {
     EXPECT_EQ(count(summed, "not found"), 1u) << summed;
     EXPECT_NE(summed.find("(and 2 more like it"), std::string::npos) << summed;
     EXPECT_EQ(count(verbose, "not found"), 3u) << verbose;
+}
+
+// A 3DS file is Z-up in its own axes; the note speaks of those, not of the importer's.
+TEST_F(ConvertCommand, TheUpAxisNoteNamesTheFilesOwnAxis) {
+    static char name[] = "vistrel";
+    char* argv[] = {name, nullptr};
+    const std::string studio = (folder_ / "sample.3ds").string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int exported = app::RunExportCommand(1, argv, {VISTREL_SAMPLE_SCENE, studio});
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(exported, 0);
+    std::string notes;
+    ASSERT_EQ(Convert({studio, (folder_ / "back.3dp").string()}, &notes), 0);
+    EXPECT_NE(notes.find("up axis +z becomes"), std::string::npos) << notes;
 }
 
 // What a user sees first: the textured quad red side up, and a cube as sharp with smooth

@@ -57,7 +57,7 @@ TEST_F(PortugueseMessages, ConvertErrors) {
         {{Path("a.obj"), Path("a.3dp"), "--base-ratio", "2"},
          "vistrel convert: --base-ratio precisa de um número acima de 0 e no máximo 1, não \"2\"\n"},
         {{Path("a.obj")}, "vistrel convert: precisa de um arquivo de entrada e um de saída (veja --help)\n"},
-        {{Path("none.obj"), Path("none.3dp")}, "vistrel convert: " + Path("none.obj") + ": não pode ser lido como arquivo de malha"},
+        {{Path("none.obj"), Path("none.3dp")}, "vistrel convert: " + Path("none.obj") + ": esse arquivo não existe"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();

@@ -522,6 +522,16 @@ TEST_F(ModelFiles, AnImportThatNeverEndsIsStoppedWithinItsTime) {
     EXPECT_EQ(error.details, (std::vector<std::string>{ply, "1"}));
 }
 
+// Lines and points only: the model has no triangles, whatever step of the importer notices.
+TEST_F(ModelFiles, AFileOfLinesAndPointsHoldsNoTriangles) {
+    const std::string lines = Write("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\np 1\n");
+    ConversionResult result;
+    AuthoringReport error;
+    EXPECT_FALSE(ConvertModel(lines, ConversionSettings{}, nullptr, result, error));
+    EXPECT_EQ(error.problem, AuthoringProblem::NoTriangles) << ::testing::PrintToString(error.details);
+    EXPECT_EQ(error.details, std::vector<std::string>{lines});
+}
+
 // What a child hands its parent reads back whole, and every cut of it is refused.
 TEST_F(ModelFiles, AConversionOutcomeSurvivesThePipeAndCutsAreRefused) {
     ConversionResult result;

@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QWheelEvent>
@@ -139,6 +141,11 @@ namespace {
 TEST(ViewerWindow, OpeningTitleStatusAndTheWheel) {
     ViewerWindow window;
     window.resize(320, 240);
+    window.Open("/no/such/folder/first.3dp"); // nothing on screen yet: nothing is said to stay
+    bool toldPlainly = false;
+    for (const QLabel* label : window.statusBar()->findChildren<QLabel*>())
+        toldPlainly = toldPlainly || label->text() == "/no/such/folder/first.3dp: there is no such file";
+    EXPECT_TRUE(toldPlainly);
     window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
     EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
     QElapsedTimer clock;
@@ -196,6 +203,48 @@ TEST(ViewerWindow, TheStatusKeepsWhyNoSceneArrived) {
         if (label->text().contains("no data arrived")) shown = label->text();
     EXPECT_TRUE(shown.contains("no data arrived for 1 s")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("before the base scene was complete")) << shown.toStdString();
+}
+
+// A file name given on the property page opens as File > Open opens it (through the
+// window's opener, which converts models), not as a bare property change.
+TEST(ViewerWindow, ThePropertyPagesFileOpensAsFileOpenDoes) {
+    ViewerWindow window;
+    QStringList opened;
+    window.setOpener([&](const QString& location) { opened << location; });
+    const QString model = QStringLiteral(VISTREL_SAMPLE_SCENE); // any file that is there
+    QAction* properties = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == "&Properties...") properties = action;
+    ASSERT_NE(properties, nullptr);
+    QTimer::singleShot(0, [&] {
+        if (auto* page = qobject_cast<PropertyPageDialog*>(QApplication::activeModalWidget())) {
+            page->findChild<QLineEdit*>()->setText(model);
+            page->Apply();
+            page->reject();
+        }
+    });
+    properties->trigger();
+    EXPECT_EQ(opened, QStringList{model});
+}
+
+// A model whose conversion fails never replaces the scene on screen, nor its name in the title.
+TEST(ViewerWindow, AFailedConversionLeavesTheTitleToTheSceneOnScreen) {
+    ViewerWindow window;
+    window.Open(QStringLiteral(VISTREL_SAMPLE_SCENE));
+    QElapsedTimer clock;
+    clock.start();
+    while (window.viewer().control().downloadsRunning() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTemporaryDir folder;
+    const QString model = folder.filePath("lines.obj");
+    QFile file(model);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("v 0 0 0\nv 1 0 0\nl 1 2\n");
+    file.close();
+    window.setOpener([&](const QString& location) { window.viewer().host().reportError(location.toStdString() + ": holds no triangles"); });
+    window.Open(model);
+    EXPECT_EQ(window.windowTitle(), "sample.3dp - Vistrel");
 }
 
 // A message (a failed save, say) is titled as the window it belongs to, not as the About box.
