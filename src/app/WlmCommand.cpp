@@ -8,12 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "format3dp/FileStream.h"
 #include "image/TextureOps.h"
 #include "image/WlmDecoder.h"
 #include "image/WlmEncoder.h"
@@ -49,13 +49,6 @@ std::string Refusal(const std::string& path, const WlmError& error) {
     const std::string offset = std::to_string(error.offset);
     if (error.level < 0) return resources::FormatString(kStringWlmRefusedInHeader, {path, why, offset});
     return resources::FormatString(kStringWlmRefusedInLevel, {path, why, std::to_string(error.level), offset});
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // A whole non-negative decimal number, or false.
@@ -141,7 +134,7 @@ int Encode(int argc, char** argv) {
 }
 
 bool LoadWlm(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    if (!ReadFileBytes(path, bytes)) {
+    if (!ReadWholeFile(path, bytes)) {
         error = resources::FormatString(kStringWlmCannotRead, {path});
         return false;
     }

@@ -3,13 +3,13 @@
 #include "authoring/ImageDecode.h"
 #include "authoring/MapFileSearch.h"
 #include "authoring/MapNames.h"
+#include "format3dp/FileStream.h"
 #include "image/WlmEncoder.h"
 #include "scene/MapNames.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,16 +38,6 @@ std::optional<int32_t> EmbeddedIndex(const std::string& reference, const Importe
     }
     if (index >= scene.images.size()) return std::nullopt;
     return static_cast<int32_t>(index);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    const uintmax_t size = fs::file_size(path, error);
-    if (error || size > kMaxImageFileBytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<size_t>(size));
-    return in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-           bytes.empty();
 }
 
 // One source image, read and encoded once for all the maps that use it.
@@ -142,7 +132,7 @@ std::optional<SourceImage> LocateSource(const std::string& reference, const std:
     const fs::path canonical = fs::weakly_canonical(*search.found, error);
     source.key = error ? *search.found : canonical.string();
     source.label = *search.found;
-    if (!ReadWholeFile(source.label, source.file)) source.file.clear(); // then reported as unreadable
+    if (!ReadWholeFile(source.label, source.file, kMaxImageFileBytes)) source.file.clear(); // then reported as unreadable
     return source;
 }
 

@@ -2,6 +2,7 @@
 
 #include "authoring/SceneAssembly.h"
 #include "format3dp/ChunkReader.h"
+#include "format3dp/FileStream.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
@@ -9,7 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -19,20 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ReadFileBytes(const fs::path& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // The map names of the 3DP scene at `path`, in lower case; none when there is no such
 // scene or it cannot be read.
 std::set<std::string> MapNamesOfScene(const fs::path& path) {
     std::set<std::string> names;
     std::vector<uint8_t> bytes;
     std::error_code error;
-    if (!fs::is_regular_file(path, error) || !ReadFileBytes(path, bytes) || bytes.size() < 6) return names;
+    if (!fs::is_regular_file(path, error) || !ReadWholeFile(path.string(), bytes) || bytes.size() < 6) return names;
     MemoryStream stream(std::move(bytes));
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
@@ -50,7 +43,7 @@ bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::error_code error;
     if (fs::file_size(path, error) != bytes.size() || error) return false;
     std::vector<uint8_t> existing;
-    return ReadFileBytes(path, existing) && existing == bytes;
+    return ReadWholeFile(path.string(), existing) && existing == bytes;
 }
 
 } // namespace

@@ -69,4 +69,11 @@ size_t FileStream::Write(const void* buffer, size_t count) {
     return written;
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t mostBytes) {
+    std::unique_ptr<FileStream> file = FileStream::Open(path, FileStream::Mode::Read);
+    if (!file || file->GetLength() > mostBytes) return false;
+    bytes.resize(static_cast<size_t>(file->GetLength()));
+    return file->Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
 } // namespace vistrel

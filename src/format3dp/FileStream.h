@@ -4,9 +4,12 @@
 
 #include "format3dp/ChunkStream.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -44,5 +47,10 @@ private:
     bool lastWasWrite_ = false;
     bool failed_ = false;
 };
+
+// Reads the whole file at `path` into `bytes`. False when it cannot be opened or read, or
+// when it is larger than `mostBytes` (checked before anything is allocated).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
+                   uint64_t mostBytes = std::numeric_limits<uint64_t>::max());
 
 } // namespace vistrel

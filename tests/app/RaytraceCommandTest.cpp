@@ -4,6 +4,7 @@
 
 #include "app/RaytraceCommand.h"
 #include "raytrace/FaceIntersection.h"
+#include "support/TestFiles.h"
 
 #include <QImage>
 
@@ -31,11 +32,6 @@ int RunRaytrace(std::vector<std::string> arguments) {
     return exitCode;
 }
 
-std::vector<unsigned char> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct TempFolder {
     fs::path path = fs::temp_directory_path() / ("vistrel-raytrace-" + std::to_string(::getpid()));
     TempFolder() {
@@ -50,13 +46,13 @@ TEST(RaytraceCommand, WritesTheSampleAsTgaAndPngWithTheSameBytesOnAnyThreads) {
     const std::string sample = VISTREL_SAMPLE_SCENE;
     ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "one.tga").string(), "--size", "64x48", "--threads", "1"}), 0);
     ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "many.tga").string(), "--size", "64x48", "--threads", "5"}), 0);
-    const auto one = Bytes(folder.path / "one.tga");
+    const auto one = testing::ReadFileBytes(folder.path / "one.tga");
     ASSERT_EQ(one.size(), 18u + 64 * 48 * 3);
     EXPECT_EQ(one[2], 2);
     EXPECT_EQ(one[12], 64);
     EXPECT_EQ(one[14], 48);
     EXPECT_EQ(one[16], 24);
-    EXPECT_EQ(one, Bytes(folder.path / "many.tga"));
+    EXPECT_EQ(one, testing::ReadFileBytes(folder.path / "many.tga"));
     size_t lit = 0;
     for (size_t i = 18; i < one.size(); ++i) lit += one[i] > 40;
     EXPECT_GT(lit, 64u * 48 / 4) << "the torus and the ball fill much of the view";

@@ -3,10 +3,10 @@
 // save it made returned; raytrace refuses while a download runs.
 
 #include "download/StreamFixture.h"
-#include "image/WlmEncoder.h"
 #include "raytrace/FaceIntersection.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "support/TestFiles.h"
 
 #include <cstring>
 #include <filesystem>
@@ -18,28 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-Bytes SmallWlm() {
-    Texture rgb;
-    rgb.width = 8;
-    rgb.height = 8;
-    rgb.bytesPerPixel = 3;
-    rgb.pixels.assign(8 * 8 * 3, 200);
-    Bytes file;
-    std::string error;
-    EXPECT_TRUE(EncodeWlm(rgb, WlmEncodeOptions{}, file, error)) << error;
-    return file;
-}
-
 // A control with a fully streamed scene whose one material maps "maps/paint.wlm".
 struct ControlSave : StreamFixture {
     fs::path folder = fs::temp_directory_path() / ("vistrel-save-" + std::to_string(::getpid()) + "-" +
                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Bytes wlm = SmallWlm();
+    Bytes wlm = UniformWlm(8, 8);
 
     void SetUp() override {
         fs::remove_all(folder);
@@ -63,12 +46,12 @@ struct ControlSave : StreamFixture {
 TEST_F(ControlSave, Save3dpWritesTheSceneAndItsTexturesBesideIt) {
     const fs::path target = folder / "copy.3dp";
     ASSERT_TRUE(control.save3DP(target.string()));
-    EXPECT_EQ(ReadFile(folder / "maps" / "paint.wlm"), wlm);
+    EXPECT_EQ(ReadFileBytes(folder / "maps" / "paint.wlm"), wlm);
 
     ScriptedHost readHost;
     CVistrelCtrl reread(readHost);
     reread.setFilename(target.string());
-    readHost.Deliver(0, ReadFile(target));
+    readHost.Deliver(0, ReadFileBytes(target));
     readHost.Finish(0);
     readHost.Pump();
     ASSERT_EQ(reread.scene().objectCount(), 1);
@@ -109,7 +92,7 @@ TEST_F(ControlSave, FailedSaveKeepsTheOldFileAndSaysSo) {
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() != 0) { // root writes anywhere
         EXPECT_FALSE(control.save3DP(old.string()));
-        EXPECT_EQ(ReadFile(old), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+        EXPECT_EQ(ReadFileBytes(old), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
     }
     fs::permissions(locked, fs::perms::owner_all);
 }

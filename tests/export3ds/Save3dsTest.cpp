@@ -5,10 +5,10 @@
 #include "Export3dsFixture.h"
 
 #include "download/StreamFixture.h"
-#include "image/WlmEncoder.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "support/TestFiles.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,23 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-Bytes SmallWlm() {
-    Texture rgb;
-    rgb.width = 8;
-    rgb.height = 4;
-    rgb.bytesPerPixel = 3;
-    rgb.pixels.assign(8 * 4 * 3, 200);
-    Bytes file;
-    std::string error;
-    EXPECT_TRUE(EncodeWlm(rgb, WlmEncodeOptions{}, file, error)) << error;
-    return file;
-}
 
 // A control streaming the icosphere whose first material (the default one, not written
 // as a 3DS material) maps "maps/paint.wlm".
@@ -68,7 +51,7 @@ struct Save3ds : StreamFixture {
         Deliver(std::span<const uint8_t>(file.data(), end));
         FinishAndPump();
         ASSERT_EQ(host.downloadCount(), 2u);
-        host.Deliver(1, SmallWlm());
+        host.Deliver(1, UniformWlm(8, 4));
         host.Finish(1);
         host.Pump();
         ASSERT_EQ(control.scene().textureCount(), 1);
@@ -76,7 +59,7 @@ struct Save3ds : StreamFixture {
 
     void ExpectAssimpReadsTheScene(const fs::path& path) {
         Assimp::Importer importer;
-        const aiScene* read = ReadWithAssimp(importer, ReadFile(path));
+        const aiScene* read = ReadWithAssimp(importer, ReadFileBytes(path));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(TrianglesDifference(AssimpTriangles(*read, control.scene()), SceneTriangles(control.scene())), "");
     }
@@ -97,7 +80,7 @@ TEST_F(Save3ds, WritesTheSceneAndItsTexturesAsTgaBesideIt) {
     ExpectNoTemporaryFiles();
 
     // The first material's texture too, as an uncompressed 24-bit TGA at the map's name.
-    const Bytes tga = ReadFile(folder / "maps" / "paint.tga");
+    const Bytes tga = ReadFileBytes(folder / "maps" / "paint.tga");
     ASSERT_EQ(tga.size(), 18u + 8 * 4 * 3);
     EXPECT_EQ(tga[2], 2);
     EXPECT_EQ(tga[12] | tga[13] << 8, 8);
@@ -162,7 +145,7 @@ TEST_F(Save3ds, AFailedSaveKeepsTheOldFileWritesNoTexturesAndSaysSo) {
         ASSERT_EQ(host.errors.size(), 1u) << c.name;
         EXPECT_NE(host.errors[0].find(c.target.string()), std::string::npos) << host.errors[0];
         if (fs::exists(c.target.parent_path())) {
-            EXPECT_EQ(ReadFile(c.target), old) << c.name;
+            EXPECT_EQ(ReadFileBytes(c.target), old) << c.name;
         }
         EXPECT_FALSE(fs::exists(folder / "maps")) << c.name; // no textures without the scene file
         ExpectNoTemporaryFiles();

@@ -5,6 +5,7 @@
 #include "image/TextureWriters.h"
 
 #include "image/TextureOps.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadFileBytes;
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -72,14 +69,14 @@ TEST_F(TextureWriters, TgaIsTheHeaderThenBottomRowFirstInBlueGreenRed) {
     for (int32_t y : {1, 0})
         for (int32_t x = 0; x < 3; ++x)
             expected.insert(expected.end(), {uint8_t(200 + x), uint8_t(100 + y), uint8_t(10 * x + y)});
-    const Bytes file = ReadFile(out / "a.tga");
+    const Bytes file = ReadFileBytes(out / "a.tga");
     EXPECT_EQ(file.size(), 18u + 18u);
     EXPECT_EQ(file, expected);
 
     // Width and height are little-endian 16-bit fields.
     const Texture wide = Gradient(300, 1);
     ASSERT_TRUE(WriteTga(wide, (out / "wide.tga").string()));
-    const Bytes wideFile = ReadFile(out / "wide.tga");
+    const Bytes wideFile = ReadFileBytes(out / "wide.tga");
     EXPECT_EQ(wideFile[12], 300 & 0xFF);
     EXPECT_EQ(wideFile[13], 300 >> 8);
 }
@@ -91,12 +88,12 @@ TEST_F(TextureWriters, OneBytePixelsAreGreyOrPaletteEntries) {
     image.bytesPerPixel = 1;
     image.pixels = {0, 1, 200};
     ASSERT_TRUE(WriteTga(image, (out / "grey.tga").string()));
-    const Bytes greyFile = ReadFile(out / "grey.tga");
+    const Bytes greyFile = ReadFileBytes(out / "grey.tga");
     EXPECT_EQ(Bytes(greyFile.begin() + 18, greyFile.end()), (Bytes{0, 0, 0, 1, 1, 1, 200, 200, 200}));
 
     image.palette = {10, 20, 30, 40, 50, 60}; // two entries; 200 is past the end: grey
     ASSERT_TRUE(WriteTga(image, (out / "palette.tga").string()));
-    const Bytes file = ReadFile(out / "palette.tga");
+    const Bytes file = ReadFileBytes(out / "palette.tga");
     EXPECT_EQ(Bytes(file.begin() + 18, file.end()), (Bytes{30, 20, 10, 60, 50, 40, 200, 200, 200}));
 }
 
@@ -127,7 +124,7 @@ TEST_F(TextureWriters, WritersRefuseWhatTheyCannotWriteAndLeaveNoFile) {
     EXPECT_TRUE(Tree(out).empty());
 
     ASSERT_TRUE(WriteRaw(raw, (out / "raw.wlm").string()));
-    EXPECT_EQ(ReadFile(out / "raw.wlm"), raw.rawData);
+    EXPECT_EQ(ReadFileBytes(out / "raw.wlm"), raw.rawData);
 }
 
 struct MapTextures : TextureWriters {
@@ -165,7 +162,7 @@ TEST_F(MapTextures, WrittenAtTheMapNameWithTheWantedExtension) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapName);
         EXPECT_EQ(WriteMapTexture(scene, Directory(), Map(c.mapName), c.asTga), MapWriteResult::Written);
-        const Bytes file = ReadFile(out / c.written);
+        const Bytes file = ReadFileBytes(out / c.written);
         if (c.asTga) {
             EXPECT_EQ(file.size(), 36u);
         } else {
@@ -177,12 +174,12 @@ TEST_F(MapTextures, WrittenAtTheMapNameWithTheWantedExtension) {
 TEST_F(MapTextures, ExistingFilesAreNeverOverwritten) {
     WriteFile(out / "wood.tga", "keep");
     EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("wood.wlm"), true), MapWriteResult::ExistsDifferent);
-    EXPECT_EQ(ReadFile(out / "wood.tga"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadFileBytes(out / "wood.tga"), (Bytes{'k', 'e', 'e', 'p'}));
 
     // Two materials sharing one texture: the second finds the first one's file.
     EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("bark.wlm"), false), MapWriteResult::Written);
     EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("bark.wlm"), false), MapWriteResult::AlreadyExists);
-    EXPECT_EQ(ReadFile(out / "bark.wlm"), scene.textures[0].rawData);
+    EXPECT_EQ(ReadFileBytes(out / "bark.wlm"), scene.textures[0].rawData);
 }
 
 TEST_F(MapTextures, NothingIsWrittenWithoutACompleteTexture) {
@@ -227,7 +224,7 @@ TEST_F(MapTextures, SymbolicLinksInTheTargetFolderAreNotFollowed) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(WriteMapTexture(scene, Directory(), Map("victim.wlm"), false), MapWriteResult::ExistsDifferent);
     EXPECT_EQ(Tree(outside), std::vector<std::string>{"victim.wlm"});
-    EXPECT_EQ(ReadFile(outside / "victim.wlm"), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(ReadFileBytes(outside / "victim.wlm"), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
 }
 
 } // namespace

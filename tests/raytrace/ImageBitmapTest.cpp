@@ -3,6 +3,7 @@
 
 #include "image/TextureOps.h"
 #include "raytrace/ImageBitmap.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ Texture Gradient(int32_t width, int32_t height) {
             p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(x + y);
         }
     return image;
-}
-
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(ImageBitmap, StridesTgaAndClipboardOfWholePictures) {
@@ -53,7 +49,7 @@ TEST(ImageBitmap, StridesTgaAndClipboardOfWholePictures) {
 
         const auto path = directory / ("picture" + std::to_string(c.width) + ".tga");
         ASSERT_TRUE(SaveBitmapTga(bitmap, path.string()));
-        const std::vector<uint8_t> tga = ReadBytes(path);
+        const std::vector<uint8_t> tga = testing::ReadFileBytes(path);
         ASSERT_EQ(tga.size(), 18u + 3u * c.width * c.height) << c.width;
         EXPECT_EQ(tga[2], 2);  // uncompressed true colour
         EXPECT_EQ(tga[16], 24);
