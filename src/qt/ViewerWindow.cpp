@@ -45,14 +45,6 @@ uint ToOleColor(const QColor& color) {
 // the window has an opener that converts, and anything else is refused by the download.
 bool IsDroppableFile(const QUrl& url) { return url.isLocalFile(); }
 
-// A location on this machine that is not there: a plain path or a file: URL naming no file.
-bool IsMissingLocalFile(const QString& location) {
-    const std::optional<std::string> scheme = LocationScheme(location.toStdString());
-    if (scheme && *scheme != "file") return false; // the download will say what it finds
-    const QString path = scheme ? QUrl(location).toLocalFile() : location;
-    return !QFileInfo(QString(path).replace('\\', '/')).isFile();
-}
-
 // The file's own name, for the title bar.
 QString ShownName(const QString& location) {
     const QString path = LocationScheme(location.toStdString()) ? QUrl(location).path() : location;
@@ -215,7 +207,9 @@ void ViewerWindow::ChooseColor(uint (VistrelWidget::*get)() const, void (Vistrel
 }
 
 void ViewerWindow::Open(const QString& location) {
-    if (IsMissingLocalFile(location)) {
+    // A location on this machine, resolved as the download will resolve it, that names no file.
+    const std::optional<std::string> local = viewer_->host().localPathOf(location.toStdString());
+    if (local && !QFileInfo(QString::fromStdString(*local)).isFile()) {
         // "The scene on screen stays" only when there is one.
         const int textId = viewer_->control().scene().objectCount() > 0 ? kStringStatusNoSuchFile : kStringNoSuchInputFile;
         ShowStatus(QString::fromStdString(resources::FormatString(textId, {location.toStdString()})));
