@@ -2,8 +2,8 @@
 
 #include "refine/RefreshThreads.h"
 #include "scene/UsableCpus.h"
-#include "refine/UniqueVertices.h"
-#include "refine/WorkerPool.h"
+#include "refine/internal/UniqueVertices.h"
+#include "refine/internal/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -173,17 +173,11 @@ void SetRefreshThreads(unsigned threads) { refreshThreadsOverride.store(threads,
 
 namespace {
 
-// Threads kept for the passes, a pool for each thread that refreshes (in the viewer, the
-// user-interface thread only). Starting threads for every pass would cost more than a
-// pass over a small mesh, and a thread that ends gives its stack back with a call that
+// Calls `visit(begin, end)` on consecutive pieces covering [0, count), on the threads of
+// the process's pool and the caller, and returns when every piece is done. The pool's
+// threads are kept between passes: starting threads for every pass would cost more than
+// a pass over a small mesh, and a thread that ends gives its stack back with a call that
 // interrupts every core running the program.
-WorkerPool& RefreshPool() {
-    thread_local WorkerPool pool(RefreshThreads());
-    return pool;
-}
-
-// Calls `visit(begin, end)` on consecutive pieces covering [0, count), on the pool's
-// threads and the caller, and returns when every piece is done.
 template <class Visit>
 void ForEachPiece(size_t count, Visit visit) {
     if (count < kLeastSharedSlots) {
@@ -191,7 +185,7 @@ void ForEachPiece(size_t count, Visit visit) {
         return;
     }
     const size_t pieces = (count + kSlotsPerPiece - 1) / kSlotsPerPiece;
-    RefreshPool().Run(pieces, [&visit, count](size_t first, size_t last) {
+    WorkerPool::Shared().Run(RefreshThreads(), pieces, [&visit, count](size_t first, size_t last) {
         visit(first * kSlotsPerPiece, std::min(count, last * kSlotsPerPiece));
     });
 }

@@ -19,14 +19,12 @@
 // shares an element with an earlier one, mostly with the one just before: strands take
 // in nearly all of those, and halve the levels of a run, to about two.
 
-#include "refine/RotatingList.h"
-#include "refine/WorkerPool.h"
+#include "refine/RotatingList.h" // what callers frame a run of records into
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <utility>
-#include <vector>
 
 namespace vistrel {
 
@@ -53,13 +51,20 @@ struct ParallelSplitLimits {
     uint32_t maxRunNumber = (uint32_t{1} << 15) - 1;
 };
 
+struct SplitRun;
+class SplitStamps;
+
 class ParallelSplitReceiver {
 public:
     using Limits = ParallelSplitLimits;
     // Runs shorter than `minRun` records are left to the one-at-a-time path, which
-    // costs less for them.
+    // costs less for them. The records are applied on at most `threads` threads of the
+    // process's worker pool, the caller among them.
     explicit ParallelSplitReceiver(unsigned threads = DefaultSplitThreads(), size_t minRun = kMinRun,
                                    Limits limits = Limits{});
+    ParallelSplitReceiver(const ParallelSplitReceiver&) = delete;
+    ParallelSplitReceiver& operator=(const ParallelSplitReceiver&) = delete;
+    ~ParallelSplitReceiver();
 
     // Receives the records as ReceiveSplit would, one after another, and returns how many
     // of them, from the first, it received. When that is fewer than all, the caller goes
@@ -67,53 +72,30 @@ public:
     // take (a record ReceiveSplit refuses, for one, or the rest of a short run), and
     // ReceiveSplit applies or refuses it in stream order. A record among those taken that
     // is refused, or fails decoding, puts back every record of the run, so nothing is
-    // received; so does running out of memory.
+    // received; so does running out of memory anywhere in the run, which the
+    // one-at-a-time path then meets itself if the shortage lasts.
     size_t Receive(Scene& scene, std::span<const FramedSplit> records);
 
     // Gives the presence and mark columns of every object's slot arrays their memory now
     // (SlotArray::PopulateColumns), a part at a time on the receiver's threads: for a
-    // stream whose splits are about to fill them.
+    // stream whose splits are about to fill them. Throws std::bad_alloc, with the columns
+    // that got their memory keeping it (the scene is the same to every reader).
     void PopulateSlotColumns(Scene& scene);
 
     static constexpr size_t kMinRun = 64;
     static constexpr size_t kMaxRun = size_t{1} << 16; // records taken in one call at most
 
     // Levels of the last run that got past its first level (for tests and benchmarks).
-    uint32_t LastRunLevels() const { return static_cast<uint32_t>(levelEnds_.size()) + 1; }
+    uint32_t LastRunLevels() const;
 
 private:
-    struct Taken {
-        MeshObject* object = nullptr;
-        SplitGroup* group = nullptr;
-        VertexSplit* record = nullptr;   // in the group's storage; decoded where it is applied
-        VertexSplit* previous = nullptr; // the group's current record before this one was taken
-        int32_t objectIndex = 0;
-    };
-    // The split vertex before its record was applied, so putting the record back restores
-    // it exactly (an undo puts it at the midpoint, which can differ in the last bit).
-    struct SavedSplitVertex {
-        Vec3 position;
-        float texCoord[2] = {};
-    };
-    // For each slot of each object: the run that last named the element there and the
-    // first record of the strand that did, as (run << kPlaceBits) + record + 1, so nothing
-    // is cleared between runs.
-    struct ObjectStamps {
-        std::vector<uint32_t> vertices;
-        std::vector<uint32_t> faces;
-    };
-    static constexpr int kPlaceBits = 17; // records 0 to kMaxRun - 1, plus one
-    static constexpr uint32_t kMaxRunNumber = (uint32_t{1} << (32 - kPlaceBits)) - 1;
-    static_assert(ParallelSplitLimits{}.maxRunNumber == kMaxRunNumber);
-
-    void AppendRecords(Scene& scene, std::span<const FramedSplit> records);
+    void AppendRecords(Scene& scene);
     void PrepareRun(const Scene& scene);
-    void NextRunNumber();
     bool ApplyFirstLevel();
     size_t LevelAndHandOver(size_t handOverFrom);
     bool EndStrand(size_t first, size_t end, size_t handOverFrom);
-    bool ReserveNewElements(const Taken& t, const FramedSplit& framed);
-    bool DecodeOne(const Taken& t, const FramedSplit& framed);
+    bool ReserveNewElements(size_t record);
+    bool DecodeOne(size_t record);
     bool RunFailed() const;
     void PutBackTaken(size_t keep);
     void SortLaterLevels();
@@ -126,36 +108,14 @@ private:
     void MakeSpareBlock(size_t index);
     void AddSpareBlocks();
     void CountApplied();
-
-    ObjectStamps& StampsOf(const MeshObject& object, int32_t objectIndex);
     template <class Visit>
-    void ForEachElementStamp(const Taken& t, const FramedSplit& framed, Visit&& visit);
+    void ForEachElementStamp(size_t record, Visit&& visit);
 
-    WorkerPool pool_;
+    unsigned threads_;
     size_t minRun_;
     Limits limits_;
-    std::span<const FramedSplit> records_; // the records Receive was given
-    RotatingList<Taken> taken_{kMaxRun};  // in stream order
-    std::vector<uint32_t> levels_;        // of each taken record, its strand's, from 1
-    // For the first record of each strand, the end of the strand; 0 for the others.
-    std::vector<uint32_t> strandEnds_;
-    bool outOfMemory_ = false;            // while LevelAndHandOver ran
-    std::atomic<bool> undecodable_{false}; // a record failed decoding or its checks
-    int32_t materialCount_ = 0;
-    std::vector<uint32_t> byLevel_;       // the strands' first records, by level, then stream order
-    size_t firstLevelSize_ = 0;           // strands of the first level, at the start of byLevel_
-    std::vector<uint32_t> levelStarts_;   // scratch of the sort
-    std::vector<uint32_t> levelEnds_;     // end of each level in byLevel_
-    // What the workers write, by record: nothing else they touch is read on the caller
-    // afterwards.
-    std::vector<uint8_t> outcomes_;       // kApplied and the newly stale vertices
-    std::vector<SavedSplitVertex> saved_;
-    std::atomic<bool> refused_{false};
-    std::vector<std::pair<SplitGroup*, size_t>> fedGroups_; // records of the run by group
-    std::vector<SplitGroup*> spareFor_;                // the group of each spare block
-    std::vector<SplitRecordList::Block> spareBlocks_;  // made by the workers
-    std::vector<ObjectStamps> stamps_;    // by object index
-    uint32_t run_ = 0;
+    std::unique_ptr<SplitRun> run_;         // what one call works on, kept for the next
+    std::unique_ptr<SplitStamps> stamps_;   // which run and strand last named each element
 };
 
 } // namespace vistrel

@@ -4,9 +4,9 @@
 #include "refine/Refinement.h"
 
 #include "refine/NormalRefresh.h"
-#include "refine/RefinementSteps.h"
-#include "refine/SplitApplication.h"
-#include "refine/SplitChecks.h"
+#include "refine/internal/RefinementSteps.h"
+#include "refine/internal/SplitApplication.h"
+#include "refine/internal/SplitChecks.h"
 #include "refine/SplitWire.h"
 
 #include <algorithm>

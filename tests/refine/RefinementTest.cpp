@@ -2,7 +2,7 @@
 // was collapsed from, every undo the mesh before it, and the bookkeeping follows.
 
 #include "refine/Refinement.h"
-#include "refine/RefinementSteps.h"
+#include "refine/internal/RefinementSteps.h"
 #include "support/MeshChecks.h"
 #include "support/SplitFixture.h"
 #include "RefineTestSupport.h"

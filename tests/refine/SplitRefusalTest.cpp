@@ -3,7 +3,7 @@
 
 #include "support/DiagnosticWords.h"
 #include "refine/Refinement.h"
-#include "refine/RefinementSteps.h"
+#include "refine/internal/RefinementSteps.h"
 #include "support/MeshChecks.h"
 #include "support/SplitFixture.h"
 #include "RefineTestSupport.h"

@@ -1,6 +1,6 @@
-#include "refine/SplitChecks.h"
+#include "refine/internal/SplitChecks.h"
 
-#include "refine/MovedFaceSet.h"
+#include "refine/internal/MovedFaceSet.h"
 #include "refine/Refinement.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // faces. Two records that name none of the same vertices or faces can therefore change
 // their elements at the same time, in either order, with the same result.
 
-#include "refine/SplitChecks.h"
+#include "refine/internal/SplitChecks.h"
 #include "scene/Mesh.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "refine/WorkerPool.h"
+#include "refine/internal/WorkerPool.h"
 
 #include <algorithm>
 #include <cassert>
@@ -39,48 +39,108 @@ inline void Relax() {
 #endif
 }
 
+// Set while this thread works on a round of any pool: a round asked for then runs on
+// this thread alone, since the pool's threads are busy with the round it is part of.
+thread_local bool insideRound = false;
+// While this thread runs a round alone with work of its own: the indices published.
+thread_local size_t* alonePublished = nullptr;
+
+class InsideRound {
+public:
+    InsideRound() : was_(insideRound) { insideRound = true; }
+    ~InsideRound() { insideRound = was_; }
+    InsideRound(const InsideRound&) = delete;
+    InsideRound& operator=(const InsideRound&) = delete;
+
+private:
+    bool was_;
+};
+
 } // namespace
 
-WorkerPool::WorkerPool(unsigned threads) : threads_(std::max(threads, 1u)) {}
+WorkerPool& WorkerPool::Shared() {
+    static WorkerPool pool;
+    return pool;
+}
 
 WorkerPool::~WorkerPool() {
-    stopping_.store(true, std::memory_order_release);
-    round_.fetch_add(1, std::memory_order_release);
-    round_.notify_all();
+    stopping_.store(true, std::memory_order_seq_cst);
+    WakeHelpers();
     for (std::thread& helper : helpers_) helper.join();
 }
 
-void WorkerPool::StartHelpers() {
-    helpersStarted_ = true;
+size_t WorkerPool::helpersStarted() const { return helperCount_.load(std::memory_order_relaxed); }
+
+void WorkerPool::StartHelpers(unsigned threads) {
+    const size_t wanted = std::min(threads, kMaxThreads) - 1;
+    if (helpers_.size() >= wanted) return;
     try {
-        helpers_.reserve(threads_ - 1);
-        for (unsigned k = 1; k < threads_; ++k) helpers_.emplace_back([this] { HelperLoop(); });
+        helpers_.reserve(wanted);
+        while (helpers_.size() < wanted) {
+            const auto id = static_cast<unsigned>(helpers_.size() + 1);
+            helpers_.emplace_back([this, id] { HelperLoop(id); });
+        }
     } catch (const std::exception&) {
         // No thread (or no memory for one) to be had: the rounds run on those there are.
     }
+    helperCount_.store(helpers_.size(), std::memory_order_relaxed);
 }
 
-void WorkerPool::Prepare() {
-    if (!helpersStarted_ && threads_ > 1) StartHelpers();
+// A new round number for the helpers, and a wake-up for those asleep. The sleepers count
+// is raised before a helper looks at the round number one last time and sleeps, and the
+// round number is raised here before the count is read, both in one total order: either
+// the helper sees the new round and does not sleep, or this sees it and wakes it.
+void WorkerPool::WakeHelpers() {
+    round_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+    { const std::lock_guard<std::mutex> lock(sleepLock_); } // a helper between its check and its wait is in it
+    wake_.notify_all();
+}
+
+void WorkerPool::Prepare(unsigned threads) {
+    if (threads < 2 || insideRound) return;
+    const std::unique_lock<std::mutex> lock(roundLock_, std::try_to_lock);
+    if (!lock.owns_lock()) return; // a round is on: the threads are awake
+    StartHelpers(threads);
     if (helpers_.empty()) return;
-    round_.fetch_add(1, std::memory_order_release); // no work word yet: they find nothing and poll
-    round_.notify_all();
+    roundThreads_.store(std::min(threads, kMaxThreads), std::memory_order_relaxed);
+    WakeHelpers(); // no work word yet: they find nothing and poll
 }
 
-void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void* ownContext,
+void WorkerPool::RunAlone(size_t count, void* context, Trampoline trampoline, void* ownContext,
+                          OwnTrampoline ownTrampoline) {
+    if (ownTrampoline != nullptr) {
+        size_t* const outer = alonePublished;
+        alonePublished = &count;
+        ownTrampoline(ownContext);
+        alonePublished = outer;
+    }
+    for (size_t begin = 0; begin < count; begin += kChunk) trampoline(context, begin, std::min(count, begin + kChunk));
+}
+
+void WorkerPool::Start(unsigned threads, size_t count, void* context, Trampoline trampoline, void* ownContext,
                        OwnTrampoline ownTrampoline) {
     const bool open = ownTrampoline != nullptr;
     if (count == 0 && !open) return;
-    if (!helpersStarted_ && threads_ > 1) StartHelpers();
+    if (threads < 2 || insideRound) {
+        RunAlone(count, context, trampoline, ownContext, ownTrampoline);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(roundLock_);
+    const InsideRound inside;
+    StartHelpers(threads);
+    if (helpers_.empty()) {
+        RunAlone(count, context, trampoline, ownContext, ownTrampoline);
+        return;
+    }
     const uint64_t round = (RoundOf(work_.load(std::memory_order_relaxed)) + 1) & kRoundMask;
+    roundThreads_.store(std::min<unsigned>(threads, static_cast<unsigned>(helpers_.size()) + 1),
+                        std::memory_order_relaxed);
     context_.store(context, std::memory_order_relaxed);
     trampoline_.store(trampoline, std::memory_order_relaxed);
     finished_.store(0, std::memory_order_relaxed);
     work_.store(WorkWord(round, open, count, 0), std::memory_order_release);
-    if (!helpers_.empty()) {
-        round_.fetch_add(1, std::memory_order_release);
-        round_.notify_all();
-    }
+    WakeHelpers();
     if (open) {
         ownTrampoline(ownContext);
         // No more indices: threads that find none left now leave the round.
@@ -92,15 +152,22 @@ void WorkerPool::Start(size_t count, void* context, Trampoline trampoline, void*
 }
 
 void WorkerPool::Publish(size_t count) {
+    assert(count <= kMaxRound);
+    if (alonePublished != nullptr) {
+        assert(count >= *alonePublished);
+        *alonePublished = count;
+        return;
+    }
     uint64_t word = work_.load(std::memory_order_relaxed);
     // Indices are only added, and the work word holds at most kMaxRound of them.
-    assert(IsOpen(word) && count >= CountOf(word) && count <= kMaxRound);
+    assert(IsOpen(word) && count >= CountOf(word));
     while (!work_.compare_exchange_weak(word, WorkWord(RoundOf(word), true, count, NextOf(word)),
                                         std::memory_order_release, std::memory_order_relaxed)) {
     }
 }
 
 void WorkerPool::WorkOn(uint64_t round) {
+    const uint64_t threads = roundThreads_.load(std::memory_order_relaxed);
     uint64_t word = work_.load(std::memory_order_acquire);
     while (RoundOf(word) == round) {
         const uint64_t begin = NextOf(word);
@@ -115,7 +182,7 @@ void WorkerPool::WorkOn(uint64_t round) {
         // the indices come a few at a time and a task works best on several at once.
         const uint64_t left = CountOf(word) - begin;
         const uint64_t chunk = IsOpen(word) ? std::min<uint64_t>(left, kChunk)
-                                            : std::clamp<uint64_t>(left / (2 * threads_), 1, kChunk);
+                                            : std::clamp<uint64_t>(left / (2 * threads), 1, kChunk);
         const uint64_t end = begin + chunk;
         if (!work_.compare_exchange_weak(word, WorkWord(round, IsOpen(word), CountOf(word), end),
                                          std::memory_order_acq_rel, std::memory_order_acquire))
@@ -129,12 +196,13 @@ void WorkerPool::WorkOn(uint64_t round) {
     }
 }
 
-void WorkerPool::HelperLoop() {
+void WorkerPool::HelperLoop(unsigned id) {
+    const InsideRound inside;
     // `seen` is read before `stopping_` is looked at, so a pool destroyed before this
     // thread got going is noticed here rather than waited out.
-    uint32_t seen = round_.load(std::memory_order_acquire);
+    uint32_t seen = round_.load(std::memory_order_seq_cst);
     for (;;) {
-        if (stopping_.load(std::memory_order_acquire)) return;
+        if (stopping_.load(std::memory_order_seq_cst)) return;
         const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
         uint32_t now = round_.load(std::memory_order_acquire);
         for (int spins = 1; now == seen; ++spins) {
@@ -143,12 +211,18 @@ void WorkerPool::HelperLoop() {
             if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) break;
         }
         if (now == seen) {
-            round_.wait(seen, std::memory_order_acquire);
+            std::unique_lock<std::mutex> lock(sleepLock_);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            wake_.wait(lock, [&] { return round_.load(std::memory_order_seq_cst) != seen; });
+            sleepers_.fetch_sub(1, std::memory_order_relaxed);
             now = round_.load(std::memory_order_acquire);
         }
         seen = now;
-        if (stopping_.load(std::memory_order_acquire)) return;
-        WorkOn(RoundOf(work_.load(std::memory_order_acquire)));
+        if (stopping_.load(std::memory_order_seq_cst)) return;
+        // The work word first: the thread count read after it is that of its round or a
+        // later one, and a helper beyond the count leaves the round to the others.
+        const uint64_t word = work_.load(std::memory_order_acquire);
+        if (id < roundThreads_.load(std::memory_order_relaxed)) WorkOn(RoundOf(word));
     }
 }
 
