@@ -33,7 +33,7 @@ void CModelPathProperty::OnDataAvailable(uint64_t, uint32_t flags) {
         // applies them when no notification follows.
         if (!(flags & BSCF_LASTDATANOTIFICATION)) return;
     }
-    if (streamState_ == StreamState::Refining && chunkReader) ReceiveRecords();
+    if (streamState_ == StreamState::Refining && chunkReader) ReceiveRecordsOrEnd();
 }
 
 // The signature is checked as soon as 6 bytes are in; the scene chunk's length H sits at
@@ -90,6 +90,20 @@ void CModelPathProperty::ReadBaseScene() {
     owner_.SetModifiedFlag();
     RequestShowNow(); // the first picture should not wait for the splits already here
     streamState_ = StreamState::Refining;
+}
+
+// Every step of receiving records either completes or, when memory runs out, leaves the
+// scene as it was before that step (ReceiveSplit, ParallelSplitReceiver::Receive, the
+// slot columns); so running out of memory here ends the stream with a report and the
+// user keeps, drawn, every record applied until then.
+void CModelPathProperty::ReceiveRecordsOrEnd() {
+    try {
+        ReceiveRecords();
+    } catch (const std::bad_alloc&) {
+        EndStream({StreamProblem::SplitOutOfMemory,
+                   {std::to_string(cache().GetPosition()), std::to_string(recordsReceived_)}});
+        owner_.InvalidateControl();
+    }
 }
 
 void CModelPathProperty::ReceiveRecords() {
@@ -229,7 +243,7 @@ void CModelPathProperty::ReportCutShort() const {
 
 void CModelPathProperty::OnStopBinding(int32_t result, const std::string& errorText) {
     // Records left for a notification that never came are applied before the end.
-    if (!stopped_ && streamState_ == StreamState::Refining && chunkReader) ReceiveRecords();
+    if (!stopped_ && streamState_ == StreamState::Refining && chunkReader) ReceiveRecordsOrEnd();
     if (result != 0) owner_.ReportProblem({StreamProblem::DownloadFailed, {errorText}});
     // A failed transfer with nothing received needs no second line.
     if (!stopped_ && (result == 0 || cache().GetLength() > 0)) ReportCutShort();

@@ -45,6 +45,7 @@ protected:
 private:
     void CheckSignature();
     void ReadBaseScene();
+    void ReceiveRecordsOrEnd();
     void ReceiveRecords();
     void PopulateSlotColumns();
     void ReceiveRecordsTogether();

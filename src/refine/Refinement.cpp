@@ -7,15 +7,44 @@
 #include "refine/internal/RefinementSteps.h"
 #include "refine/internal/SplitApplication.h"
 #include "refine/internal/SplitChecks.h"
+#include "refine/internal/SplitFootprint.h"
 #include "refine/SplitWire.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
 
 namespace vistrel {
 namespace {
+
+// Runs `change`, a change to the elements of `record` (its apply or its undo), and in
+// builds with assertions checks that it wrote nothing outside the elements the record
+// names (refine/internal/SplitFootprint.h); a change that did ends the program there,
+// saying what it changed.
+template <class Change>
+void CheckedSplitChange(MeshObject& object, const VertexSplit& record, Change&& change) {
+#ifdef NDEBUG
+    (void)object;
+    (void)record;
+    change();
+#else
+    const SplitFootprint footprint(object, record);
+    change();
+    const std::string stray = footprint.ChangesOutside(object);
+    if (!stray.empty()) {
+        std::fprintf(stderr, "a split of vertex %d changed an element it does not name: %s\n", record.splitVertex,
+                     stray.c_str());
+        std::abort();
+    }
+#endif
+}
+
+void ApplyCheckedSplit(MeshObject& object, const VertexSplit& record, const FittingSplit& found) {
+    CheckedSplitChange(object, record, [&] { ApplySplitToElements(object, record, found); });
+}
 
 SplitGroup* GroupAt(MeshObject& object, int32_t groupIndex) {
     if (groupIndex < 0 || groupIndex >= object.groupCount()) return nullptr;
@@ -57,7 +86,7 @@ void KeepAnchorOnPresentFace(MeshObject& object, const VertexSplit& r) {
 // Undoes a record that UndoFitsMesh accepted.
 void UndoFittingSplit(MeshObject& object, SplitGroup& group, const VertexSplit& r) {
     KeepAnchorOnPresentFace(object, r);
-    UndoSplitOnElements(object, r);
+    CheckedSplitChange(object, r, [&] { UndoSplitOnElements(object, r); });
     MarkNormalsStale(object, *object.vertexAt(r.splitVertex));
 
     object.activeFaces -= 2;
@@ -265,7 +294,7 @@ bool ReceiveSplit(Scene& scene, int32_t objectIndex, int32_t groupIndex, uint16_
 
     record.next = nullptr;
     LinkSplitToPrevious(record, LinkSplitIntoGroup(*group, record));
-    ApplySplitToElements(*object, record, found); // checked above; it is the group's next record
+    ApplyCheckedSplit(*object, record, found); // checked above; it is the group's next record
     CountAppliedSplit(*object, *group, record, MarkSplitVerticesStale(*object, record));
     return true;
 }
@@ -278,7 +307,7 @@ bool TryApplyNextSplit(MeshObject& object, int32_t groupIndex, Diagnostic* refus
     FittingSplit found;
     if (!SplitFitsMesh(object, *next, refusal, &found)) return false;
     ReserveForSplit(object, *next);
-    ApplySplitToElements(object, *next, found);
+    ApplyCheckedSplit(object, *next, found);
     CountAppliedSplit(object, *group, *next, MarkSplitVerticesStale(object, *next));
     return true;
 }

@@ -8,6 +8,7 @@
 #include "scene/LittleEndian.h"
 
 #include "ConvertToFile.h"
+#include "FailingAllocations.h"
 #include "ProceduralMeshes.h"
 
 
@@ -83,6 +84,50 @@ TEST(ParallelStream, GivesTheMeshAndReportsOfOneRecordAtATime) {
         EXPECT_EQ(parallelBad.errors, serialBad.errors);
         EXPECT_EQ(parallelBad.mesh, serialBad.mesh);
     }
+}
+
+// Memory running out at any one allocation while a stream's records arrive, in the
+// receiver, the download or the host (which ends the transfer, as the Qt host does): the
+// stream goes on to the end or stops with a report, and the mesh is always that of the
+// records applied so far, received one after another.
+TEST(ParallelStreamOutOfMemory, StopsWithAReportAndTheMeshOfTheRecordsApplied) {
+    const Bytes file = ConvertedTorus();
+    const uint64_t splitChunk = 6 + ReadLittle32(file.data() + 8);
+    const uint64_t baseEnd = splitChunk + 10; // the base scene and the split total
+    const Streamed whole = Stream(file, 65536, 1, true);
+    uint64_t nth = 1;
+    for (bool failed = true; failed; nth += 1 + nth / 16) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
+        SetDefaultSplitThreads(4);
+        ScriptedHost host;
+        CVistrelCtrl control(host);
+        control.setFilename("torus.3dp");
+        host.Deliver(0, std::span<const uint8_t>(file).first(baseEnd));
+        {
+            const FailOneAllocation failing(nth);
+            try {
+                host.DeliverInPieces(0, std::span<const uint8_t>(file).subspan(baseEnd), {65536});
+                host.Finish(0);
+            } catch (const std::bad_alloc&) {
+                host.Fail(0, "out of memory");
+            }
+            failed = failing.failed();
+        }
+        host.Pump();
+        SetDefaultSplitThreads(0);
+        const MeshObject& mesh = *control.scene().objects.at(0);
+        ASSERT_EQ(CheckMeshInvariants(mesh), "");
+        int32_t applied = 0;
+        for (const SplitGroup& group : mesh.groups) applied += group.appliedIndex + 1;
+        if (applied < whole.applied) {
+            ASSERT_FALSE(host.errors.empty()) << "records were lost without a word";
+            EXPECT_NE(host.errors[0].find("memory"), std::string::npos) << host.errors[0];
+        }
+        const Bytes received(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(RecordOffset(file, splitChunk, applied)));
+        EXPECT_EQ(WithSortedFaceLists(DumpMeshState(mesh)), Stream(received, 65536, 1, true).mesh)
+            << applied << " records applied";
+    }
+    EXPECT_GT(nth, 20u) << "the stream made almost no allocations: the sweep tried nothing";
 }
 
 } // namespace

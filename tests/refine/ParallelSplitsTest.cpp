@@ -14,6 +14,8 @@
 #include "scene/LittleEndian.h"
 #include "support/MeshChecks.h"
 
+#include "FailingAllocations.h"
+
 #include "ConvertToFile.h"
 #include "ProceduralMeshes.h"
 
@@ -373,6 +375,52 @@ TEST(ParallelSplits, ShortRunsAndOneThreadAreLeftToTheCaller) {
     EXPECT_EQ(ParallelSplitReceiver(4).Receive(*scene, records.first(ParallelSplitReceiver::kMinRun - 1)), 0u);
     EXPECT_EQ(ParallelSplitReceiver(1, 1).Receive(*scene, records), 0u);
     EXPECT_EQ(DumpScene(*scene), before);
+}
+
+} // namespace
+} // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Memory running out at any one allocation of a run, on the caller or a worker: the run
+// is received whole or not at all, nothing escapes, and the receiver takes the same run
+// again once there is memory, giving the mesh of one record after another.
+TEST(ParallelSplitsOutOfMemory, AFailedAllocationAnywhereInARunLeavesTheSceneAsItWas) {
+    const ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
+    const std::span<const FramedSplit> records(file.records);
+    constexpr size_t kBefore = 300, kRun = 400;
+    ASSERT_GT(records.size(), kBefore + kRun);
+    const std::unique_ptr<Scene> serial = ReadBase(file);
+    ASSERT_EQ(ReceiveOneByOne(*serial, records.first(kBefore)), "");
+    const std::string before = WithSortedFaceLists(DumpScene(*serial));
+    ASSERT_EQ(ReceiveOneByOne(*serial, records.subspan(kBefore, kRun)), "");
+    const std::string after = WithSortedFaceLists(DumpScene(*serial));
+    const auto run = records.subspan(kBefore, kRun);
+    for (uint64_t nth = 1;; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
+        const std::unique_ptr<Scene> parallel = ReadBase(file);
+        ParallelSplitReceiver receiver(4, 1);
+        ASSERT_EQ(receiver.Receive(*parallel, records.first(kBefore)), kBefore);
+        size_t received = 0;
+        bool failed = false;
+        {
+            const testing::FailOneAllocation failing(nth);
+            received = receiver.Receive(*parallel, run);
+            failed = failing.failed();
+        }
+        EXPECT_EQ(testing::CheckMeshInvariants(*parallel->objects[0]), "");
+        if (received == 0) {
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), before);
+            ASSERT_EQ(receiver.Receive(*parallel, run), run.size());
+        } else {
+            EXPECT_EQ(received, run.size());
+        }
+        EXPECT_EQ(WithSortedFaceLists(DumpScene(*parallel)), after);
+        if (!failed) break; // the run made fewer allocations than nth
+        ASSERT_LT(nth, 2000u) << "the run keeps allocating";
+    }
 }
 
 } // namespace
