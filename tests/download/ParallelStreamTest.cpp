@@ -90,7 +90,7 @@ TEST(ParallelStream, GivesTheMeshAndReportsOfOneRecordAtATime) {
 // receiver, the download or the host (which ends the transfer, as the Qt host does): the
 // stream goes on to the end or stops with a report, and the mesh is always that of the
 // records applied so far, received one after another.
-TEST(ParallelStreamOutOfMemory, StopsWithAReportAndTheMeshOfTheRecordsApplied) {
+TEST(ParallelStream, RunningOutOfMemoryStopsWithAReportAndTheMeshOfTheRecordsApplied) {
     const Bytes file = ConvertedTorus();
     const uint64_t splitChunk = 6 + ReadLittle32(file.data() + 8);
     const uint64_t baseEnd = splitChunk + 10; // the base scene and the split total

@@ -1,7 +1,7 @@
 // The parallel receiver against receiving the same records one after another: the same
 // mesh to the last bit and the same chains, for runs of any length and thread count;
 // and a refused record, anywhere in a run, refused in the same place with the same
-// reason, with everything before it applied.
+// reason, with everything before it applied; and memory running out anywhere in a run.
 
 #include "support/DiagnosticWords.h"
 #include "format3dp/MemoryStream.h"
@@ -377,16 +377,11 @@ TEST(ParallelSplits, ShortRunsAndOneThreadAreLeftToTheCaller) {
     EXPECT_EQ(DumpScene(*scene), before);
 }
 
-} // namespace
-} // namespace vistrel
-
-namespace vistrel {
-namespace {
 
 // Memory running out at any one allocation of a run, on the caller or a worker: the run
 // is received whole or not at all, nothing escapes, and the receiver takes the same run
 // again once there is memory, giving the mesh of one record after another.
-TEST(ParallelSplitsOutOfMemory, AFailedAllocationAnywhereInARunLeavesTheSceneAsItWas) {
+TEST(ParallelSplits, AFailedAllocationAnywhereInARunLeavesTheSceneAsItWas) {
     const ConvertedFile file = Convert({testing::TorusMesh(40, 30, true)});
     const std::span<const FramedSplit> records(file.records);
     constexpr size_t kBefore = 300, kRun = 400;
