@@ -2,7 +2,11 @@
 // threads.
 
 #include "refine/NormalRefresh.h"
+#include "refine/RefreshThreads.h"
+#include "refine/internal/WorkerPool.h"
 #include "support/SplitFixture.h"
+
+#include "RefineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +38,8 @@ FixtureMesh WavyGrid(int n) {
 
 // Moving a third of a large grid's vertices and refreshing the marks leaves every normal
 // bit for bit as refreshing around each moved vertex at once does, while the passes over
-// the faces and the vertices run on several threads.
+// the faces and the vertices run on several threads: those of the process's pool, which
+// the split receiver shares, and no others.
 TEST(ParallelNormalRefresh, GivesWhatRefreshingAroundEachMovedVertexGives) {
     const FixtureMesh grid = WavyGrid(300); // 180,000 faces, 90,601 vertices: several slices each
     const std::unique_ptr<MeshObject> deferred = BuildMeshObject(grid);
@@ -46,7 +51,12 @@ TEST(ParallelNormalRefresh, GivesWhatRefreshingAroundEachMovedVertexGives) {
 
     for (const int32_t slot : moved) MarkNormalsStale(*deferred, *deferred->vertexAt(slot));
     ASSERT_TRUE(deferred->manyNormalsStale) << "a third of the vertices takes the pass over every face";
+    const size_t threadsBefore = ProcessThreads(), helpersBefore = WorkerPool::Shared().helpersStarted();
+    SetRefreshThreads(4);
     RefreshStaleNormals(*deferred);
+    SetRefreshThreads(0);
+    EXPECT_GE(WorkerPool::Shared().helpersStarted(), 3u);
+    EXPECT_EQ(ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore);
     for (const int32_t slot : moved) RefreshNormalsAround(*eager, slot);
 
     EXPECT_FALSE(deferred->manyNormalsStale);

@@ -10,11 +10,13 @@
 #include "refine/ParallelSplits.h"
 #include "refine/Refinement.h"
 #include "refine/SplitWire.h"
+#include "refine/internal/WorkerPool.h"
 #include "scene/ElementArena.h"
 #include "scene/LittleEndian.h"
 #include "support/MeshChecks.h"
 
 #include "FailingAllocations.h"
+#include "RefineTestSupport.h"
 
 #include "ConvertToFile.h"
 #include "ProceduralMeshes.h"
@@ -126,11 +128,15 @@ TEST(ParallelSplits, RunsGiveTheMeshOfOneRecordAfterAnother) {
         const std::unique_ptr<Scene> parallel = ReadBase(file);
         ParallelSplitReceiver receiver(c.threads, 1);
         const std::span<const FramedSplit> records(file.records);
+        const size_t threadsBefore = testing::ProcessThreads(), helpersBefore = WorkerPool::Shared().helpersStarted();
         for (size_t done = 0; done < records.size();) {
             const auto run = records.subspan(done, std::min(c.runLength, records.size() - done));
             ASSERT_EQ(receiver.Receive(*parallel, run), run.size()) << "run at record " << done;
             done += run.size();
         }
+        // The threads that applied them are the process pool's, and no others.
+        EXPECT_GE(WorkerPool::Shared().helpersStarted() + 1, c.threads);
+        EXPECT_EQ(testing::ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore);
         EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
         RefreshStaleNormals(*serial);
         RefreshStaleNormals(*parallel);

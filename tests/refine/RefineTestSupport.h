@@ -5,6 +5,7 @@
 #include "refine/Refinement.h"
 #include "support/SplitFixture.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ inline std::vector<int32_t> FaceListSlots(const MeshObject& object, int32_t vert
     if (vertex == nullptr) return slots;
     for (const FaceNode* node = vertex->faceList; node != nullptr; node = node->next) slots.push_back(node->face()->index);
     return slots;
+}
+
+// The threads this process runs now.
+inline size_t ProcessThreads() {
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+    return threads;
 }
 
 } // namespace vistrel::testing
