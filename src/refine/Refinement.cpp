@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,8 @@ namespace {
 // Runs `change`, a change to the elements of `record` (its apply or its undo), and in
 // builds with assertions checks that it wrote nothing outside the elements the record
 // names (refine/internal/SplitFootprint.h); a change that did ends the program there,
-// saying what it changed.
+// saying what it changed. The check allocates: without memory for it, the change runs
+// unchecked rather than fail where the refinement promises it cannot.
 template <class Change>
 void CheckedSplitChange(MeshObject& object, const VertexSplit& record, Change&& change) {
 #ifdef NDEBUG
@@ -31,14 +34,23 @@ void CheckedSplitChange(MeshObject& object, const VertexSplit& record, Change&& 
     (void)record;
     change();
 #else
-    const SplitFootprint footprint(object, record);
-    change();
-    const std::string stray = footprint.ChangesOutside(object);
-    if (!stray.empty()) {
-        std::fprintf(stderr, "a split of vertex %d changed an element it does not name: %s\n", record.splitVertex,
-                     stray.c_str());
-        std::abort();
+    std::optional<SplitFootprint> footprint;
+    try {
+        footprint.emplace(object, record);
+    } catch (const std::bad_alloc&) {
     }
+    change();
+    if (!footprint) return;
+    std::string stray;
+    try {
+        stray = footprint->ChangesOutside(object);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (stray.empty()) return;
+    std::fprintf(stderr, "a split of vertex %d changed an element it does not name: %s\n", record.splitVertex,
+                 stray.c_str());
+    std::abort();
 #endif
 }
 
