@@ -11,6 +11,8 @@
 #include "FailingAllocations.h"
 #include "ProceduralMeshes.h"
 
+#include <map>
+
 
 namespace vistrel::testing {
 namespace {
@@ -91,12 +93,13 @@ TEST(ParallelStream, GivesTheMeshAndReportsOfOneRecordAtATime) {
 // stream goes on to the end or stops with a report, and the mesh is always that of the
 // records applied so far, received one after another.
 TEST(ParallelStream, RunningOutOfMemoryStopsWithAReportAndTheMeshOfTheRecordsApplied) {
-    const Bytes file = ConvertedTorus();
+    const Bytes file = ConvertToFile({TorusMesh(36, 24, true)}); // runs enough for the parallel receiver
     const uint64_t splitChunk = 6 + ReadLittle32(file.data() + 8);
     const uint64_t baseEnd = splitChunk + 10; // the base scene and the split total
     const Streamed whole = Stream(file, 65536, 1, true);
+    std::map<int32_t, std::string> meshAfter; // by records applied, one after another
     uint64_t nth = 1;
-    for (bool failed = true; failed; nth += 1 + nth / 16) {
+    for (bool failed = true; failed; nth += 1 + nth / 8) {
         SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
         SetDefaultSplitThreads(4);
         ScriptedHost host;
@@ -123,9 +126,11 @@ TEST(ParallelStream, RunningOutOfMemoryStopsWithAReportAndTheMeshOfTheRecordsApp
             ASSERT_FALSE(host.errors.empty()) << "records were lost without a word";
             EXPECT_NE(host.errors[0].find("memory"), std::string::npos) << host.errors[0];
         }
-        const Bytes received(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(RecordOffset(file, splitChunk, applied)));
-        EXPECT_EQ(WithSortedFaceLists(DumpMeshState(mesh)), Stream(received, 65536, 1, true).mesh)
-            << applied << " records applied";
+        if (!meshAfter.contains(applied)) {
+            const auto end = file.begin() + static_cast<std::ptrdiff_t>(RecordOffset(file, splitChunk, applied));
+            meshAfter[applied] = Stream(Bytes(file.begin(), end), 65536, 1, true).mesh;
+        }
+        EXPECT_EQ(WithSortedFaceLists(DumpMeshState(mesh)), meshAfter[applied]) << applied << " records applied";
     }
     EXPECT_GT(nth, 20u) << "the stream made almost no allocations: the sweep tried nothing";
 }

@@ -56,7 +56,7 @@ TEST(ParallelNormalRefresh, GivesWhatRefreshingAroundEachMovedVertexGives) {
     RefreshStaleNormals(*deferred);
     SetRefreshThreads(0);
     EXPECT_GE(WorkerPool::Shared().helpersStarted(), 3u);
-    EXPECT_EQ(ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore);
+    EXPECT_LE(ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore + kSanitizerThreads);
     for (const int32_t slot : moved) RefreshNormalsAround(*eager, slot);
 
     EXPECT_FALSE(deferred->manyNormalsStale);

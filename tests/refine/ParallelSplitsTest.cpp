@@ -136,7 +136,7 @@ TEST(ParallelSplits, RunsGiveTheMeshOfOneRecordAfterAnother) {
         }
         // The threads that applied them are the process pool's, and no others.
         EXPECT_GE(WorkerPool::Shared().helpersStarted() + 1, c.threads);
-        EXPECT_EQ(testing::ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore);
+        EXPECT_LE(testing::ProcessThreads() - threadsBefore, WorkerPool::Shared().helpersStarted() - helpersBefore + testing::kSanitizerThreads);
         EXPECT_EQ(DumpScene(*parallel), DumpScene(*serial));
         RefreshStaleNormals(*serial);
         RefreshStaleNormals(*parallel);

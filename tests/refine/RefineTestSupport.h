@@ -38,6 +38,10 @@ inline std::vector<int32_t> FaceListSlots(const MeshObject& object, int32_t vert
     return slots;
 }
 
+// Threads a sanitizer's runtime may start beside the program's own, with the first
+// thread the program starts.
+inline constexpr size_t kSanitizerThreads = 1;
+
 // The threads this process runs now.
 inline size_t ProcessThreads() {
     size_t threads = 0;
