@@ -1,19 +1,19 @@
 #pragma once
 // Receiving a run of split records on several threads. Records that name none of the
-// same vertices or faces change disjoint parts of the mesh (refine/SplitApplication.h),
-// so they can be checked and applied at once. The run is cut into strands of consecutive
-// records, and the strands into levels. A record that shares an element with the strand
-// of the record just before it, and otherwise only with strands of lower levels, joins
-// that strand; any other record starts a strand, whose level is one more than the
-// highest level of a strand it shares an element with. The thread that takes a strand
-// applies its records one after another, so every record comes after all the earlier
-// ones it depends on, and the strands of one level are independent of each other. Each
-// level runs on the worker threads, the first one while the caller is still finding it:
-// the caller levels the records in stream order, from their payloads, and hands the
-// strands of the first level over in batches, which the workers decode and apply
-// meanwhile. The bookkeeping every split shares (chains, counts, stale normals) follows,
-// on the caller, in stream order. The mesh ends exactly as receiving the records one
-// after another leaves it, face lists included.
+// same vertices or faces change disjoint parts of the mesh (refine/internal/
+// SplitApplication.h), so they can be checked and applied at once. The run is cut into
+// strands of consecutive records, and the strands into levels. A record that shares an
+// element with the strand of the record just before it, and otherwise only with strands
+// of lower levels, joins that strand; any other record starts a strand, whose level is
+// one more than the highest level of a strand it shares an element with. The thread that
+// takes a strand applies its records one after another, so every record comes after all
+// the earlier ones it depends on, and the strands of one level are independent of each
+// other. Each level runs on the threads of the process's worker pool, the first one while
+// the caller is still finding it: the caller levels the records in stream order, from
+// their payloads, and hands the strands of the first level over in batches, which the
+// workers decode and apply meanwhile. The bookkeeping every split shares (chains, counts,
+// stale normals) follows, on the caller, in stream order. The mesh ends exactly as
+// receiving the records one after another leaves it, face lists included.
 //
 // Of the 700 or so records of a 64 KiB piece of a million-face stream, about one in five
 // shares an element with an earlier one, mostly with the one just before: strands take
