@@ -201,14 +201,17 @@ void WorkerPool::HelperLoop(unsigned id) {
     // `seen` is read before `stopping_` is looked at, so a pool destroyed before this
     // thread got going is noticed here rather than waited out.
     uint32_t seen = round_.load(std::memory_order_seq_cst);
+    bool poll = true; // after a round of its own; a helper left out of one goes back to sleep
     for (;;) {
         if (stopping_.load(std::memory_order_seq_cst)) return;
-        const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
         uint32_t now = round_.load(std::memory_order_acquire);
-        for (int spins = 1; now == seen; ++spins) {
-            Relax();
-            now = round_.load(std::memory_order_acquire);
-            if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) break;
+        if (poll) {
+            const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
+            for (int spins = 1; now == seen; ++spins) {
+                Relax();
+                now = round_.load(std::memory_order_acquire);
+                if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) break;
+            }
         }
         if (now == seen) {
             std::unique_lock<std::mutex> lock(sleepLock_);
@@ -222,7 +225,8 @@ void WorkerPool::HelperLoop(unsigned id) {
         // The work word first: the thread count read after it is that of its round or a
         // later one, and a helper beyond the count leaves the round to the others.
         const uint64_t word = work_.load(std::memory_order_acquire);
-        if (id < roundThreads_.load(std::memory_order_relaxed)) WorkOn(RoundOf(word));
+        poll = id < roundThreads_.load(std::memory_order_relaxed);
+        if (poll) WorkOn(RoundOf(word));
     }
 }
 
