@@ -16,11 +16,10 @@ constexpr int kRoundShift = 2 * kIndexBits + 1;
 constexpr uint64_t kRoundMask = (uint64_t{1} << (64 - kRoundShift)) - 1;
 // Helpers poll this long for the next round before they sleep: a stream's rounds come
 // within tens of microseconds of each other, and waking a sleeping thread costs about that.
-// Measured streaming a million faces on eight threads of a shared 15-core host, five
-// interleaved runs each (min / median / max seconds): 300 us 0.161 / 0.163 / 0.328,
-// 50 us 0.155 / 0.162 / 0.303, no poll 0.170 / 0.181 / 0.288. 50 us keeps the speed
-// and spins a sixth as long after every round, on a host whose other programs want the
-// cores.
+// Measured streaming a million faces on eight threads of a shared 15-core host, thirty
+// rounds each taking turns (min / median / max seconds): 50 us 0.123 / 0.137 / 0.219,
+// no poll 0.147 / 0.160 / 0.455. An earlier set found 300 us no faster than 50 us, which
+// spins a sixth as long after every round, on a host whose other programs want the cores.
 constexpr auto kPollBeforeSleep = std::chrono::microseconds(50);
 
 uint64_t WorkWord(uint64_t round, bool open, uint64_t count, uint64_t next) {
