@@ -78,8 +78,8 @@ public:
 
     // Gives the presence and mark columns of every object's slot arrays their memory now
     // (SlotArray::PopulateColumns), a part at a time on the receiver's threads: for a
-    // stream whose splits are about to fill them. Throws std::bad_alloc, with the columns
-    // that got their memory keeping it (the scene is the same to every reader).
+    // stream whose splits are about to fill them. Allocates nothing: pages the system
+    // cannot give now are left for the splits to fault in.
     void PopulateSlotColumns(Scene& scene);
 
     static constexpr size_t kMinRun = 64;
