@@ -1,4 +1,4 @@
-// Initial counts and halving of the adaptive model (see the header).
+// Initial counts, halving and tree construction of the adaptive model (see the header).
 
 #include "image/AdaptiveByteModel.h"
 
@@ -7,20 +7,15 @@ namespace vistrel {
 void CAdaptiveByteModel::Init() {
     frequency_.fill(1);
     scale_ = kSymbolCount;
-    BuildLevels();
+    BuildTree();
 }
 
-void CAdaptiveByteModel::BuildLevels() {
-    int32_t below = frequency_[0];
-    for (int group = 0; group < kGroupCount; ++group) {
-        groupBelow_[group] = static_cast<int16_t>(below);
-        int32_t within = 0;
-        for (int k = 0; k < kGroupSize; ++k) {
-            const int byte = group * kGroupSize + k;
-            withinGroup_[byte] = static_cast<int16_t>(within);
-            within += frequency_[byte + 1];
-        }
-        below += within;
+void CAdaptiveByteModel::BuildTree() {
+    tree_.fill(0);
+    for (int i = 1; i <= kSymbolCount; ++i) {
+        tree_[i] += frequency_[i - 1];
+        const int parent = i + (i & -i);
+        if (parent <= kSymbolCount) tree_[parent] += tree_[i];
     }
 }
 
@@ -39,7 +34,7 @@ void CAdaptiveByteModel::Halve() {
         total = halved;
     }
     scale_ = total;
-    BuildLevels();
+    BuildTree();
 }
 
 } // namespace vistrel
