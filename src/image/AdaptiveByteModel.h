@@ -57,9 +57,22 @@ inline int32_t CAdaptiveByteModel::CumulativeBelow(int index) const {
 }
 
 inline int CAdaptiveByteModel::FindSymbol(int32_t count, int32_t& cumulativeBelow) const {
-    if (count < 0) {
-        cumulativeBelow = 0;
-        return 0;
+    // Detail coefficients are mostly 0, 1 and -1, the bytes 0, 1 and 255: the symbols at
+    // both ends are tried from their counts first, the tree searched for the rest.
+    const int32_t belowByte1 = frequency_[0] + frequency_[1], belowByte2 = belowByte1 + frequency_[2];
+    if (count < belowByte2) {
+        if (count < frequency_[0]) { // also every count < 0
+            cumulativeBelow = 0;
+            return 0;
+        }
+        const bool byte1 = count >= belowByte1;
+        cumulativeBelow = byte1 ? belowByte1 : frequency_[0];
+        return byte1 ? 2 : 1;
+    }
+    const int32_t belowTop = scale_ - frequency_[kSymbolCount - 1];
+    if (count >= belowTop) { // also every count >= scale, like the linear search
+        cumulativeBelow = belowTop;
+        return kSymbolCount - 1;
     }
     // Descend to the largest prefix length p whose sum stays <= count.
     int position = 0;
@@ -70,10 +83,6 @@ inline int CAdaptiveByteModel::FindSymbol(int32_t count, int32_t& cumulativeBelo
             position = next;
             rest -= tree_[next];
         }
-    }
-    if (position == kSymbolCount) { // count >= scale: the top symbol, like the linear search
-        cumulativeBelow = scale_ - frequency_[kSymbolCount - 1];
-        return kSymbolCount - 1;
     }
     cumulativeBelow = count - rest;
     return position;

@@ -9,6 +9,10 @@
 // it reads 0 bits without touching the input. The cursor of the source is therefore left
 // right after the last byte taken, where the file's next field begins.
 //
+// The bits are read ahead 64 at a time into a window, and a symbol's renormalisation takes
+// all its bits at once; what the decoder has taken is counted in bits, so the cursor and
+// the end of the data are found exactly where a byte-by-byte reader would find them.
+//
 // Safe for untrusted input: any bytes decode to some symbols; the end of the data inside
 // a block is reported (endOfData) and stops decoding, so stale registers are never used.
 
@@ -35,23 +39,34 @@ public:
     int DecodeSymbol();
 
     // Decodes `count` symbols into `out` as bytes (-1 becomes 255). Returns false when the
-    // data ends inside the block; `out` then holds only the symbols decoded before.
+    // data ends inside the block; what `out` then holds is unspecified.
     bool DecodeBytes(uint8_t* out, size_t count);
 
     bool endOfData() const { return ended_; }
-    uint64_t bytesTaken() const { return bytesTaken_; }
 
 private:
-    // The next bit: 0 or 1, or -1 at the end of the data.
-    int InputBit();
+    // The registers and the bit window, copied into locals by the decoding loops.
+    struct State {
+        uint32_t code, low, high; // 16-bit registers
+        uint64_t window;          // the next bits of the block, most significant first
+        int32_t windowBits;       // how many of them are valid (the rest are 0 or the same bits)
+        size_t nextByte;          // index in the block of the first byte not yet in the window
+    };
+
+    int DecodeOne(State& s);
+    void Refill(State& s) const;
+    uint32_t TakeBits(State& s, int count) const;
+    // After a decoding call: marks the end of the data and moves the source's cursor past
+    // the bytes taken.
+    void Settle(const State& s);
 
     CAdaptiveByteModel model_;
     WlmByteSource* source_ = nullptr;
-    uint64_t byteLimit_ = 0;  // L + 1
-    uint64_t bytesTaken_ = 0; // counts the 0-bit bytes past the limit as well
-    uint32_t code_ = 0, low_ = 0, high_ = 0; // 16-bit registers
-    uint32_t currentByte_ = 0;
-    int bitsLeft_ = 0; // bits of currentByte_ not yet delivered
+    const uint8_t* block_ = nullptr; // the source's bytes from the block's start
+    uint64_t blockStart_ = 0;        // the source's cursor at the block's start
+    size_t readable_ = 0;            // bytes of the block that exist: min(L + 1, bytes left)
+    bool dataEndsInBlock_ = false;   // fewer bytes left than L + 1: reading past them is the end
+    State state_{};
     bool ended_ = false;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one step the WLM coder and decoder must do identically: narrowing the 16-bit
 // interval [low, high] to a symbol's share [lowCount, highCount) of `scale`, both new
-// bounds computed from the old low.
+// bounds computed from the old low. (The decoder gets the same quotients by multiplying
+// with the scale's reciprocal.)
 
 #include <cstdint>
 

@@ -31,6 +31,12 @@ public:
         return delivered;
     }
 
+    // The bytes from the cursor on (remaining() of them).
+    const uint8_t* cursor() const { return bytes_.data() + position_; }
+
+    // Moves the cursor `count` bytes on, at most to the end.
+    void Skip(uint64_t count) { position_ += count < remaining() ? count : remaining(); }
+
     // One byte, or false at the end of the data.
     bool ReadByte(uint8_t& byte) {
         if (position_ >= bytes_.size()) return false;

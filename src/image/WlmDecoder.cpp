@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <new>
 #include <string>
@@ -200,23 +201,27 @@ bool DecodeRefinementLevel(Texture& texture, LevelReader& reader, WlmDecodeState
     const size_t lumaPacked = static_cast<size_t>(level.lumaPackedSize);
     const size_t chromaPacked = static_cast<size_t>(level.chromaPackedSize);
     const size_t c = static_cast<size_t>(coefficients);
-    std::vector<uint8_t> packed(lumaPacked + chromaPacked), luma(c), chroma(2 * c);
+    // Every byte of these is written before it is read, or the level is refused: they are
+    // not cleared first.
+    const auto packed = std::make_unique_for_overwrite<uint8_t[]>(lumaPacked + chromaPacked);
+    const auto luma = std::make_unique_for_overwrite<uint8_t[]>(c);
+    const auto chroma = std::make_unique_for_overwrite<uint8_t[]>(2 * c);
 
     const uint64_t lumaOffset = reader.source().position();
-    if (!reader.DecodeBlock(lumaCount, packed.data(), lumaPacked, WlmProblem::LumaBlockTruncated)) return false;
+    if (!reader.DecodeBlock(lumaCount, packed.get(), lumaPacked, WlmProblem::LumaBlockTruncated)) return false;
     const uint64_t chromaOffset = reader.source().position();
-    if (!reader.DecodeBlock(chromaCount, packed.data() + lumaPacked, chromaPacked, WlmProblem::ChromaBlockTruncated))
+    if (!reader.DecodeBlock(chromaCount, packed.get() + lumaPacked, chromaPacked, WlmProblem::ChromaBlockTruncated))
         return false;
     int64_t trailer = 0;
     if (!reader.ReadTrailer(state.levelIndex == state.header.levelCount, trailer)) return false;
 
-    const std::span<const uint8_t> packedBytes(packed);
-    ZeroRunResult result = ExpandZeroRuns(packedBytes.first(lumaPacked), luma);
+    const std::span<const uint8_t> packedBytes(packed.get(), lumaPacked + chromaPacked);
+    ZeroRunResult result = ExpandZeroRuns(packedBytes.first(lumaPacked), std::span<uint8_t>(luma.get(), c));
     if (result != ZeroRunResult::Ok) return reader.Fail(ZeroRunProblem(result, false), {}, lumaOffset);
-    result = ExpandZeroRuns(packedBytes.subspan(lumaPacked), chroma);
+    result = ExpandZeroRuns(packedBytes.subspan(lumaPacked), std::span<uint8_t>(chroma.get(), 2 * c));
     if (result != ZeroRunResult::Ok) return reader.Fail(ZeroRunProblem(result, true), {}, chromaOffset);
 
-    PlaceCoefficients(texture, level.width, level.height, luma.data(), chroma.data(), chroma.data() + c);
+    PlaceCoefficients(texture, level.width, level.height, luma.get(), chroma.get(), chroma.get() + c);
     state.records.push_back(WlmLevelRecord{state.levelIndex, level.width, level.height, level.lumaPackedSize,
                                            level.chromaPackedSize, lumaCount, chromaCount, headerOffset,
                                            reader.source().position() - headerOffset});

@@ -28,16 +28,50 @@ std::array<uint8_t, 3> YiqToRgb(uint8_t yByte, uint8_t iByte, uint8_t qByte) {
     return {Stretch(r0), Stretch(g0), Stretch(b0)};
 }
 
+namespace {
+
+// ConvertYiqToRgb by tables, the same results as YiqToRgb: each channel is
+// Stretch(Y + d), where d depends on (I', Q') only. `offsets` holds the three d of every
+// (I', Q') pair, each biased by kOffsetBias into 10 bits; `stretched` is Stretch over every
+// Y + d the pairs can give.
+class YiqTables {
+public:
+    YiqTables() {
+        for (int32_t v = 0; v < kStretchSize; ++v) stretched_[v] = Stretch(v - kOffsetBias);
+        for (int32_t iByte = 0; iByte < 256; ++iByte)
+            for (int32_t qByte = 0; qByte < 256; ++qByte) {
+                const int32_t i = (166 * (iByte - 127)) / 127, q = (148 * (qByte - 127)) / 127;
+                const int32_t r = (956 * i + 621 * q) / 1000, g = -((272 * i + 647 * q) / 1000),
+                              b = (1703 * q - 1106 * i) / 1000;
+                offsets_[iByte << 8 | qByte] = Bias(r) | Bias(g) << 10 | Bias(b) << 20;
+            }
+    }
+
+    void Convert(uint8_t* p) const {
+        const uint32_t d = offsets_[p[1] << 8 | p[2]];
+        const uint8_t* s = stretched_.data() + p[0];
+        p[0] = s[d & 1023];
+        p[1] = s[(d >> 10) & 1023];
+        p[2] = s[d >> 20];
+    }
+
+private:
+    static constexpr int32_t kOffsetBias = 512; // |d| stays below 256
+    static constexpr int32_t kStretchSize = 256 + 1024;
+    static uint32_t Bias(int32_t d) { return static_cast<uint32_t>(d + kOffsetBias); }
+
+    std::array<uint32_t, 256 * 256> offsets_{};
+    std::array<uint8_t, kStretchSize> stretched_{};
+};
+
+} // namespace
+
 void ConvertYiqToRgb(Texture& texture) {
     if (!HasCompleteRows(texture) || texture.bytesPerPixel != 3) return;
+    static const YiqTables tables;
     const size_t pixelCount = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
     uint8_t* p = texture.pixels.data();
-    for (size_t n = 0; n < pixelCount; ++n, p += 3) {
-        const std::array<uint8_t, 3> rgb = YiqToRgb(p[0], p[1], p[2]);
-        p[0] = rgb[0];
-        p[1] = rgb[1];
-        p[2] = rgb[2];
-    }
+    for (size_t n = 0; n < pixelCount; ++n, p += 3) tables.Convert(p);
 }
 
 std::array<uint8_t, 3> RgbToYiq(uint8_t r, uint8_t g, uint8_t b) {

@@ -7,6 +7,24 @@
 
 namespace vistrel {
 
+namespace {
+
+// Runs are short (most a few bytes): far from the ends of the buffers they are moved in
+// whole 16-byte chunks instead of by a library call each. The bytes a chunk writes past
+// the run are rewritten by the runs that follow.
+constexpr size_t kChunk = 16;
+constexpr size_t kRoom = 144; // the longest run (129) rounded up to whole chunks
+
+void ZeroChunks(uint8_t* to, size_t count) {
+    for (size_t i = 0; i < count; i += kChunk) std::memset(to + i, 0, kChunk);
+}
+
+void CopyChunks(uint8_t* to, const uint8_t* from, size_t count) {
+    for (size_t i = 0; i < count; i += kChunk) std::memcpy(to + i, from + i, kChunk);
+}
+
+} // namespace
+
 ZeroRunResult ExpandZeroRuns(std::span<const uint8_t> packed, std::span<uint8_t> out) {
     size_t in = 0, written = 0;
     while (in < packed.size()) {
@@ -14,13 +32,19 @@ ZeroRunResult ExpandZeroRuns(std::span<const uint8_t> packed, std::span<uint8_t>
         if (control < 0) {
             const size_t zeros = static_cast<size_t>(1 - control);
             if (zeros > out.size() - written) return ZeroRunResult::Overflow;
-            std::memset(out.data() + written, 0, zeros);
+            if (out.size() - written >= kRoom)
+                ZeroChunks(out.data() + written, zeros);
+            else
+                std::memset(out.data() + written, 0, zeros);
             written += zeros;
         } else {
             const size_t literals = static_cast<size_t>(control) + 1;
             if (literals > out.size() - written) return ZeroRunResult::Overflow;
             if (literals > packed.size() - in) return ZeroRunResult::TruncatedLiteral;
-            std::memcpy(out.data() + written, packed.data() + in, literals);
+            if (out.size() - written >= kRoom && packed.size() - in >= kRoom)
+                CopyChunks(out.data() + written, packed.data() + in, literals);
+            else
+                std::memcpy(out.data() + written, packed.data() + in, literals);
             written += literals;
             in += literals;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "image/TextureOps.h"
@@ -82,6 +83,47 @@ TEST(Wavelet, LevelSynthesisIsRowsOfTheLowBandThenColumns) {
     const uint8_t expected[3][3] = {{10, 23, 20}, {24, 27, 28}, {30, 31, 40}};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(t.row(y)[3 * x], expected[y][x]) << x << "," << y;
+}
+
+// The level transform applied the plain way: every row of the low band, then every
+// column, one channel at a time through SynthesizeLine.
+void ReferenceSynthesis(Texture& t, int32_t w, int32_t h, int64_t g) {
+    const int32_t oddWidth = w % 2 == 1 ? w : w - 1, oddHeight = h % 2 == 1 ? h : h - 1;
+    const int32_t hw = oddWidth / 2, hh = oddHeight / 2;
+    std::vector<int32_t> low(size_t(std::max(w, h))), detail(low.size()), line(low.size());
+    auto pass = [&](int32_t half, int32_t extent, auto&& at) {
+        for (int channel = 0; channel < 3; ++channel) {
+            for (int32_t j = 0; j <= half; ++j) low[j] = at(j, channel);
+            for (int32_t k = 0; k < half; ++k) detail[k] = int8_t(at(half + 1 + k, channel));
+            SynthesizeLine(low.data(), detail.data(), half, g, line.data());
+            for (int32_t i = 0; i < extent; ++i) at(i, channel) = uint8_t(line[i]);
+        }
+    };
+    if (hw > 0)
+        for (int32_t r = 0; r <= hh; ++r)
+            pass(hw, oddWidth, [&](int32_t i, int c) -> uint8_t& { return t.row(r)[3 * i + c]; });
+    if (hh > 0)
+        for (int32_t x = 0; x < oddWidth; ++x)
+            pass(hh, oddHeight, [&](int32_t i, int c) -> uint8_t& { return t.row(i)[3 * x + c]; });
+}
+
+TEST(Wavelet, LevelSynthesisMatchesTheLineByLineTransform) {
+    // Sizes around the update's limits and wider than one column strip; steps small, at
+    // the edge of 16-bit arithmetic, large enough to saturate, huge and negative. Random
+    // bytes give every detail value, 0x80 included.
+    const int32_t sizes[][2] = {{1, 9}, {9, 1}, {2, 2}, {3, 5}, {6, 4}, {7, 7}, {8, 13}, {64, 64}, {65, 33}, {301, 17}, {600, 9}};
+    const int64_t steps[] = {2, 5, 127, 128, 1023, 1024, 5000, 3000000000LL, -1, -128, -2000};
+    uint32_t state = 99;
+    for (const auto& size : sizes)
+        for (const int64_t g : steps) {
+            Texture fast;
+            Allocate(fast, size[0] + 3, size[1] + 2); // a margin the level must leave alone
+            for (uint8_t& b : fast.pixels) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+            Texture reference = fast;
+            SynthesizeLevel(fast, size[0], size[1], g);
+            ReferenceSynthesis(reference, size[0], size[1], g);
+            ASSERT_EQ(fast.pixels, reference.pixels) << size[0] << "x" << size[1] << " g " << g;
+        }
 }
 
 TEST(Wavelet, LevelWeightGrowsTowardsTheFinestLevel) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WlmTestImages.h"
@@ -280,6 +281,61 @@ TEST(WlmDecoder, LevelByLevelDecodingNeedsRowsOfTheImageSize) {
 
 namespace vistrel {
 namespace {
+
+// A file of `levels` refinement levels up to w x h with random pixels and coefficients:
+// a third of the coefficients 0, the rest any byte, so that every clamp and every path of
+// the transform is taken.
+std::vector<uint8_t> RandomLevelsFile(int32_t w, int32_t h, int32_t levels, int32_t quant, uint32_t seed) {
+    uint32_t state = seed;
+    auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 24; };
+    std::vector<std::pair<int32_t, int32_t>> sizes = {{w, h}};
+    for (int32_t k = 0; k < levels; ++k) sizes.insert(sizes.begin(), {(sizes[0].first + 1) / 2, (sizes[0].second + 1) / 2});
+    std::vector<uint8_t> base(size_t(sizes[0].first) * size_t(sizes[0].second) * 3);
+    for (uint8_t& b : base) b = uint8_t(next());
+    std::vector<WlmFileBuilder::Level> refinements;
+    for (size_t k = 1; k < sizes.size(); ++k) {
+        const auto [lw, lh] = sizes[k];
+        const size_t c = size_t(LevelCoefficientCount(lw, lh));
+        std::vector<uint8_t> luma(c), chroma(2 * c);
+        for (uint8_t& b : luma) b = next() % 3 == 0 ? 0 : uint8_t(next());
+        for (uint8_t& b : chroma) b = next() % 3 == 0 ? 0 : uint8_t(next());
+        refinements.push_back({lw, lh, WlmFileBuilder::Pack(luma), WlmFileBuilder::Pack(chroma)});
+    }
+    return WlmFileBuilder().Build(w, h, sizes[0].first, sizes[0].second, quant, base, refinements);
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+// The decoded pixels of files of every shape, against checksums of decodes kept from an
+// earlier build: the decoder's output must never change.
+TEST(WlmDecoder, DecodesStayTheSameBitForBit) {
+    struct Case {
+        int32_t width, height, levels, quant;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {257, 129, 4, 16, 0x2de21128ea0caa64ull},
+        {64, 64, 3, 8, 0x71b78f90c939839full},
+        {65, 33, 4, 2, 0x7e6616d3be98a76full},
+        {5, 3, 1, 4, 0x5e670da0534af4fbull},
+        {1000, 7, 2, 8, 0x3d7fb91872f60a77ull},
+        {96, 200, 3, 300, 0x24787c8dd0be87daull}, // steps beyond 16-bit arithmetic
+        {300, 301, 5, 2147483647, 0x43bf3721d2334e50ull}, // steps that saturate every non-zero detail
+        {2, 9, 2, 40, 0x226a21af2fdd894full},
+        {1, 1, 0, 0, 0xd74c5c186a5bf7a4ull},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = RandomLevelsFile(c.width, c.height, c.levels, c.quant, uint32_t(c.width * 7 + c.height));
+        Texture t;
+        WlmError error;
+        ASSERT_TRUE(DecodeWlm(file, t, error)) << error.ToString();
+        EXPECT_EQ(Fnv1a(t.pixels), c.checksum) << c.width << "x" << c.height << " levels " << c.levels << " quant " << c.quant;
+    }
+}
 
 // A 40-byte header may claim the largest image: nothing is allocated until the bytes the
 // levels need are there, so a few forged headers cannot take gigabytes.

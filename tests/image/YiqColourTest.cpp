@@ -33,6 +33,23 @@ TEST(YiqColour, NeutralWhiteAndBlack) {
     EXPECT_EQ(t.pixels, (std::vector<uint8_t>{255, 255, 255, 255, 90, 0}));
 }
 
+TEST(YiqColour, ImageConversionIsThePixelFormulaOnEveryColour) {
+    // All 2^24 (Y, I', Q') triples, one pixel each.
+    Texture t;
+    Allocate(t, 4096, 4096);
+    for (uint32_t n = 0; n < (1u << 24); ++n) {
+        t.pixels[3 * n] = uint8_t(n >> 16);
+        t.pixels[3 * n + 1] = uint8_t(n >> 8);
+        t.pixels[3 * n + 2] = uint8_t(n);
+    }
+    ConvertYiqToRgb(t);
+    for (uint32_t n = 0; n < (1u << 24); ++n) {
+        const auto rgb = YiqToRgb(uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n));
+        const uint8_t* p = &t.pixels[3 * n];
+        if (p[0] != rgb[0] || p[1] != rgb[1] || p[2] != rgb[2]) FAIL() << "YIQ " << (n >> 16) << "," << ((n >> 8) & 255) << "," << (n & 255);
+    }
+}
+
 TEST(YiqColour, InverseStaysWithinTheMappingsRounding) {
     // The contrast stretch reaches only two of every three output values, and the integer
     // matrix truncates: the measured worst channel error over the cube is the bound.
