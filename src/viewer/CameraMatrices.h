@@ -16,8 +16,8 @@ namespace vistrel {
 //     | 0         f  0                    0                   |
 //     | 0         0  (zF+zN)/(zN-zF)      2 zF zN / (zN-zF)   |
 //     | 0         0  -1                   0                   |
-// A request that names no projection (zNear == zFar, aspect 0, a field of view of 0 or
-// a multiple of 360 degrees) leaves the matrix as it was.
+// A request that names no projection (zNear == zFar, aspect 0, a field of view whose
+// half has a sine of exactly 0) leaves the matrix as it was.
 void MultiplyPerspective(GLdouble fovyDegrees, GLdouble aspect, GLdouble zNear, GLdouble zFar);
 
 // The view from `eye` towards `target` with `up` (any length, not along the view)

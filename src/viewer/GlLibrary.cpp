@@ -3,6 +3,7 @@
 #include "viewer/CameraMatrices.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,15 @@ bool EveryEntrySet(const GlApi& api) {
     return std::all_of(entries.begin(), entries.end(), [](void (*entry)()) { return entry != nullptr; });
 }
 
+// The file the loader opened for the handle, for messages; the name searched for when the
+// loader does not say.
+std::string FileOf(void* handle) {
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr && *map->l_name)
+        return map->l_name;
+    return kOsMesaLibraryName;
+}
+
 GlLibrary Open() {
     GlLibrary library;
     // RTLD_LOCAL keeps the library's gl* names out of the global lookup, where they would
@@ -139,7 +149,7 @@ GlLibrary Open() {
     TakeOsMesaCalls(entries, library.osmesa);
     TakeGlCalls(entries, library.api);
     if (!entries.missing().empty() || !EveryEntrySet(library.api)) {
-        library.error = std::string(kOsMesaLibraryName) + ": it has no " +
+        library.error = FileOf(handle) + ": it has no " +
                         (entries.missing().empty() ? "entry for every GL call the viewer makes" : entries.missing());
         library.api = GlApi{};
         library.osmesa = OsMesaCalls{};
