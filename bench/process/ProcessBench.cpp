@@ -8,7 +8,8 @@
 //    `f3d --output` of the PLY;
 //  - start-up: `vistrel info` of an 8k-face scene beside the Assimp program on its PLY.
 // Each line gives min / median / max time and peak memory of interleaved runs, and the
-// ratios of the medians.
+// ratios of the medians. With VISTREL_BASELINE naming another build's vistrel binary,
+// start-up and streaming also take turns with that build, for before / after figures.
 #include "GeneratedMesh.h"
 #include "WholeProcess.h"
 
@@ -34,6 +35,7 @@ namespace vistrel::bench {
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kStartUpRounds = 11; // a start-up run is short, and the machine's noise is not
 constexpr int kBaseFaces = 10000;
 
 struct GridSize {
@@ -66,9 +68,10 @@ bool WriteInputs() {
     return true;
 }
 
-void Report(benchmark::State& state, const std::string& what, std::vector<Side>& sides, int oneCore = -1) {
+void Report(benchmark::State& state, const std::string& what, std::vector<Side>& sides, int oneCore = -1,
+            int rounds = kRounds) {
     for (auto _ : state) {
-        if (!RunInterleaved(sides, kRounds, oneCore)) {
+        if (!RunInterleaved(sides, rounds, oneCore)) {
             state.SkipWithError("a run failed");
             return;
         }
@@ -78,6 +81,13 @@ void Report(benchmark::State& state, const std::string& what, std::vector<Side>&
     }
     PrintComparison(what, sides);
     std::fflush(stdout);
+}
+
+// The other build's `vistrel info` as one more side, when VISTREL_BASELINE names one.
+void AddBaselineInfo(std::vector<Side>& sides, const std::string& scene) {
+    const char* baseline = std::getenv("VISTREL_BASELINE");
+    if (baseline == nullptr || *baseline == 0) return;
+    sides.push_back({"baseline vistrel info", {baseline, "info", scene}, {}});
 }
 
 void BM_Convert(benchmark::State& state) {
@@ -97,6 +107,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(size)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(size)}, {}},
     };
+    AddBaselineInfo(sides, SceneOf(size));
     Report(state,
            std::string("stream ") + size.label + " faces to full resolution" +
                (oneCore >= 0 ? ", both pinned to core " + std::to_string(oneCore) : ""),
@@ -108,7 +119,8 @@ void BM_StartUp(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(kStartUpSize)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(kStartUpSize)}, {}},
     };
-    Report(state, "start-up: an 8k-face file", sides);
+    AddBaselineInfo(sides, SceneOf(kStartUpSize));
+    Report(state, "start-up: an 8k-face file", sides, -1, kStartUpRounds);
 }
 
 void BM_Render(benchmark::State& state) {

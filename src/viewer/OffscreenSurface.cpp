@@ -89,14 +89,14 @@ bool OffscreenSurface::Build(int width, int height) {
     }
 
     // The library is opened by the first surface that is built, not before: a program
-    // that never draws never loads it.
+    // that never draws never loads it. Mesa reads the thread count no earlier than that.
+    CapRasterizerThreads();
     const GlLibrary& library = LoadGlLibrary();
     if (!library.loaded()) {
         libraryError_ = library.error;
-        error_ = "Cannot draw: the off-screen renderer could not be loaded (" + library.error + ").";
+        error_ = "Cannot draw: the off-screen renderer (OSMesa) could not be loaded: " + library.error;
         return false;
     }
-    CapRasterizerThreads();
     context_ = library.osmesa.CreateContextExt(OSMESA_RGBA, kDepthBits, 0, 0, nullptr);
     if (context_ == nullptr) {
         error_ = "Cannot create an OSMesa context (RGBA with a 32-bit depth buffer).";
