@@ -9,7 +9,8 @@
 //  - start-up: `vistrel info` of an 8k-face scene beside the Assimp program on its PLY.
 // Each line gives min / median / max time and peak memory of interleaved runs, and the
 // ratios of the medians. With VISTREL_BASELINE naming another build's vistrel binary,
-// start-up and streaming also take turns with that build, for before / after figures.
+// start-up, streaming and painting also take turns with that build, for before / after
+// figures.
 #include "GeneratedMesh.h"
 #include "WholeProcess.h"
 
@@ -83,11 +84,13 @@ void Report(benchmark::State& state, const std::string& what, std::vector<Side>&
     std::fflush(stdout);
 }
 
-// The other build's `vistrel info` as one more side, when VISTREL_BASELINE names one.
-void AddBaselineInfo(std::vector<Side>& sides, const std::string& scene) {
+// The other build's command as one more side, when VISTREL_BASELINE names its binary.
+void AddBaseline(std::vector<Side>& sides, std::vector<std::string> arguments) {
     const char* baseline = std::getenv("VISTREL_BASELINE");
     if (baseline == nullptr || *baseline == 0) return;
-    sides.push_back({"baseline vistrel info", {baseline, "info", scene}, {}});
+    const std::string name = "baseline vistrel " + arguments.front();
+    arguments.insert(arguments.begin(), baseline);
+    sides.push_back({name, std::move(arguments), {}});
 }
 
 void BM_Convert(benchmark::State& state) {
@@ -107,7 +110,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(size)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(size)}, {}},
     };
-    AddBaselineInfo(sides, SceneOf(size));
+    AddBaseline(sides, {"info", SceneOf(size)});
     Report(state,
            std::string("stream ") + size.label + " faces to full resolution" +
                (oneCore >= 0 ? ", both pinned to core " + std::to_string(oneCore) : ""),
@@ -119,7 +122,7 @@ void BM_StartUp(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(kStartUpSize)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(kStartUpSize)}, {}},
     };
-    AddBaselineInfo(sides, SceneOf(kStartUpSize));
+    AddBaseline(sides, {"info", SceneOf(kStartUpSize)});
     Report(state, "start-up: an 8k-face file", sides, -1, kStartUpRounds);
 }
 
@@ -129,6 +132,7 @@ void BM_Render(benchmark::State& state) {
         {"vistrel render", {VISTREL_PROGRAM, "render", SceneOf(size), "-o", TempPath("vistrel.png")}, {}},
         {"f3d --output", {"f3d", "--output=" + TempPath("f3d.png"), "--resolution=800,600", PlyOf(size)}, {}},
     };
+    AddBaseline(sides, {"render", SceneOf(size), "-o", TempPath("baseline.png")});
     Report(state, "paint 1M faces to an 800x600 picture", sides);
 }
 
@@ -169,7 +173,7 @@ void RemoveInputs() {
         std::filesystem::remove(PlyOf(size));
         std::filesystem::remove(SceneOf(size));
     }
-    for (const char* name : {"out.3dp", "vistrel.png", "f3d.png"}) std::filesystem::remove(TempPath(name));
+    for (const char* name : {"out.3dp", "vistrel.png", "f3d.png", "baseline.png"}) std::filesystem::remove(TempPath(name));
 }
 
 } // namespace
