@@ -113,8 +113,9 @@ bool OffscreenSurface::Build(int width, int height) {
 }
 
 bool OffscreenSurface::BindBuffer() {
-    if (LoadGlLibrary().osmesa.MakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_,
-                          bufferHeight_) != GL_TRUE) {
+    const OsMesaCalls& osmesa = LoadGlLibrary().osmesa;
+    if (osmesa.MakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_, bufferHeight_) !=
+        GL_TRUE) {
         error_ = "Cannot draw into a " + std::to_string(width_) + " x " + std::to_string(height_) +
                  " off-screen buffer (OSMesaMakeCurrent failed; the size may exceed what OSMesa supports).";
         return false;
