@@ -8,7 +8,9 @@
 //    `f3d --output` of the PLY;
 //  - start-up: `vistrel info` of an 8k-face scene beside the Assimp program on its PLY.
 // Each line gives min / median / max time and peak memory of interleaved runs, and the
-// ratios of the medians.
+// ratios of the medians. With VISTREL_BASELINE naming another build's vistrel binary,
+// start-up, streaming and painting also take turns with that build, for before / after
+// figures.
 #include "GeneratedMesh.h"
 #include "WholeProcess.h"
 
@@ -34,6 +36,7 @@ namespace vistrel::bench {
 namespace {
 
 constexpr int kRounds = 5;
+constexpr int kStartUpRounds = 11; // a start-up run is short, and the machine's noise is not
 constexpr int kBaseFaces = 10000;
 
 struct GridSize {
@@ -66,9 +69,10 @@ bool WriteInputs() {
     return true;
 }
 
-void Report(benchmark::State& state, const std::string& what, std::vector<Side>& sides, int oneCore = -1) {
+void Report(benchmark::State& state, const std::string& what, std::vector<Side>& sides, int oneCore = -1,
+            int rounds = kRounds) {
     for (auto _ : state) {
-        if (!RunInterleaved(sides, kRounds, oneCore)) {
+        if (!RunInterleaved(sides, rounds, oneCore)) {
             state.SkipWithError("a run failed");
             return;
         }
@@ -78,6 +82,15 @@ void Report(benchmark::State& state, const std::string& what, std::vector<Side>&
     }
     PrintComparison(what, sides);
     std::fflush(stdout);
+}
+
+// The other build's command as one more side, when VISTREL_BASELINE names its binary.
+void AddBaseline(std::vector<Side>& sides, std::vector<std::string> arguments) {
+    const char* baseline = std::getenv("VISTREL_BASELINE");
+    if (baseline == nullptr || *baseline == 0) return;
+    const std::string name = "baseline vistrel " + arguments.front();
+    arguments.insert(arguments.begin(), baseline);
+    sides.push_back({name, std::move(arguments), {}});
 }
 
 void BM_Convert(benchmark::State& state) {
@@ -97,6 +110,7 @@ void BM_StreamToFullResolution(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(size)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(size)}, {}},
     };
+    AddBaseline(sides, {"info", SceneOf(size)});
     Report(state,
            std::string("stream ") + size.label + " faces to full resolution" +
                (oneCore >= 0 ? ", both pinned to core " + std::to_string(oneCore) : ""),
@@ -108,7 +122,8 @@ void BM_StartUp(benchmark::State& state) {
         {"vistrel info", {VISTREL_PROGRAM, "info", SceneOf(kStartUpSize)}, {}},
         {"Assimp import program", {ASSIMP_PEER, PlyOf(kStartUpSize)}, {}},
     };
-    Report(state, "start-up: an 8k-face file", sides);
+    AddBaseline(sides, {"info", SceneOf(kStartUpSize)});
+    Report(state, "start-up: an 8k-face file", sides, -1, kStartUpRounds);
 }
 
 void BM_Render(benchmark::State& state) {
@@ -117,6 +132,7 @@ void BM_Render(benchmark::State& state) {
         {"vistrel render", {VISTREL_PROGRAM, "render", SceneOf(size), "-o", TempPath("vistrel.png")}, {}},
         {"f3d --output", {"f3d", "--output=" + TempPath("f3d.png"), "--resolution=800,600", PlyOf(size)}, {}},
     };
+    AddBaseline(sides, {"render", SceneOf(size), "-o", TempPath("baseline.png")});
     Report(state, "paint 1M faces to an 800x600 picture", sides);
 }
 
@@ -157,7 +173,7 @@ void RemoveInputs() {
         std::filesystem::remove(PlyOf(size));
         std::filesystem::remove(SceneOf(size));
     }
-    for (const char* name : {"out.3dp", "vistrel.png", "f3d.png"}) std::filesystem::remove(TempPath(name));
+    for (const char* name : {"out.3dp", "vistrel.png", "f3d.png", "baseline.png"}) std::filesystem::remove(TempPath(name));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
         !PlayEventScript(control, host, options.events, options.width, options.height, error))
         return Fail(error);
     QImage picture(options.width, options.height, QImage::Format_RGBA8888);
-    if (!control.OnDraw(options.width, options.height)) return Fail(control.surface().error());
+    if (!control.OnDraw(options.width, options.height)) return Fail(control.drawError());
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
     if (!picture.save(QString::fromStdString(options.output)))
         return Fail(FormatString(kStringCannotWrite, {options.output}));

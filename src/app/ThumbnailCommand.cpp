@@ -120,7 +120,7 @@ int RunThumbnailCommand(int argc, char** argv, Arguments arguments) {
     const qint64 texturesDue = clock.elapsed() + limits.textureWaitMs;
     RunEventsUntil(clock, texturesDue, [&] { return TexturesSettled(control); });
 
-    if (!control.OnDraw(options.size, options.size)) return Fail(control.surface().error());
+    if (!control.OnDraw(options.size, options.size)) return Fail(control.drawError());
     QImage picture(options.size, options.size, QImage::Format_RGBA8888);
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
     if (!WritePng(picture.convertToFormat(QImage::Format_RGB888), options.output))

@@ -123,7 +123,7 @@ void CVistrelCtrl::OnResetState() {
 
 bool CVistrelCtrl::OnDraw(int width, int height) {
     if (!surface_.MakeCurrent(width, height)) {
-        if (!drawErrorReported_) host_.reportError(surface_.error());
+        if (!drawErrorReported_) host_.reportError(drawError());
         drawErrorReported_ = true;
         return false;
     }
@@ -132,6 +132,12 @@ bool CVistrelCtrl::OnDraw(int width, int height) {
     RenderScene(scene_, viewState_, displaySettings(), surface_.aspect());
     surface_.Finish();
     return true;
+}
+
+std::string CVistrelCtrl::drawError() const {
+    if (!surface_.libraryError().empty())
+        return resources::FormatString(kStringRendererNotLoaded, {surface_.libraryError()});
+    return surface_.error();
 }
 
 // Methods ------------------------------------------------------------------------------------

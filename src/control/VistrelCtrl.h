@@ -86,6 +86,8 @@ public:
     // draw here (reported once through the host).
     bool OnDraw(int width, int height);
     const OffscreenSurface& surface() const { return surface_; }
+    // Why the last OnDraw failed, in the user's language where the text is ours.
+    std::string drawError() const;
     DisplaySettings displaySettings() const;
 
     // State ------------------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 #include "scene/Scene.h"
 #include "scene/ViewPlacement.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "viewer/GlApi.h"
 
 #include <cassert>
 #include <vector>
@@ -26,20 +25,20 @@ constexpr GLuint kNoFaceName = 0xFFFFFFFF;
 
 void SetUpPickProjection(const ViewState& viewState, const PickSettings& settings, float fov, int x, int y) {
     GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
     // One pixel around the click; GL counts y upward.
-    gluPickMatrix(x, viewport[3] - y, 1.0, 1.0, viewport);
-    gluPerspective(fov, settings.aspect, viewState.zNear, viewState.zFar);
-    glMatrixMode(GL_MODELVIEW); // the last paint's camera stays
+    gl.PickMatrix(x, viewport[3] - y, 1.0, 1.0, viewport);
+    gl.Perspective(fov, settings.aspect, viewState.zNear, viewState.zFar);
+    gl.MatrixMode(GL_MODELVIEW); // the last paint's camera stays
 }
 
 PickRegionFilter FilterForCurrentMatrices() {
     GLdouble projection[16], modelview[16], clip[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    gl.GetDoublev(GL_PROJECTION_MATRIX, projection);
+    gl.GetDoublev(GL_MODELVIEW_MATRIX, modelview);
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row) {
             double sum = 0.0;
@@ -54,20 +53,20 @@ size_t SendFaces(const Scene& scene, const PickRegionFilter& filter) {
     size_t facesSent = 0;
     GLuint objectNumber = 0;
     for (const MeshObject* object = scene.objectList; object; object = object->next, ++objectNumber) {
-        glPushName(objectNumber);
-        glPushName(kNoFaceName);
+        gl.PushName(objectNumber);
+        gl.PushName(kNoFaceName);
         const int32_t slots = object->faceSlots();
         for (int32_t slot = 0; slot < slots; ++slot) {
             const Face* face = object->faces[static_cast<size_t>(slot)];
             if (!face || !filter.MayTouch(*face)) continue;
-            glLoadName(static_cast<GLuint>(slot));
-            glBegin(GL_TRIANGLES);
-            for (const Vertex* corner : face->vertices) glVertex3fv(&corner->position.x);
-            glEnd();
+            gl.LoadName(static_cast<GLuint>(slot));
+            gl.Begin(GL_TRIANGLES);
+            for (const Vertex* corner : face->vertices) gl.Vertex3fv(&corner->position.x);
+            gl.End();
             ++facesSent;
         }
-        glPopName();
-        glPopName();
+        gl.PopName();
+        gl.PopName();
     }
     return facesSent;
 }
@@ -118,16 +117,16 @@ SelectionPass RunSelectionPass(const Scene& scene, const ViewState& viewState, c
                                int x, int y, size_t bufferWords) {
     SelectionPass pass;
     pass.buffer.assign(bufferWords, 0);
-    glSelectBuffer(static_cast<GLsizei>(bufferWords), pass.buffer.data());
-    glRenderMode(GL_SELECT);
-    glInitNames();
+    gl.SelectBuffer(static_cast<GLsizei>(bufferWords), pass.buffer.data());
+    gl.RenderMode(GL_SELECT);
+    gl.InitNames();
     SetUpPickProjection(viewState, settings, scene.view.fov, x, y);
     pass.facesSent = SendFaces(scene, FilterForCurrentMatrices());
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glFinish();
-    pass.hits = glRenderMode(GL_RENDER);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.Finish();
+    pass.hits = gl.RenderMode(GL_RENDER);
     return pass;
 }
 
@@ -135,12 +134,12 @@ SelectionPass RunSelectionPass(const Scene& scene, const ViewState& viewState, c
 
 std::optional<PickedFace> PickFace(const Scene& scene, const ViewState& viewState, const PickSettings& settings,
                                    int x, int y) {
-    glShadeModel(GL_FLAT);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.ShadeModel(GL_FLAT);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (settings.backfaceculling)
-        glEnable(GL_CULL_FACE);
+        gl.Enable(GL_CULL_FACE);
     else
-        glDisable(GL_CULL_FACE);
+        gl.Disable(GL_CULL_FACE);
 
     SelectionPass pass = RunSelectionPass(scene, viewState, settings, x, y, kFirstBufferWords);
     if (pass.hits < 0) {

@@ -1,6 +1,6 @@
 #include "qt/ForeignGlGuard.h"
 
-#include <dlfcn.h>
+#include "viewer/GlLibrary.h"
 
 #include <unordered_set>
 
@@ -8,8 +8,9 @@ namespace vistrel {
 
 namespace {
 
-// libglapi's entry points, looked up at run time: a program without Mesa's GLX has nothing
-// to keep, and the widget does not link libglapi itself.
+// libglapi's entry points, taken from the OSMesa library the widget loads (libglapi is one
+// of the libraries it brings, the one Mesa's GLX driver shares); the guard loads it, as
+// the widget's drawing is about to.
 struct GlapiCalls {
     void* (*getContext)() = nullptr;
     void* (*getDispatch)() = nullptr;
@@ -21,10 +22,10 @@ struct GlapiCalls {
 const GlapiCalls& Glapi() {
     static const GlapiCalls calls = [] {
         GlapiCalls found;
-        found.getContext = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "_glapi_get_context"));
-        found.getDispatch = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "_glapi_get_dispatch"));
-        found.setContext = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "_glapi_set_context"));
-        found.setDispatch = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "_glapi_set_dispatch"));
+        found.getContext = reinterpret_cast<void* (*)()>(GlLibrarySymbol("_glapi_get_context"));
+        found.getDispatch = reinterpret_cast<void* (*)()>(GlLibrarySymbol("_glapi_get_dispatch"));
+        found.setContext = reinterpret_cast<void (*)(void*)>(GlLibrarySymbol("_glapi_set_context"));
+        found.setDispatch = reinterpret_cast<void (*)(void*)>(GlLibrarySymbol("_glapi_set_dispatch"));
         return found;
     }();
     return calls;

@@ -145,6 +145,13 @@ void VistrelWidget::paintEvent(QPaintEvent*) {
     const QImage frame = grabFrame();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), frame);
+    // Where nothing can be drawn (no usable OSMesa, a size it refuses), the view says why
+    // for as long as it lasts: the status bar moves on to the download's news.
+    if (!control_->surface().ready()) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(control_->drawError()));
+    }
 }
 
 void VistrelWidget::mousePressEvent(QMouseEvent* event) {

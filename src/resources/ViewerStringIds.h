@@ -254,4 +254,7 @@ inline constexpr int kStringNoSuchInputFile = 63400; // %1 path
 inline constexpr int kStringOutputFolderMissing = 63401; // %1 output, %2 its folder
 inline constexpr int kStringOutputIsFolder = 63402;      // %1 output
 
+// Drawing when the off-screen renderer's library cannot be loaded.
+inline constexpr int kStringRendererNotLoaded = 63560; // %1 the loader's reason, naming the file
+
 } // namespace vistrel

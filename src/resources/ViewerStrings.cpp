@@ -754,6 +754,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1 não pode ser usado como mapa: o nome dele dentro da pasta da cena tem mais de 255 caracteres"},
     StringEntry{kStringMapChoiceProblemFirst + 4, "%1 cannot be used as a map: as a map name, %3",
                 "%1 não pode ser usado como mapa: como nome de mapa, %3"},
+    StringEntry{kStringRendererNotLoaded, "Cannot draw: the off-screen renderer (OSMesa) could not be loaded: %1",
+                "Não é possível desenhar: o renderizador fora da tela (OSMesa) não pôde ser carregado: %1"},
 };
 
 } // namespace

@@ -1,20 +1,11 @@
 #include "viewer/GlApi.h"
 
+#include "viewer/GlLibrary.h"
+
 namespace vistrel {
 
-GlApi DirectGlApi() {
-    return GlApi{
-        ::glClearColor, ::glClear,        ::glEnable,      ::glDisable,     ::glBlendFunc,
-        ::glTexParameteri, ::glPolygonMode, ::glShadeModel, ::glMatrixMode, ::glLoadIdentity,
-        ::gluPerspective, ::gluLookAt,    ::glColor3f,     ::glLightModeli, ::glLightModelfv,
-        ::glLightfv,      ::glLightf,     ::glGetIntegerv, ::glGetFloatv,   ::glBegin,       ::glEnd,
-        ::glVertex3fv,    ::glNormal3fv,  ::glTexCoord2fv, ::glMaterialfv,  ::glMaterialf,
-        ::glTexImage2D,
-        ::glEnableClientState, ::glDisableClientState, ::glVertexPointer, ::glNormalPointer,
-        ::glTexCoordPointer, ::glDrawArrays, ::glDrawElements, ::glLoadMatrixf,
-    };
-}
+GlApi DirectGlApi() { return LoadGlLibrary().api; }
 
-GlApi gl = DirectGlApi();
+GlApi gl{};
 
 } // namespace vistrel

@@ -1,9 +1,8 @@
 #include "viewer/OffscreenSurface.h"
 
 #include "scene/UsableCpus.h"
-
-#include <GL/osmesa.h>
-#include <GL/glu.h>
+#include "viewer/GlApi.h"
+#include "viewer/GlLibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,16 +22,16 @@ constexpr int kMaxSide = 16384;
 
 OSMesaContext AsContext(void* context) { return static_cast<OSMesaContext>(context); }
 
-// Whether gluPerspective changed the projection matrix: a perspective matrix has -1 in
-// row 3, column 2, where the identity has 0. The projection is left as identity.
+// Whether a perspective projection reaches GL's matrix: it has -1 in row 3, column 2,
+// where the identity has 0. The projection is left as identity.
 bool PerspectiveTakesEffect() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 1.0, 10.0);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Perspective(60.0, 1.0, 1.0, 10.0);
     GLfloat matrix[16] = {};
-    glGetFloatv(GL_PROJECTION_MATRIX, matrix);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    gl.GetFloatv(GL_PROJECTION_MATRIX, matrix);
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_MODELVIEW);
     return matrix[11] == -1.0f && matrix[15] == 0.0f;
 }
 
@@ -89,8 +88,16 @@ bool OffscreenSurface::Build(int width, int height) {
         return false;
     }
 
+    // The library is opened by the first surface that is built, not before: a program
+    // that never draws never loads it. Mesa reads the thread count no earlier than that.
     CapRasterizerThreads();
-    context_ = OSMesaCreateContextExt(OSMESA_RGBA, kDepthBits, 0, 0, nullptr);
+    const GlLibrary& library = LoadGlLibrary();
+    if (!library.loaded()) {
+        libraryError_ = library.error;
+        error_ = "Cannot draw: the off-screen renderer (OSMesa) could not be loaded: " + library.error;
+        return false;
+    }
+    context_ = library.osmesa.CreateContextExt(OSMESA_RGBA, kDepthBits, 0, 0, nullptr);
     if (context_ == nullptr) {
         error_ = "Cannot create an OSMesa context (RGBA with a 32-bit depth buffer).";
         return false;
@@ -106,8 +113,9 @@ bool OffscreenSurface::Build(int width, int height) {
 }
 
 bool OffscreenSurface::BindBuffer() {
-    if (OSMesaMakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_,
-                          bufferHeight_) != GL_TRUE) {
+    const OsMesaCalls& osmesa = LoadGlLibrary().osmesa;
+    if (osmesa.MakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_, bufferHeight_) !=
+        GL_TRUE) {
         error_ = "Cannot draw into a " + std::to_string(width_) + " x " + std::to_string(height_) +
                  " off-screen buffer (OSMesaMakeCurrent failed; the size may exceed what OSMesa supports).";
         return false;
@@ -115,49 +123,46 @@ bool OffscreenSurface::BindBuffer() {
     return true;
 }
 
-// When a GL dispatch library (libGL or libOpenGL) comes before libOSMesa in the binary's
-// symbol lookup, every gl* and glu* call lands in the dispatcher, which has no context
-// and silently does nothing. Drawing would then "succeed" with a black picture, so the
-// surface refuses to work instead, saying why.
+// Should the calls ever reach something other than the context just made current (a GL
+// dispatcher without a context answers every call and does nothing), drawing would
+// "succeed" with a black picture. The surface refuses to work instead, saying why.
 bool OffscreenSurface::CheckRendererWorks() {
-    if (glGetString(GL_RENDERER) == nullptr) {
-        error_ = "OpenGL does not respond (GL_RENDERER is null): libOSMesa must come before libGL and "
-                 "libOpenGL in the program's libraries.";
+    if (gl.GetString(GL_RENDERER) == nullptr) {
+        error_ = std::string("OpenGL does not respond (GL_RENDERER is null) in ") + kOsMesaLibraryName + ".";
         return false;
     }
     if (!PerspectiveTakesEffect()) {
-        error_ = "GLU has no effect (gluPerspective left the projection unchanged): libOSMesa must come "
-                 "before libGL and libOpenGL in the program's libraries.";
+        error_ = std::string("GL calls have no effect (a perspective projection left the matrix unchanged) in ") +
+                 kOsMesaLibraryName + ".";
         return false;
     }
     return true;
 }
 
 void OffscreenSurface::ApplyOneTimeState() {
-    glClearDepth(1.0);
-    glDepthFunc(GL_LEQUAL);
-    glPointSize(2.0f);
-    glLineWidth(1.0f);
-    glCullFace(GL_BACK);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl.ClearDepth(1.0);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.PointSize(2.0f);
+    gl.LineWidth(1.0f);
+    gl.CullFace(GL_BACK);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     // Texture rows are packed tightly; GL's default of 4-byte rows would read past the
     // end of an RGB or grey image whose row length is not a multiple of 4.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glViewport(0, 0, width_, height_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.Viewport(0, 0, width_, height_);
 }
 
 void OffscreenSurface::Finish() const {
-    if (context_ != nullptr) glFinish();
+    if (context_ != nullptr) gl.Finish();
 }
 
 void OffscreenSurface::DestroyContext() {
     if (context_ == nullptr) return;
-    if (OSMesaGetCurrentContext() == AsContext(context_)) {
-        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
-    }
-    OSMesaDestroyContext(AsContext(context_));
+    const OsMesaCalls& osmesa = LoadGlLibrary().osmesa;
+    if (osmesa.GetCurrentContext() == AsContext(context_)) osmesa.MakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    osmesa.DestroyContext(AsContext(context_));
     context_ = nullptr;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The off-screen drawing surface: an OSMesa context rendering into a colour buffer of
 // our own (RGBA, 8 bits a channel) with a 32-bit depth buffer, of exactly the size of
-// the area being painted. The host copies the finished pixels to its widget.
+// the area being painted. The host copies the finished pixels to its widget. The first
+// surface built in a process loads the OSMesa library (GlLibrary.h).
 //
 // Typical paint:
 //     if (!surface.MakeCurrent(width, height)) { show surface.error(); return; }
@@ -42,6 +43,9 @@ public:
 
     bool ready() const { return context_ != nullptr; }
     const std::string& error() const { return error_; }
+    // When the OSMesa library could not be loaded, the loader's reason (it names the
+    // file); empty otherwise. error() says the same in a sentence.
+    const std::string& libraryError() const { return libraryError_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // width / height, 1.0 when the height is 0.
@@ -78,6 +82,7 @@ private:
     float aspect_ = 1.0f;
     int contextBuilds_ = 0;
     std::string error_;
+    std::string libraryError_;
 };
 
 } // namespace vistrel

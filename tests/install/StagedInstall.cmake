@@ -1,6 +1,6 @@
 # The staged install, step by step; each failure says what and where.
 # In: BUILD_DIR SOURCE_DIR STAGE_ROOT PREFIX LIBDIR GENERATOR DESKTOP_FILE_VALIDATE
-#     UPDATE_MIME_DATABASE XMLLINT READELF GL_ORDER_SCRIPT
+#     UPDATE_MIME_DATABASE XMLLINT READELF GL_NEEDED_SCRIPT
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -106,5 +106,5 @@ run("configuring the consumer against ${root}"
     ${CMAKE_COMMAND} -S ${consumer_source} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${root} -DCMAKE_BUILD_TYPE=Release)
 run("building the consumer" ${CMAKE_COMMAND} --build ${consumer_build})
-run("the consumer's GL link order"
-    ${CMAKE_COMMAND} -DREADELF=${READELF} -DBINARY=${consumer_build}/vistrel-embed -DEXPECT=right -P ${GL_ORDER_SCRIPT})
+run("the consumer's GL libraries (none linked: the widget loads OSMesa itself)"
+    ${CMAKE_COMMAND} -DREADELF=${READELF} -DBINARY=${consumer_build}/vistrel-embed -P ${GL_NEEDED_SCRIPT})

@@ -74,6 +74,16 @@ TEST(VistrelWidget, StreamsPaintsAndSignalsOnce) {
     EXPECT_LT(CountLitPixels(widget.grabFrame()), CountLitPixels(frame));
 }
 
+// A size the off-screen surface refuses: the frame stays black, and the view itself says
+// why nothing is drawn (as it does when OSMesa cannot be loaded).
+TEST(VistrelWidget, AViewThatCannotBeDrawnSaysWhy) {
+    VistrelWidget widget;
+    widget.resize(16400, 60);
+    EXPECT_EQ(CountLitPixels(widget.grabFrame()), 0);
+    EXPECT_FALSE(widget.control().drawError().empty());
+    EXPECT_GT(CountLitPixels(widget.grab().toImage()), 50) << "no text in the view";
+}
+
 TEST(VistrelWidget, MethodsAreInvokableByName) {
     VistrelWidget widget;
     ASSERT_TRUE(StreamToTheEnd(widget, VISTREL_SAMPLE_SCENE));

@@ -8,6 +8,7 @@
 #include "viewer/GlRecorder.h"
 #include "viewer/OffscreenSurface.h"
 #include "viewer/RenderScene.h"
+#include "viewer/TestGl.h"
 #include "viewer/TestScenes.h"
 
 #include <gtest/gtest.h>
@@ -99,11 +100,11 @@ protected:
 
     // After a draw no client array is on and the texture matrix is the identity.
     static void ExpectNoArrayLeftOn() {
-        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
-        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        EXPECT_FALSE(TEST_GL(glIsEnabled)(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(TEST_GL(glIsEnabled)(GL_NORMAL_ARRAY));
+        EXPECT_FALSE(TEST_GL(glIsEnabled)(GL_TEXTURE_COORD_ARRAY));
         GLfloat matrix[16];
-        glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+        TEST_GL(glGetFloatv)(GL_TEXTURE_MATRIX, matrix);
         for (int k = 0; k < 16; ++k) EXPECT_EQ(matrix[k], k % 5 == 0 ? 1.0f : 0.0f) << "texture matrix entry " << k;
     }
 

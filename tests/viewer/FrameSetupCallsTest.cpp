@@ -3,6 +3,7 @@
 #include "viewer/GlRecorder.h"
 #include "viewer/OffscreenSurface.h"
 #include "viewer/RenderScene.h"
+#include "viewer/TestGl.h"
 #include "viewer/TestScenes.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ protected:
     std::vector<int> EnabledLights() const {
         std::vector<int> on;
         GLint maxLights = 0;
-        glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+        TEST_GL(glGetIntegerv)(GL_MAX_LIGHTS, &maxLights);
         for (int i = 0; i < maxLights; ++i) {
-            if (glIsEnabled(static_cast<GLenum>(GL_LIGHT0 + i))) on.push_back(i);
+            if (TEST_GL(glIsEnabled)(static_cast<GLenum>(GL_LIGHT0 + i))) on.push_back(i);
         }
         return on;
     }
@@ -111,7 +112,7 @@ TEST_F(FrameSetupCalls, SmoothingOnlyForPointsAndLines) {
         Render();
         SCOPED_TRACE(::testing::Message() << "polymode " << c.polymode << " antialiase " << c.antialiase);
         for (const GLenum capability : {GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_BLEND}) {
-            EXPECT_EQ(glIsEnabled(capability) == GL_TRUE, c.smooth) << capability;
+            EXPECT_EQ(TEST_GL(glIsEnabled)(capability) == GL_TRUE, c.smooth) << capability;
         }
         EXPECT_EQ(recorder.count("glBlendFunc"), c.smooth ? 1 : 0);
         if (c.smooth) {
@@ -131,7 +132,7 @@ TEST_F(FrameSetupCalls, UnlitModesDrawInTheInverseOfTheBackgroundWithoutLights) 
         EXPECT_EQ(recorder.matching("glColor3f")[0].args, std::vector<double>({0.75, 0.5, 0.0}));
         EXPECT_GE(recorder.find("glDisable", {GL_LIGHTING}), 0);
         EXPECT_EQ(recorder.count("glLightfv") + recorder.count("glLightf") + recorder.count("glLightModelfv"), 0);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        EXPECT_FALSE(TEST_GL(glIsEnabled)(GL_LIGHTING));
     }
 }
 
@@ -175,14 +176,14 @@ TEST_F(FrameSetupCalls, SceneLightsAreAllPositionalAndOnlySpotsGetACone) {
     EXPECT_EQ(recorder.count("glLightf"), 2) << "no exponent or attenuation is set";
 
     GLfloat cutoff = 0;
-    glGetLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, &cutoff);
+    TEST_GL(glGetLightfv)(GL_LIGHT1, GL_SPOT_CUTOFF, &cutoff);
     EXPECT_FLOAT_EQ(cutoff, 60.0f) << "GL accepted the cut-off";
     EXPECT_EQ(EnabledLights(), std::vector<int>({1, 2}));
 }
 
 TEST_F(FrameSetupCalls, UsesAtMostOneLightFewerThanGlOffersFromLightOne) {
     GLint maxLights = 0;
-    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    TEST_GL(glGetIntegerv)(GL_MAX_LIGHTS, &maxLights);
     for (int i = 0; i < maxLights + 2; ++i) scene.lights.push_back(OmniLight({float(i), -3, 0}, {0.1f, 0.1f, 0.1f}));
     Render();
 
@@ -222,7 +223,7 @@ TEST_F(FrameSetupCalls, HeadlightSitsAtTheEyeAndFollowsTheView) {
 
 TEST_F(FrameSetupCalls, LightsOfAnEarlierFrameDoNotShineIntoTheNext) {
     GLint maxLights = 0;
-    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    TEST_GL(glGetIntegerv)(GL_MAX_LIGHTS, &maxLights);
     for (int i = 0; i < maxLights; ++i) scene.lights.push_back(OmniLight({0, -3, 0}, {0.2f, 0.2f, 0.2f}));
     Render();
     ASSERT_EQ(static_cast<int>(EnabledLights().size()), maxLights - 1);
@@ -246,7 +247,7 @@ TEST_F(FrameSetupCalls, NoFrameEverEnablesLightZero) {
             Render();
             EXPECT_TRUE(recorder.matching("glEnable", {GL_LIGHT0}).empty());
             EXPECT_TRUE(recorder.matching("glLightfv", {GL_LIGHT0}).empty());
-            EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+            EXPECT_FALSE(TEST_GL(glIsEnabled)(GL_LIGHT0));
         }
     }
 }

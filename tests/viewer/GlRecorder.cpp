@@ -83,7 +83,7 @@ std::vector<double> With(std::vector<double> head, const std::vector<double>& ta
 
 GlApi RecordingApi() {
     static const GlApi direct = DirectGlApi();
-    GlApi api;
+    GlApi api = direct; // calls not recorded go straight to GL
     api.ClearColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
         GlRecorder::Record("glClearColor", {r, g, b, a});
         direct.ClearColor(r, g, b, a);

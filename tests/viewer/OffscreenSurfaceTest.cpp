@@ -1,9 +1,9 @@
 // The off-screen surface on real OSMesa: that GL works in this program at all, the
 // context's size, depth and one-time state, rebuilding on resize, and pixel order.
 #include "viewer/OffscreenSurface.h"
+#include "viewer/TestGl.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,14 +15,14 @@ TEST(OffscreenSurface, RendersInThisProgram) {
     OffscreenSurface surface;
     ASSERT_TRUE(surface.MakeCurrent(16, 8)) << surface.error();
     EXPECT_TRUE(surface.error().empty());
-    const GLubyte* renderer = glGetString(GL_RENDERER);
+    const GLubyte* renderer = TEST_GL(glGetString)(GL_RENDERER);
     ASSERT_NE(renderer, nullptr);
     GLint depthBits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    TEST_GL(glGetIntegerv)(GL_DEPTH_BITS, &depthBits);
     EXPECT_GE(depthBits, 24) << "renderer " << renderer;
 
-    glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    TEST_GL(glClearColor)(1.0f, 0.5f, 0.0f, 1.0f);
+    TEST_GL(glClear)(GL_COLOR_BUFFER_BIT);
     surface.Finish();
     const uint8_t* pixel = surface.pixelAt(15, 7);
     EXPECT_EQ(pixel[0], 255);
@@ -36,24 +36,24 @@ TEST(OffscreenSurface, AppliesOneTimeStateToEachNewContext) {
     for (const auto& [width, height] : {std::pair{40, 30}, std::pair{50, 20}}) {
         ASSERT_TRUE(surface.MakeCurrent(width, height)) << surface.error();
         GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        TEST_GL(glGetIntegerv)(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], width);
         EXPECT_EQ(viewport[3], height);
         GLint value = 0;
-        glGetIntegerv(GL_DEPTH_FUNC, &value);
+        TEST_GL(glGetIntegerv)(GL_DEPTH_FUNC, &value);
         EXPECT_EQ(value, GL_LEQUAL);
-        glGetIntegerv(GL_CULL_FACE_MODE, &value);
+        TEST_GL(glGetIntegerv)(GL_CULL_FACE_MODE, &value);
         EXPECT_EQ(value, GL_BACK);
         GLfloat size = 0;
-        glGetFloatv(GL_POINT_SIZE, &size);
+        TEST_GL(glGetFloatv)(GL_POINT_SIZE, &size);
         EXPECT_EQ(size, 2.0f);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+        TEST_GL(glGetTexParameteriv)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
         EXPECT_EQ(value, GL_REPEAT);
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+        TEST_GL(glGetTexEnviv)(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
         EXPECT_EQ(value, GL_MODULATE);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
+        TEST_GL(glGetIntegerv)(GL_UNPACK_ALIGNMENT, &value);
         EXPECT_EQ(value, 1);
-        glGetIntegerv(GL_MATRIX_MODE, &value);
+        TEST_GL(glGetIntegerv)(GL_MATRIX_MODE, &value);
         EXPECT_EQ(value, GL_MODELVIEW) << "the start-up check must leave the matrix mode as GL starts";
     }
 }
@@ -85,13 +85,13 @@ TEST(OffscreenSurface, RebuildsOnlyWhenTheSizeChanges) {
 TEST(OffscreenSurface, GivesRowsBottomUpAndTopDown) {
     OffscreenSurface surface;
     ASSERT_TRUE(surface.MakeCurrent(4, 6)) << surface.error();
-    glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 4, 4, 2); // the top two rows red
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    TEST_GL(glClearColor)(0, 0, 1, 1);
+    TEST_GL(glClear)(GL_COLOR_BUFFER_BIT);
+    TEST_GL(glEnable)(GL_SCISSOR_TEST);
+    TEST_GL(glScissor)(0, 4, 4, 2); // the top two rows red
+    TEST_GL(glClearColor)(1, 0, 0, 1);
+    TEST_GL(glClear)(GL_COLOR_BUFFER_BIT);
+    TEST_GL(glDisable)(GL_SCISSOR_TEST);
     surface.Finish();
 
     EXPECT_EQ(surface.pixelAt(0, 0)[2], 255) << "GL's row 0 is the bottom";

@@ -27,16 +27,14 @@ QStringList Candidates() {
     return candidates;
 }
 
-// The widget draws through libOSMesa's gl* functions. Designer, like every Qt program,
-// has already loaded glvnd's libOpenGL, which exports the same names and would win the
-// lookup: every GL call would then do nothing. RTLD_DEEPBIND makes the library (and the
-// libraries it brings, GLU among them) look in its own dependencies first, where libOSMesa
-// comes before anything else.
+// The library is opened locally: its only entry point is taken by name. (Designer, like
+// every Qt program, has glvnd's libOpenGL loaded, which exports the gl* names; the widget
+// takes its GL functions from the OSMesa library it opens itself, so that does not matter.)
 LoadedFactory Load() {
     LoadedFactory loaded;
     for (const QString& candidate : Candidates()) {
         if (candidate.contains('/') && !QFileInfo::exists(candidate)) continue;
-        void* library = dlopen(candidate.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        void* library = dlopen(candidate.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
             loaded.error = QString::fromLocal8Bit(dlerror());
             continue;

@@ -1,0 +1,20 @@
+# Run with -DREADELF=... -DBINARY=... Fails when BINARY's NEEDED entries name libOSMesa,
+# libGL, libOpenGL or libGLU.
+execute_process(COMMAND ${READELF} -d ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${BINARY} failed")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" entries "${dynamic}")
+set(found "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "Shared library: \\[([^]]+)\\]" "\\1" name "${entry}")
+  if(name MATCHES "^lib(OSMesa|GL|OpenGL|GLU)\\.")
+    list(APPEND found ${name})
+  endif()
+endforeach()
+if(found)
+  list(JOIN found ", " names)
+  message(FATAL_ERROR "${BINARY} needs ${names}: OSMesa must be loaded on the first drawing, "
+                      "and no GL library linked")
+endif()
+message(STATUS "${BINARY}: no GL library among its NEEDED entries")
