@@ -10,7 +10,11 @@ endfunction()
 # LABELS tags them (the sanitized build runs the label `core`). Cases of the suites that run
 # code on several threads also get the label `threads` (the thread-sanitized build runs
 # those): every suite whose name starts with one of vistrel_thread_suites.
+# Defined only when the tests are built (VISTREL_BUILD_TESTS), which alone needs GoogleTest.
 set(vistrel_thread_suites ParallelSplits ParallelStream WorkerPool ParallelNormalRefresh ParallelRender RenderSession)
+if(NOT VISTREL_BUILD_TESTS)
+  return()
+endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 # OWN_MAIN: the sources bring their own main (for example one that creates a Qt application).
