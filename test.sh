@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then builds the
+# Installs what is missing, builds everything and runs every test, with gcc and again with
+# clang (each compiler finds faults the other misses; warnings fail both); then builds the
 # Qt-free, GL-free code with the address and undefined-behaviour sanitizers and runs its
 # tests again (label `core`), the tests of the code that runs on several threads once
 # more under the thread sanitizer, and every fuzz target for a short time on its corpus.
@@ -13,6 +14,11 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_CORE_ONLY=OFF -DVISTREL_SANITIZE=OFF
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTREL_CORE_ONLY=OFF \
+  -DVISTREL_SANITIZE=OFF
+cmake --build build-clang -j "$jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build-clang --output-on-failure -j "$jobs" --timeout 300
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
