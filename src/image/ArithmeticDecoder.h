@@ -39,7 +39,6 @@ public:
     bool DecodeBytes(uint8_t* out, size_t count);
 
     bool endOfData() const { return ended_; }
-    uint64_t bytesTaken() const { return bytesTaken_; }
 
 private:
     // The next bit: 0 or 1, or -1 at the end of the data.
