@@ -26,9 +26,7 @@ public:
 
     // Closes now; false when the system reports an error (a delayed write that failed).
     bool Close() {
-        if (fd_ < 0) return true;
-        const bool closed = close(std::exchange(fd_, -1)) == 0;
-        return closed;
+        return fd_ < 0 || close(std::exchange(fd_, -1)) == 0;
     }
 
 private:

@@ -36,13 +36,29 @@ mode_t CurrentUmask() {
     return 0077;
 }
 
-// The permission bits the new file gets: those of the regular file it replaces, or those
-// a file created with mode 0666 gets.
-mode_t ModeFor(int folder, const std::string& name) {
+// What the new file takes over from the regular file it replaces: its permission bits and
+// its owner and group. A new name gets the bits a file created with mode 0666 gets.
+struct Inherited {
+    mode_t mode = 0;
+    bool replacing = false;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+Inherited InheritedFrom(int folder, const std::string& name) {
     struct stat existing {};
     if (fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    return 0666 & ~CurrentUmask();
+        return {existing.st_mode & 07777, true, existing.st_uid, existing.st_gid};
+    return {0666 & ~CurrentUmask()};
+}
+
+// Owner and group first (a change of owner may clear the set-id bits), then the mode. Only
+// the mode must succeed: a process may not give a file to another user.
+bool ApplyInherited(int file, const Inherited& inherited) {
+    const bool ownerKept = !inherited.replacing || fchown(file, inherited.owner, inherited.group) == 0 ||
+                           fchown(file, static_cast<uid_t>(-1), inherited.group) == 0;
+    static_cast<void>(ownerKept); // best effort: otherwise the file is ours, in our group
+    return fchmod(file, inherited.mode) == 0;
 }
 
 // A new, exclusively created file "<name>.partial-XXXXXX" in `folder`, private until it is
@@ -86,7 +102,7 @@ struct Outcome {
 // The steps both kinds of write share; `shownName` is what errors call the target.
 Outcome WriteBeside(int folder, const std::string& name, const std::string& shownName, Publish how,
                     const FileContentWriter& write, std::string& error) {
-    const mode_t mode = ModeFor(folder, name);
+    const Inherited inherited = InheritedFrom(folder, name);
     std::string temporary;
     FileDescriptor file = CreateTemporaryIn(folder, name, temporary);
     if (!file.valid()) {
@@ -97,7 +113,7 @@ Outcome WriteBeside(int folder, const std::string& name, const std::string& show
     outcome.created = true;
     bool written = write(file.get(), error);
     // On the disk before it replaces anything: a crash then leaves the old file or the new.
-    if (written && (fchmod(file.get(), mode) != 0 || fsync(file.get()) != 0 || !file.Close())) {
+    if (written && (!ApplyInherited(file.get(), inherited) || fsync(file.get()) != 0 || !file.Close())) {
         error = "writing " + shownName + " failed: " + SystemReason();
         written = false;
     }

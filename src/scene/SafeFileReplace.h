@@ -23,7 +23,8 @@ using FileContentWriter = std::function<bool(int descriptor, std::string& error)
 enum class SafeWriteFailure { None, CannotCreate, CannotWrite };
 
 // Creates or replaces `path` with what `write` writes. The new file gets the permission bits
-// of the file it replaces, or those a newly created file gets under the process's umask.
+// (and, where the process may, the owner and group) of the file it replaces, or the bits a
+// newly created file gets under the process's umask.
 // When `path` is a symbolic link, the file it leads to is replaced and the link is kept, as
 // an editor saves through a link. A device or a pipe (/dev/stdout) is written into directly.
 // False, with `error` set and `path` untouched, on failure.

@@ -105,13 +105,21 @@ TEST_F(SafeFileReplace, AFailedWriteKeepsTheOldBytesAndLeavesNoTemporary) {
     ExpectOnly({"scene.3dp"});
 }
 
-TEST_F(SafeFileReplace, TheReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+TEST_F(SafeFileReplace, TheReplacedFileKeepsItsModeOwnerAndGroupAndANewOneFollowsTheUmask) {
     const fs::path kept = folder / "kept.tga";
     WriteText(kept, "old");
     ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    const bool mayGiveAway = ::geteuid() == 0 && ::chown(kept.c_str(), 4321, 4322) == 0;
     std::string error;
     ASSERT_TRUE(ReplaceFileWithBytes(kept.string(), AsBytes("new"), error)) << error;
+    EXPECT_EQ(Contents(kept), "new");
     EXPECT_EQ(PermissionBits(kept), 0640u);
+    if (mayGiveAway) {
+        struct stat status {};
+        ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 4321u);
+        EXPECT_EQ(status.st_gid, 4322u);
+    }
 
     const mode_t previous = ::umask(027);
     const bool written = ReplaceFileWithBytes((folder / "fresh.tga").string(), AsBytes("new"), error);
