@@ -3,7 +3,8 @@
 // through other arrows; no arrow runs back. This test reads every source and header under
 // src/ and fails on an include the table does not allow, on a folder the table does not
 // know, on another folder's private header (src/<folder>/internal/), on Qt, GL or Assimp
-// outside the folders that may use them, and on a folder src/CMakeLists.txt does not build.
+// outside the folders that may use them, on a library linking against the arrows, and on a
+// folder src/CMakeLists.txt does not build.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,31 @@ TEST(Layering, EveryIncludeUnderSrcFollowsTheTable) {
     EXPECT_EQ(refusals, std::vector<std::string>{});
     EXPECT_GT(filesRead["scene"], 0); // the sources were found at all
     EXPECT_GT(filesRead["control"], 0);
+}
+
+// Each folder's CMake links to our own libraries follow the same arrows: every word of a
+// LINKS list, a target_link_libraries call or a `set(..._links ...)` that names a folder's
+// library.
+TEST(Layering, EveryLibraryLinksOnlyWhatTheTableAllows) {
+    static const std::map<std::string, std::string> folderOfTarget = {{"qthost", "qt"}, {"vistrel_app", "app"}};
+    static const std::regex linkLine(R"((LINKS|target_link_libraries|set\(\w+_links)(.*))");
+    std::vector<std::string> refusals;
+    for (const auto& [folder, links] : LayoutTable()) {
+        std::ifstream file(kSources / folder / "CMakeLists.txt");
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number) {
+            std::smatch match;
+            if (!std::regex_search(line, match, linkLine)) continue;
+            std::istringstream words(std::regex_replace(match[2].str(), std::regex("[()]"), " "));
+            for (std::string word; words >> word;) {
+                const auto renamed = folderOfTarget.find(word);
+                const std::string target = renamed != folderOfTarget.end() ? renamed->second : word;
+                if (LayoutTable().count(target) != 0 && Reachable(folder).count(target) == 0)
+                    refusals.push_back("src/" + folder + "/CMakeLists.txt:" + std::to_string(number) + ": links " + word);
+            }
+        }
+    }
+    EXPECT_EQ(refusals, std::vector<std::string>{});
 }
 
 // The folders listed in src/CMakeLists.txt's `set(<name> ...)`.
