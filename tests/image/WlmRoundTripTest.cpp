@@ -13,6 +13,7 @@
 #include "image/WlmEncoder.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 namespace vistrel {
 namespace {
@@ -153,10 +154,8 @@ TEST(WlmRoundTrip, EncoderRefusesWhatItCannotWrite) {
 // The encoder's file goes through the crash-safe writer: a write that fails part-way (here
 // the disk refuses more than 1 KiB) reports it and keeps the file that was there.
 TEST(WlmRoundTrip, AFailedWriteKeepsTheExistingFile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("vistrel-wlm-write-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const testing::ScratchFolder scratch("wlm-write");
+    const std::filesystem::path& folder = scratch.path();
     const std::filesystem::path target = folder / "texture.wlm";
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 3);
@@ -174,7 +173,6 @@ TEST(WlmRoundTrip, AFailedWriteKeepsTheExistingFile) {
     EXPECT_EQ(error.problem, WlmProblem::CannotCreateFile);
     ASSERT_TRUE(WriteWlm(test::FlatImage(4, 4, 1, 2, 3), target.string(), {}, error));
     EXPECT_NE(testing::ReadFileBytes(target), old);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

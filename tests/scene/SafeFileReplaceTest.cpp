@@ -5,6 +5,7 @@
 #include "scene/FileDescriptor.h"
 #include "scene/SafeFileReplace.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,8 @@ mode_t PermissionBits(const fs::path& path) {
 }
 
 struct SafeFileReplace : ::testing::Test {
-    fs::path folder = fs::temp_directory_path() /
-                      ("vistrel-replace-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    testing::ScratchFolder scratch{"replace"};
+    fs::path folder = scratch.path();
 
     // Nothing but `expected` in the folder: no temporary file left behind.
     void ExpectOnly(std::vector<std::string> expected) const {
