@@ -3,10 +3,10 @@
 #include "app/ConversionMessages.h"
 #include "app/ProgressBar.h"
 #include "authoring/IsolatedConversion.h"
-#include "format3dp/SafeFileWrite.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
+#include "scene/SafeFileReplace.h"
 
 #include <charconv>
 #include <cmath>
@@ -126,17 +126,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-bool WriteBytesSafely(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    return WriteFileSafely(
-        path,
-        [&](ChunkStream& stream, std::string& why) {
-            if (stream.Write(bytes.data(), bytes.size()) == bytes.size()) return true;
-            why = "short write";
-            return false;
-        },
-        error);
-}
-
 // The textures beside the scene, at their relative names; a warning for each that
 // cannot be written.
 void WriteTextures(const std::vector<BakedTexture>& textures, const std::string& outputFolder) {
@@ -150,7 +139,7 @@ void WriteTextures(const std::vector<BakedTexture>& textures, const std::string&
             continue;
         }
         std::string why;
-        if (!WriteBytesSafely(path.string(), texture.wlm, why))
+        if (!ReplaceFileWithBytes(path.string(), texture.wlm, why))
             Fail(resources::FormatString(kStringConvertWarning,
                                          {resources::FormatString(kStringMapImageUnwritable, {path.string(), why})}));
     }
@@ -192,7 +181,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
 
     WriteTextures(result.textures, DirectoryPrefix(options.output));
     std::string why;
-    if (!WriteBytesSafely(options.output, result.scene, why)) return Fail(options.output + ": " + why);
+    if (!ReplaceFileWithBytes(options.output, result.scene, why)) return Fail(options.output + ": " + why);
     const std::string summary = resources::FormatString(
         kStringConvertSummary, {options.output, std::to_string(result.objectCount), std::to_string(result.inputFaces),
                                 std::to_string(result.baseFaces), std::to_string(result.splitCount)});

@@ -1,5 +1,6 @@
 #include "app/RaytraceCommand.h"
 
+#include "app/PictureFile.h"
 #include "app/ControlSetup.h"
 #include "app/ModelInput.h"
 #include "app/TerminalRenderReporter.h"
@@ -125,7 +126,7 @@ std::optional<int> ParseRaytraceOptions(Arguments arguments, RaytraceOptions& op
 bool WritePicture(const Texture& picture, const std::string& path, PictureFormat format) {
     if (format == PictureFormat::Tga) return WriteTga(picture, path);
     const QImage image(picture.pixels.data(), picture.width, picture.height, 3 * picture.width, QImage::Format_RGB888);
-    return image.save(QString::fromStdString(path), "PNG");
+    return SavePicture(image, path, "PNG");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/RenderCommand.h"
 
+#include "app/PictureFile.h"
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
 #include "app/EventScript.h"
@@ -89,7 +90,7 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     QImage picture(options.width, options.height, QImage::Format_RGBA8888);
     if (!control.OnDraw(options.width, options.height)) return Fail(control.drawError());
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
-    if (!picture.save(QString::fromStdString(options.output)))
+    if (!SavePicture(picture, options.output))
         return Fail(FormatString(kStringCannotWrite, {options.output}));
     // A picture of half a scene is still written, but never passed off as the whole.
     if (!streamed.complete()) return Fail(FormatString(kStringRenderIncomplete, {options.output}));

@@ -1,5 +1,6 @@
 #include "app/ThumbnailCommand.h"
 
+#include "app/PictureFile.h"
 #include "app/ThumbnailLimits.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -69,18 +69,6 @@ bool TexturesSettled(const CVistrelCtrl& control) {
     return !control.downloadsRunning() || (chain.ended() && chain.textureSlotCursor() > 0);
 }
 
-// Writes the picture as PNG through a temporary file renamed over the target, so a
-// failed or interrupted run never leaves half a picture behind.
-bool WritePng(const QImage& picture, const std::string& path) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!picture.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 int RunThumbnailCommand(int argc, char** argv, Arguments arguments) {
@@ -123,7 +111,7 @@ int RunThumbnailCommand(int argc, char** argv, Arguments arguments) {
     if (!control.OnDraw(options.size, options.size)) return Fail(control.drawError());
     QImage picture(options.size, options.size, QImage::Format_RGBA8888);
     control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
-    if (!WritePng(picture.convertToFormat(QImage::Format_RGB888), options.output))
+    if (!SavePicture(picture.convertToFormat(QImage::Format_RGB888), options.output, "PNG"))
         return Fail(FormatString(kStringCannotWrite, {options.output}));
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "app/WlmCommand.h"
 
+#include "app/PictureFile.h"
+
 #include <QImage>
 #include <QString>
 
@@ -152,7 +154,7 @@ int Decode(int argc, char** argv) {
     if (!DecodeWlm(bytes, texture, error)) return Failure(Refusal(in, error));
     const QImage image(texture.pixels.data(), texture.width, texture.height, texture.width * 3,
                        QImage::Format_RGB888);
-    if (!image.save(QString::fromStdString(out))) return Failure(resources::FormatString(kStringWlmCannotWriteImage, {out}));
+    if (!SavePicture(image, out)) return Failure(resources::FormatString(kStringWlmCannotWriteImage, {out}));
     return 0;
 }
 

@@ -34,7 +34,6 @@ public:
     StreamState streamState() const { return streamState_; }
     uint64_t generation() const { return generation_; }
     int64_t requiredLength() const { return requiredLength_; }
-    int64_t recordsReceived() const { return recordsReceived_; }
     // The file's size as its outer chunk states it; 0 until its first 6 bytes are in.
     uint32_t announcedLength() const { return announcedLength_; }
     bool stopped() const { return stopped_; }

@@ -2,10 +2,10 @@
 // open length, its data and sub-chunks, then patches the length it computed and returns
 // it, so the caller adds it to the length of the chunk around it.
 
-#include "export3ds/C3dsWriter.h"
+#include "export3ds/internal/C3dsWriter.h"
 
-#include "export3ds/Chunks3ds.h"
-#include "export3ds/Names3ds.h"
+#include "export3ds/internal/Chunks3ds.h"
+#include "export3ds/internal/Names3ds.h"
 
 #include <cctype>
 #include <cmath>

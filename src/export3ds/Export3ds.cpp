@@ -2,9 +2,9 @@
 
 #include "export3ds/Export3ds.h"
 
-#include "export3ds/C3dsWriter.h"
-#include "export3ds/MeshPieces.h"
-#include "export3ds/Names3ds.h"
+#include "export3ds/internal/C3dsWriter.h"
+#include "export3ds/internal/MeshPieces.h"
+#include "export3ds/internal/Names3ds.h"
 #include "scene/MapNames.h"
 
 #include <set>

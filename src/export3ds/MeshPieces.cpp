@@ -1,9 +1,9 @@
 // Dense numbering of a mesh's present vertices and faces, cut into 16-bit pieces (see
 // the header).
 
-#include "export3ds/MeshPieces.h"
+#include "export3ds/internal/MeshPieces.h"
 
-#include "export3ds/Chunks3ds.h"
+#include "export3ds/internal/Chunks3ds.h"
 
 namespace vistrel {
 

@@ -1,6 +1,6 @@
 // 3DS names (see the header).
 
-#include "export3ds/Names3ds.h"
+#include "export3ds/internal/Names3ds.h"
 
 namespace vistrel {
 

@@ -59,13 +59,6 @@ bool FieldReader::ReadI8(int8_t& out, const char* field) {
     return true;
 }
 
-bool FieldReader::ReadU16(uint16_t& out, const char* field) {
-    uint8_t bytes[2];
-    if (!ReadBytes(bytes, 2, field)) return false;
-    out = ReadLittle16(bytes);
-    return true;
-}
-
 bool FieldReader::ReadI32(int32_t& out, const char* field) {
     uint8_t bytes[4];
     if (!ReadBytes(bytes, 4, field)) return false;

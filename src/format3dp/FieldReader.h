@@ -59,7 +59,6 @@ public:
     bool ReadBytes(void* out, size_t count, const char* field);
     bool ReadU8(uint8_t& out, const char* field);
     bool ReadI8(int8_t& out, const char* field);
-    bool ReadU16(uint16_t& out, const char* field);
     bool ReadI32(int32_t& out, const char* field);
     bool ReadF32(float& out, const char* field);
     bool ReadVec3(Vec3& out, const char* field);

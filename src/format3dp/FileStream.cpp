@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vistrel {
 
@@ -23,6 +25,18 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path, Mode mode,
         fseeko(file, 0, SEEK_SET);
     }
     return std::unique_ptr<FileStream>(new FileStream(file, length));
+}
+
+std::unique_ptr<FileStream> FileStream::OverDescriptor(int descriptor, std::string* reason) {
+    const int own = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const bool readable = own >= 0 && (fcntl(own, F_GETFL) & O_ACCMODE) == O_RDWR;
+    std::FILE* file = own < 0 ? nullptr : fdopen(own, readable ? "w+b" : "wb");
+    if (file == nullptr) {
+        if (reason != nullptr) *reason = std::strerror(errno);
+        if (own >= 0) close(own);
+        return nullptr;
+    }
+    return std::unique_ptr<FileStream>(new FileStream(file, 0));
 }
 
 FileStream::~FileStream() { Close(); }

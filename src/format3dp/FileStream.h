@@ -23,6 +23,10 @@ public:
     // Opens the file; null when it cannot be opened, with the system's reason in *reason.
     static std::unique_ptr<FileStream> Open(const std::string& path, Mode mode,
                                             std::string* reason = nullptr);
+    // A stream for writing (as Mode::Write, when the file is also open for reading) over an
+    // open file; it uses its own duplicate of `descriptor`, which stays open and is not
+    // reopened by name. Null, with the reason, when that fails.
+    static std::unique_ptr<FileStream> OverDescriptor(int descriptor, std::string* reason = nullptr);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;

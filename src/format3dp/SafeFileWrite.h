@@ -1,7 +1,7 @@
 #pragma once
-// Writing a file so that a failure never leaves it torn: the bytes go to a temporary
-// file in the same folder, every write is checked, and the old file is replaced only
-// when all of them are written.
+// Writing a file through a ChunkStream so that a failure never leaves it torn (see
+// scene/SafeFileReplace.h): the stream is over a temporary file in the same folder, every
+// write is checked, and the old file is replaced only when all of them are written.
 
 #include "format3dp/ChunkStream.h"
 

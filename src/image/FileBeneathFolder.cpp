@@ -1,41 +1,18 @@
 #include "image/FileBeneathFolder.h"
 
+#include "scene/FileDescriptor.h"
+#include "scene/SafeFileReplace.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace vistrel {
 
 namespace {
-
-// A descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) close(fd_);
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 std::vector<std::string> Parts(std::string_view name) {
     std::vector<std::string> parts;
@@ -51,28 +28,17 @@ std::vector<std::string> Parts(std::string_view name) {
 BeneathWrite Failure(const std::string& what) { return {BeneathWriteResult::Failed, what + ": " + std::strerror(errno)}; }
 
 // The subfolder `part` of `parent`, created when missing; never through a link.
-Descriptor OpenSubfolder(int parent, const std::string& part) {
+FileDescriptor OpenSubfolder(int parent, const std::string& part) {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    Descriptor folder(openat(parent, part.c_str(), kFlags));
+    FileDescriptor folder(openat(parent, part.c_str(), kFlags));
     if (folder.valid() || errno != ENOENT) return folder;
-    if (mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) return Descriptor();
-    return Descriptor(openat(parent, part.c_str(), kFlags));
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
+    if (mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) return FileDescriptor();
+    return FileDescriptor(openat(parent, part.c_str(), kFlags));
 }
 
 // Whether the regular file `name` in `folder` holds exactly `bytes` (a link never does).
 bool HoldsSameBytes(int folder, const std::string& name, std::span<const uint8_t> bytes) {
-    Descriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     if (static_cast<uint64_t>(status.st_size) != bytes.size()) return false;
@@ -91,27 +57,24 @@ bool HoldsSameBytes(int folder, const std::string& name, std::span<const uint8_t
 
 BeneathWrite WriteNewFileBeneath(const std::string& folder, std::string_view relativeName,
                                  std::span<const uint8_t> bytes) {
-    Descriptor current(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor current(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!current.valid()) return Failure(folder.empty() ? "." : folder);
     const std::vector<std::string> parts = Parts(relativeName);
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        Descriptor next = OpenSubfolder(current.get(), parts[i]);
+        FileDescriptor next = OpenSubfolder(current.get(), parts[i]);
         if (!next.valid()) return Failure(folder + parts[i]);
         current = std::move(next);
     }
     const std::string& name = parts.back();
-    Descriptor file(openat(current.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid()) {
-        if (errno != EEXIST) return Failure(folder + std::string(relativeName));
+    std::string error;
+    switch (CreateNewFileSafely(current.get(), name, bytes, error)) {
+    case NewFileResult::Written: return {BeneathWriteResult::Written, {}};
+    case NewFileResult::Exists:
         return {HoldsSameBytes(current.get(), name, bytes) ? BeneathWriteResult::ExistsSame
                                                             : BeneathWriteResult::ExistsDifferent, {}};
+    case NewFileResult::Failed: break;
     }
-    if (!WriteAll(file.get(), bytes) || fsync(file.get()) != 0) {
-        BeneathWrite failed = Failure(folder + std::string(relativeName));
-        unlinkat(current.get(), name.c_str(), 0); // no partial file a later save would take as complete
-        return failed;
-    }
-    return {BeneathWriteResult::Written, {}};
+    return {BeneathWriteResult::Failed, folder + std::string(relativeName) + ": " + error};
 }
 
 } // namespace vistrel

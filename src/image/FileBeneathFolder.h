@@ -25,9 +25,9 @@ struct BeneathWrite {
 // Writes `bytes` as a new file at `relativeName` ('/'-separated parts, each a plain name:
 // callers check map names first) below `folder` ("" for the current folder; the folder
 // itself may be reached through links). Missing subfolders are created; a part that is a
-// symbolic link or not a folder fails. The file is created exclusively, written through its
-// descriptor and flushed to disk; a failed write removes it again. An existing entry is
-// never changed.
+// symbolic link or not a folder fails. The file is written crash-safely in its folder (see
+// scene/SafeFileReplace.h) and appears complete or not at all. An existing entry is never
+// changed.
 BeneathWrite WriteNewFileBeneath(const std::string& folder, std::string_view relativeName,
                                  std::span<const uint8_t> bytes);
 

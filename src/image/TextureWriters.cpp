@@ -5,12 +5,9 @@
 #include "image/FileBeneathFolder.h"
 #include "image/TextureOps.h"
 #include "scene/MapNames.h"
+#include "scene/SafeFileReplace.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace vistrel {
@@ -19,57 +16,6 @@ namespace {
 
 constexpr int32_t kTgaMaxDimension = 65535; // width and height are 16-bit fields
 constexpr size_t kTgaHeaderSize = 18;
-
-enum class CreateMode { Replace, NewOnly };
-
-enum class OpenResult { Opened, Exists, Failed };
-
-// A file being written. Unless Commit succeeds, a file this object created is closed and
-// removed, so a failed write never leaves a partial file that a later save would take as
-// complete. Whatever was there before (a file being replaced, a device) is never removed.
-class OutputFile {
-public:
-    OutputFile(const std::string& path, CreateMode mode) : path_(path) {
-        std::error_code error;
-        createdHere_ = !std::filesystem::exists(path, error) && !error;
-        // "x": created only if absent, in one step, so no existing file is ever replaced.
-        file_ = std::fopen(path.c_str(), mode == CreateMode::NewOnly ? "wbx" : "wb");
-        result_ = file_ ? OpenResult::Opened : errno == EEXIST ? OpenResult::Exists : OpenResult::Failed;
-        if (mode == CreateMode::NewOnly) createdHere_ = file_ != nullptr;
-    }
-    ~OutputFile() {
-        if (file_ == nullptr) return;
-        std::fclose(file_);
-        RemoveIfCreatedHere();
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    OpenResult openResult() const { return result_; }
-
-    bool Write(const uint8_t* bytes, size_t count) {
-        return count == 0 || std::fwrite(bytes, 1, count, file_) == count;
-    }
-
-    // Closes the file; false (and the file removed) when the last bytes could not be written.
-    bool Commit() {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!closed) RemoveIfCreatedHere();
-        return closed;
-    }
-
-private:
-    void RemoveIfCreatedHere() const {
-        std::error_code error;
-        if (createdHere_ && std::filesystem::is_regular_file(path_, error)) std::filesystem::remove(path_, error);
-    }
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    OpenResult result_ = OpenResult::Failed;
-    bool createdHere_ = false;
-};
 
 void PutLittle16(uint8_t* at, int32_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -123,27 +69,18 @@ std::vector<uint8_t> TgaFileBytes(const Texture& texture) {
     return file;
 }
 
-bool WriteTgaTo(OutputFile& file, const Texture& texture) {
-    const std::vector<uint8_t> bytes = TgaFileBytes(texture);
-    return file.Write(bytes.data(), bytes.size()) && file.Commit();
-}
-
-bool WriteRawTo(OutputFile& file, const Texture& texture) {
-    return file.Write(texture.rawData.data(), texture.rawData.size()) && file.Commit();
-}
-
 } // namespace
 
 bool WriteTga(const Texture& texture, const std::string& path) {
     if (!CanWriteTga(texture)) return false;
-    OutputFile file(path, CreateMode::Replace);
-    return file.openResult() == OpenResult::Opened && WriteTgaTo(file, texture);
+    std::string error;
+    return ReplaceFileWithBytes(path, TgaFileBytes(texture), error);
 }
 
 bool WriteRaw(const Texture& texture, const std::string& path) {
     if (texture.rawData.empty()) return false;
-    OutputFile file(path, CreateMode::Replace);
-    return file.openResult() == OpenResult::Opened && WriteRawTo(file, texture);
+    std::string error;
+    return ReplaceFileWithBytes(path, texture.rawData, error);
 }
 
 std::string MapTextureFileName(const MaterialMap& map, bool asTga) {

@@ -14,14 +14,14 @@ namespace vistrel {
 // Writes `texture` as a TGA file at `path` (created or replaced): the 18-byte header
 // (type 2, 24 bits, origin at the lower left), then the rows from the bottom row up, each
 // pixel blue, green, red. Accepts textures of 3 bytes a pixel and of 1 (grey, or an index
-// into the palette). False, with no file left behind, when the texture has no complete
-// rows, is wider or taller than 65535 (the header's limit), or the file cannot be
-// written completely.
+// into the palette). False, with no new file left behind and an old one kept as it was,
+// when the texture has no complete rows, is wider or taller than 65535 (the header's
+// limit), or the file cannot be written completely (see scene/SafeFileReplace.h).
 bool WriteTga(const Texture& texture, const std::string& path);
 
 // Writes the texture's downloaded file bytes (rawData) unchanged at `path` (created or
 // replaced). False when there are none (the download never completed) or the file cannot
-// be written completely; no partial file is left behind.
+// be written completely; no partial file is left behind and an old one is kept.
 bool WriteRaw(const Texture& texture, const std::string& path);
 
 enum class MapWriteResult {

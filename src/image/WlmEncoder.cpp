@@ -13,6 +13,7 @@
 #include "image/WlmFormat.h"
 #include "image/YiqColour.h"
 #include "image/ZeroRuns.h"
+#include "scene/SafeFileReplace.h"
 
 namespace vistrel {
 
@@ -281,11 +282,13 @@ bool EncodeWlm(const Texture& rgb, const WlmEncodeOptions& options, std::vector<
 bool WriteWlm(const Texture& rgb, const std::string& path, const WlmEncodeOptions& options, WlmEncodeError& error) {
     std::vector<uint8_t> file;
     if (!EncodeWlm(rgb, options, file, error)) return false;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return Refuse(error, WlmProblem::CannotCreateFile, {path});
-    const size_t written = std::fwrite(file.data(), 1, file.size(), out);
-    const bool closed = std::fclose(out) == 0;
-    if (written != file.size() || !closed) return Refuse(error, WlmProblem::CannotWriteFile, {path});
+    // Never opened for writing in place: a failed write keeps whatever file was there.
+    std::string why;
+    SafeWriteFailure failure = SafeWriteFailure::None;
+    if (!ReplaceFileWithBytes(path, file, why, &failure)) {
+        const bool created = failure != SafeWriteFailure::CannotCreate;
+        return Refuse(error, created ? WlmProblem::CannotWriteFile : WlmProblem::CannotCreateFile, {path});
+    }
     return true;
 }
 

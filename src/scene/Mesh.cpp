@@ -17,17 +17,6 @@ int Vertex::FaceListLength() const {
     return length;
 }
 
-void ReleaseMesh(MeshObject& object) {
-    // Face-list nodes live in the faces; split records are owned flat by each group.
-    object.vertices.clear();
-    object.faces.clear();
-    object.groups.clear();
-    object.groups.shrink_to_fit();
-    object.staleNormalVertices.clear();
-    object.staleNormalVertices.shrink_to_fit();
-    object.manyNormalsStale = false;
-}
-
 Vec3 FaceNormal(const Face& face) {
     const Vec3 a = face.vertices[0]->position;
     Vec3 normal = Cross(face.vertices[1]->position - a, face.vertices[2]->position - a);

@@ -187,9 +187,6 @@ struct MeshObject {
     }
 };
 
-// Frees everything the object owns except the object itself, without recursion.
-void ReleaseMesh(MeshObject& object);
-
 // Unit normal of a face from its corner positions; (0,0,0) when degenerate.
 Vec3 FaceNormal(const Face& face);
 

@@ -178,8 +178,6 @@ public:
     size_t slotsPerBlock() const { return size_t{1} << blockShift_; }
     size_t blockCount() const { return blocks_.size(); }
     const T* blockStorage(size_t block) const { return BlockOf(block << blockShift_); }
-    // The extras of consecutive slots are consecutive in memory, from slot `first` on.
-    const SlotExtras<T>* extrasFrom(size_t first) const { return extras_.data() + first; }
 
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
@@ -248,8 +246,6 @@ public:
         resize(size() + 1);
         return Create(size() - 1);
     }
-
-    void AppendEmpty() { resize(size() + 1); }
 
     // Empties the slot; an empty slot stays empty.
     void Remove(size_t slot) {

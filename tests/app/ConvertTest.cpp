@@ -9,7 +9,7 @@
 #include "app/RenderCommand.h"
 #include "authoring/SceneAssembly.h"
 #include "format3dp/MemoryStream.h"
-#include "format3dp/SceneParser.h"
+#include "support/ParsedFile.h"
 #include "refine/Refinement.h"
 #include "control/VistrelCtrl.h"
 #include "support/MeshChecks.h"
@@ -43,13 +43,10 @@ T ReadLittle(const std::vector<uint8_t>& bytes, size_t at) {
 // download does. Returns "" or the first fault.
 // The base scene of a whole 3DP file; `end` receives the offset after it.
 std::string ReadBaseScene(const std::vector<uint8_t>& file, Scene& scene, size_t& end) {
-    MemoryStream stream(std::span<const uint8_t>(file.data(), file.size()));
-    stream.Seek(6, StreamOrigin::Begin);
-    CChunkReader reader(stream);
-    SceneFileFlags flags;
-    Diagnostic error;
-    if (!ParseBaseScene(reader, scene, flags, error)) return error.ToString();
-    end = static_cast<size_t>(stream.GetPosition());
+    ParseOutcome parsed = ParseFile(file);
+    if (!parsed.ok) return parsed.error.ToString();
+    scene = std::move(*parsed.scene);
+    end = static_cast<size_t>(parsed.endPosition);
     return "";
 }
 

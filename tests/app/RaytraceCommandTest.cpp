@@ -5,6 +5,7 @@
 #include "app/RaytraceCommand.h"
 #include "raytrace/FaceIntersection.h"
 #include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 #include <QImage>
 
@@ -32,41 +33,32 @@ int RunRaytrace(std::vector<std::string> arguments) {
     return exitCode;
 }
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("vistrel-raytrace-" + std::to_string(::getpid()));
-    TempFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
 TEST(RaytraceCommand, WritesTheSampleAsTgaAndPngWithTheSameBytesOnAnyThreads) {
-    TempFolder folder;
+    const testing::ScratchFolder folder("raytrace");
     const std::string sample = VISTREL_SAMPLE_SCENE;
-    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "one.tga").string(), "--size", "64x48", "--threads", "1"}), 0);
-    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "many.tga").string(), "--size", "64x48", "--threads", "5"}), 0);
-    const auto one = testing::ReadFileBytes(folder.path / "one.tga");
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path() / "one.tga").string(), "--size", "64x48", "--threads", "1"}), 0);
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path() / "many.tga").string(), "--size", "64x48", "--threads", "5"}), 0);
+    const auto one = testing::ReadFileBytes(folder.path() / "one.tga");
     ASSERT_EQ(one.size(), 18u + 64 * 48 * 3);
     EXPECT_EQ(one[2], 2);
     EXPECT_EQ(one[12], 64);
     EXPECT_EQ(one[14], 48);
     EXPECT_EQ(one[16], 24);
-    EXPECT_EQ(one, testing::ReadFileBytes(folder.path / "many.tga"));
+    EXPECT_EQ(one, testing::ReadFileBytes(folder.path() / "many.tga"));
     size_t lit = 0;
     for (size_t i = 18; i < one.size(); ++i) lit += one[i] > 40;
     EXPECT_GT(lit, 64u * 48 / 4) << "the torus and the ball fill much of the view";
 
-    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path / "picture.png").string(), "--size", "64x48", "--aa", "0/0"}), 0);
-    const QImage png(QString::fromStdString((folder.path / "picture.png").string()));
+    ASSERT_EQ(RunRaytrace({sample, "-o", (folder.path() / "picture.png").string(), "--size", "64x48", "--aa", "0/0"}), 0);
+    const QImage png(QString::fromStdString((folder.path() / "picture.png").string()));
     ASSERT_EQ(png.width(), 64);
     ASSERT_EQ(png.height(), 48);
 }
 
 TEST(RaytraceCommand, TakesTheControlsCullingBeforeTheRender) {
-    TempFolder folder;
+    const testing::ScratchFolder folder("raytrace");
     for (const char* culling : {"0", "1"}) {
-        ASSERT_EQ(RunRaytrace({VISTREL_SAMPLE_SCENE, "-o", (folder.path / "c.tga").string(), "--size", "16x16",
+        ASSERT_EQ(RunRaytrace({VISTREL_SAMPLE_SCENE, "-o", (folder.path() / "c.tga").string(), "--size", "16x16",
                                "--set", std::string("backfaceculling=") + culling}),
                   0);
         EXPECT_EQ(cullBackFaces.load(), culling[0] == '1');

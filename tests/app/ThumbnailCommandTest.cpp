@@ -3,6 +3,8 @@
 // is cut off, textured when the texture is beside it; and for what is not a scene, or
 // arguments it refuses, one line on standard error and no output file.
 
+#include "support/ScratchFolder.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -20,15 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("vistrel-thumbnail-" + std::to_string(::getpid()));
-    TempFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
 
 struct ProcessRun {
     int exitCode = -1;
@@ -66,15 +59,15 @@ size_t BaseSceneBytes(const std::vector<char>& scene) {
 }
 
 TEST(ThumbnailCommand, PaintsTheBaseSceneOfACutOffFileTexturedAtTheSizeAsked) {
-    TempFolder folder;
+    const vistrel::testing::ScratchFolder folder("thumbnail");
     const std::vector<char> sample = Bytes(VISTREL_SAMPLE_SCENE);
     const size_t base = BaseSceneBytes(sample);
     ASSERT_LT(base + 600, sample.size());
-    Write(folder.path / "cut.3dp", std::vector<char>(sample.begin(), sample.begin() + static_cast<long>(base + 600)));
-    fs::copy_file(fs::path(VISTREL_SAMPLE_SCENE).parent_path() / "tiles.wlm", folder.path / "tiles.wlm");
+    Write(folder.path() / "cut.3dp", std::vector<char>(sample.begin(), sample.begin() + static_cast<long>(base + 600)));
+    fs::copy_file(fs::path(VISTREL_SAMPLE_SCENE).parent_path() / "tiles.wlm", folder.path() / "tiles.wlm");
 
-    const fs::path output = folder.path / "cut.png";
-    const ProcessRun run = RunThumbnail({(folder.path / "cut.3dp").string(), output.string(), "128"}, folder.path);
+    const fs::path output = folder.path() / "cut.png";
+    const ProcessRun run = RunThumbnail({(folder.path() / "cut.3dp").string(), output.string(), "128"}, folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const QImage picture(QString::fromStdString(output.string()));
     ASSERT_EQ(picture.size(), QSize(128, 128));
@@ -90,26 +83,26 @@ TEST(ThumbnailCommand, PaintsTheBaseSceneOfACutOffFileTexturedAtTheSizeAsked) {
     EXPECT_GT(tileYellow, 100) << "the torus is textured";
 
     // Without a size it is 256 x 256.
-    const ProcessRun whole = RunThumbnail({VISTREL_SAMPLE_SCENE, output.string()}, folder.path);
+    const ProcessRun whole = RunThumbnail({VISTREL_SAMPLE_SCENE, output.string()}, folder.path());
     ASSERT_EQ(whole.exitCode, 0) << whole.errors;
     EXPECT_EQ(QImage(QString::fromStdString(output.string())).size(), QSize(256, 256));
 }
 
 TEST(ThumbnailCommand, RefusesWhatItCannotPaintInOneLineAndWritesNothing) {
-    TempFolder folder;
+    const vistrel::testing::ScratchFolder folder("thumbnail");
     const std::vector<char> sample = Bytes(VISTREL_SAMPLE_SCENE);
-    Write(folder.path / "notes.3dp", {'h', 'e', 'l', 'l', 'o', '\n', 'w', 'o', 'r', 'l', 'd', '\n'});
-    Write(folder.path / "short.3dp",
+    Write(folder.path() / "notes.3dp", {'h', 'e', 'l', 'l', 'o', '\n', 'w', 'o', 'r', 'l', 'd', '\n'});
+    Write(folder.path() / "short.3dp",
           std::vector<char>(sample.begin(), sample.begin() + static_cast<long>(BaseSceneBytes(sample) - 40)));
-    const std::string output = (folder.path / "out.png").string();
+    const std::string output = (folder.path() / "out.png").string();
     struct Case {
         std::vector<std::string> arguments;
         std::string says;
     };
     const Case cases[] = {
-        {{(folder.path / "notes.3dp").string(), output}, "not a 3DP file"},
-        {{(folder.path / "short.3dp").string(), output}, "before the base scene was complete"},
-        {{(folder.path / "missing.3dp").string(), output}, "missing.3dp"},
+        {{(folder.path() / "notes.3dp").string(), output}, "not a 3DP file"},
+        {{(folder.path() / "short.3dp").string(), output}, "before the base scene was complete"},
+        {{(folder.path() / "missing.3dp").string(), output}, "missing.3dp"},
         {{VISTREL_SAMPLE_SCENE, output, "8"}, "from 16 to 1024"},
         {{VISTREL_SAMPLE_SCENE, output, "4096"}, "from 16 to 1024"},
         {{VISTREL_SAMPLE_SCENE, output, "big"}, "not \"big\""},
@@ -117,7 +110,7 @@ TEST(ThumbnailCommand, RefusesWhatItCannotPaintInOneLineAndWritesNothing) {
         {{VISTREL_SAMPLE_SCENE, output, "64", "extra"}, "needs IN.3dp and OUT.png"},
     };
     for (const Case& item : cases) {
-        const ProcessRun run = RunThumbnail(item.arguments, folder.path);
+        const ProcessRun run = RunThumbnail(item.arguments, folder.path());
         EXPECT_EQ(run.exitCode, 1) << item.arguments.front();
         EXPECT_NE(run.errors.find(item.says), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.rfind("vistrel: ", 0), 0u) << run.errors;

@@ -7,6 +7,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,13 +21,11 @@ using Bytes = std::vector<uint8_t>;
 
 // A control with a fully streamed scene whose one material maps "maps/paint.wlm".
 struct ControlSave : StreamFixture {
-    fs::path folder = fs::temp_directory_path() / ("vistrel-save-" + std::to_string(::getpid()) + "-" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchFolder scratch{"save"};
+    fs::path folder = scratch.path();
     Bytes wlm = UniformWlm(8, 8);
 
     void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         File3dpScene scene = SceneOfKnownMesh(KnownIcosphere());
         std::strcpy(scene.materials[0].maps[kMapTexture].fileName, "maps/paint.wlm");
         Open("scenes/model.3dp");
@@ -40,7 +39,6 @@ struct ControlSave : StreamFixture {
         ASSERT_EQ(host.CountEvents(ControlEvent::DownloadEnd), 1);
         ASSERT_EQ(control.scene().textureCount(), 1);
     }
-    void TearDown() override { fs::remove_all(folder); }
 };
 
 TEST_F(ControlSave, Save3dpWritesTheSceneAndItsTexturesBesideIt) {

@@ -1,9 +1,7 @@
 #include "Export3dsFixture.h"
 
 #include "export3ds/Export3ds.h"
-#include "format3dp/ChunkReader.h"
-#include "format3dp/MemoryStream.h"
-#include "format3dp/SceneParser.h"
+#include "support/ParsedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +29,9 @@ bool MemoryOutput::Overwrite(uint64_t position, const void* data, size_t count) 
 }
 
 std::unique_ptr<Scene> ParseScene(const File3dpScene& file) {
-    const std::vector<uint8_t> bytes = Build3dpFile(file);
-    MemoryStream stream(std::span<const uint8_t>(bytes.data(), bytes.size()));
-    stream.Seek(6, StreamOrigin::Begin);
-    CChunkReader reader(stream);
-    auto scene = std::make_unique<Scene>();
-    SceneFileFlags flags;
-    Diagnostic error;
-    EXPECT_TRUE(ParseBaseScene(reader, *scene, flags, error)) << error.ToString();
-    return scene;
+    ParseOutcome parsed = ParseFile(Build3dpFile(file));
+    EXPECT_TRUE(parsed.ok) << parsed.error.ToString();
+    return std::move(parsed.scene);
 }
 
 std::vector<uint8_t> ExportToMemory(const Scene& scene) {

@@ -9,6 +9,7 @@
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,22 +28,16 @@ using Bytes = std::vector<uint8_t>;
 // A control streaming the icosphere whose first material (the default one, not written
 // as a 3DS material) maps "maps/paint.wlm".
 struct Save3ds : StreamFixture {
-    fs::path folder = fs::temp_directory_path() / ("vistrel-save3ds-" + std::to_string(::getpid()) + "-" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ScratchFolder scratch{"save3ds"};
+    fs::path folder = scratch.path();
     File3dpLayout layout;
     Bytes file;
 
     void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         File3dpScene scene = SceneOfKnownMesh(KnownIcosphere());
         std::strcpy(scene.materials[0].maps[kMapTexture].fileName, "maps/paint.wlm");
         file = Build3dpFile(scene, &layout);
         Open("scenes/model.3dp");
-    }
-    void TearDown() override {
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
     }
 
     // The model up to (not including) split `splits`, or whole; then the texture.

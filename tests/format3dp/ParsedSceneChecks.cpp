@@ -1,7 +1,5 @@
 #include "ParsedSceneChecks.h"
 
-#include "format3dp/MemoryStream.h"
-
 #include <unordered_set>
 
 namespace vistrel::testing {
@@ -87,17 +85,6 @@ std::string FindBrokenInvariant(const Scene& scene) {
     }
     if (listed != nullptr) return "objectList is longer than objects";
     return {};
-}
-
-ParseOutcome ParseFile(const std::vector<uint8_t>& file) {
-    ParseOutcome outcome;
-    MemoryStream stream(std::span<const uint8_t>(file.data(), file.size()));
-    stream.Seek(6, StreamOrigin::Begin);
-    CChunkReader reader(stream);
-    outcome.ok = ParseBaseScene(reader, *outcome.scene, outcome.flags, outcome.error);
-    outcome.endPosition = stream.GetPosition();
-    outcome.depth = reader.depth;
-    return outcome;
 }
 
 } // namespace vistrel::testing

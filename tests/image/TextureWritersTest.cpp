@@ -6,6 +6,7 @@
 
 #include "image/TextureOps.h"
 #include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,11 @@ Texture Gradient(int32_t w, int32_t h) {
 }
 
 struct TextureWriters : ::testing::Test {
-    fs::path root = fs::temp_directory_path() /
-                    ("vistrel-writers-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testing::ScratchFolder scratch{"writers"};
+    fs::path root = scratch.path();
     fs::path out = root / "out";
 
-    void SetUp() override {
-        fs::remove_all(root);
-        fs::create_directories(out);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(out); }
     std::string Directory() const { return out.string() + "/"; }
 };
 

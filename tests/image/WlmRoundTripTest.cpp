@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "WlmTestImages.h"
 #include "image/WlmDecoder.h"
 #include "image/WlmEncoder.h"
+#include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
+#include "support/ScratchFolder.h"
 
 namespace vistrel {
 namespace {
@@ -143,6 +149,30 @@ TEST(WlmRoundTrip, EncoderRefusesWhatItCannotWrite) {
     EXPECT_EQ(LevelCountForBase(1024, 512, 64, 64), 4);
     EXPECT_EQ(LevelCountForBase(65, 10, 64, 64), 1);
     EXPECT_EQ(LevelCountForBase(10, 10, 64, 64), 0);
+}
+
+// The encoder's file goes through the crash-safe writer: a write that fails part-way (here
+// the disk refuses more than 1 KiB) reports it and keeps the file that was there.
+TEST(WlmRoundTrip, AFailedWriteKeepsTheExistingFile) {
+    const testing::ScratchFolder scratch("wlm-write");
+    const std::filesystem::path& folder = scratch.path();
+    const std::filesystem::path target = folder / "texture.wlm";
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 3);
+
+    WlmEncodeError error;
+    {
+        const testing::FileSizeLimit limit(1024);
+        EXPECT_FALSE(WriteWlm(test::TextureLikeImage(128, 128), target.string(), WlmEncodeOptions{}, error));
+    }
+    EXPECT_EQ(error.problem, WlmProblem::CannotWriteFile);
+    EXPECT_EQ(testing::ReadFileBytes(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+
+    EXPECT_FALSE(WriteWlm(test::FlatImage(4, 4, 1, 2, 3), (folder / "no" / "t.wlm").string(), {}, error));
+    EXPECT_EQ(error.problem, WlmProblem::CannotCreateFile);
+    ASSERT_TRUE(WriteWlm(test::FlatImage(4, 4, 1, 2, 3), target.string(), {}, error));
+    EXPECT_NE(testing::ReadFileBytes(target), old);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "control/VistrelCtrl.h"
 #include "interaction/DragNavigation.h"
 #include "support/ScriptedHost.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 namespace vistrel::testing {
 namespace {
 
+constexpr float kVecTolerance = 1e-4f;
+
 using Keys = CVistrelCtrl::KeyModifiers;
 
 constexpr Keys kNoKeys{};
@@ -19,12 +22,6 @@ constexpr Keys kShift{true, false, false};
 constexpr Keys kControl{false, true, false};
 constexpr Keys kAlt{false, false, true};
 constexpr Keys kControlShift{true, true, false};
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // A control whose empty scene has a size, viewed obliquely so that every axis of the
 // camera frame is a mix of world axes.
@@ -67,8 +64,8 @@ TEST_F(Drag, PanMovesEyeAndTargetAgainstTheMouseBySizeOverAThousandPerPixel) {
         control.setSelectionmode(c.selectionMode);
         const Camera before = DragBy(c.dx, c.dy, c.keys);
         const Vec3 delta = c.alongSide * before.axisX + c.alongUp * before.axisY;
-        ExpectNear(view().eye, before.eye + delta);
-        ExpectNear(view().target, before.target + delta);
+        EXPECT_VEC3_NEAR(view().eye, before.eye + delta, kVecTolerance);
+        EXPECT_VEC3_NEAR(view().target, before.target + delta, kVecTolerance);
     }
 }
 
@@ -78,15 +75,15 @@ TEST_F(Drag, MoveModeGoesForwardWhenTheMouseGoesUpControlWinsOverShift) {
         Place(200.0f);
         control.setSelectionmode(selectionMode);
         const Camera before = DragBy(0, -5, keys);
-        ExpectNear(view().eye, before.eye + before.axisZ);     // 5 px x 200/1000 = 1 unit
-        ExpectNear(view().target, before.target + before.axisZ);
+        EXPECT_VEC3_NEAR(view().eye, before.eye + before.axisZ, kVecTolerance);     // 5 px x 200/1000 = 1 unit
+        EXPECT_VEC3_NEAR(view().target, before.target + before.axisZ, kVecTolerance);
     }
 }
 
 TEST_F(Drag, LookAroundOfNinetyPixelsTurnsByHalfTheFieldOfView) {
     Place(1000.0f);
     const Camera before = DragBy(-90, 0, kShift);
-    ExpectNear(view().eye, before.eye);
+    EXPECT_VEC3_NEAR(view().eye, before.eye, kVecTolerance);
     const Vec3 direction = view().target - view().eye;
     EXPECT_NEAR(Length(direction), 1.0f, 1e-5f);
     const double turn = 22.5 * kDegreesToRadians;
@@ -103,7 +100,7 @@ TEST_F(Drag, LookAroundOfNinetyPixelsTurnsByHalfTheFieldOfView) {
 TEST_F(Drag, LookAroundWithoutMotionPutsTheTargetOneUnitAhead) {
     Place(1000.0f);
     const Camera before = DragBy(0, 0, kShift);
-    ExpectNear(view().target, before.eye + before.axisZ);
+    EXPECT_VEC3_NEAR(view().target, before.eye + before.axisZ, kVecTolerance);
 }
 
 TEST_F(Drag, ReleasingTheKeyMidDragStillPlacesTheViewButMovesNothing) {
@@ -112,12 +109,12 @@ TEST_F(Drag, ReleasingTheKeyMidDragStillPlacesTheViewButMovesNothing) {
     const Camera before = view();
     const int invalidations = host.invalidations;
     control.OnMouseMove(150, 130, kNoKeys); // selection mode 0: no drag mode
-    ExpectNear(view().eye, before.eye);
-    ExpectNear(view().target, before.target);
+    EXPECT_VEC3_NEAR(view().eye, before.eye, kVecTolerance);
+    EXPECT_VEC3_NEAR(view().target, before.target, kVecTolerance);
     EXPECT_EQ(host.invalidations, invalidations + 1);
     // The next move is measured from the last one handled.
     control.OnMouseMove(160, 130, kAlt);
-    ExpectNear(view().eye, before.eye - 10.0f * before.axisX);
+    EXPECT_VEC3_NEAR(view().eye, before.eye - 10.0f * before.axisX, kVecTolerance);
 }
 
 TEST_F(Drag, CaptureLastsFromPressToReleaseAndMovesOutsideADragDoNothing) {
@@ -147,14 +144,14 @@ TEST_F(Drag, OnlyTheLeftButtonStartsDragsAndClicksInAnUnknownModeDoNothing) {
     EXPECT_TRUE(host.timers.empty());
     EXPECT_TRUE(host.statusLines.empty());
     const Camera before = DragBy(0, -5, kControl); // Ctrl still navigates
-    ExpectNear(view().eye, before.eye + 5.0f * before.axisZ);
+    EXPECT_VEC3_NEAR(view().eye, before.eye + 5.0f * before.axisZ, kVecTolerance);
 }
 
 TEST_F(Drag, AnEmptySceneDoesNotPanOrMoveButStillTurns) {
     Place(0.0f);
     Camera before = DragBy(30, 20, kAlt);
-    ExpectNear(view().eye, before.eye);
-    ExpectNear(view().target, before.target);
+    EXPECT_VEC3_NEAR(view().eye, before.eye, kVecTolerance);
+    EXPECT_VEC3_NEAR(view().target, before.target, kVecTolerance);
     before = DragBy(-90, 0, kShift);
     EXPECT_NEAR(Dot(view().target - view().eye, before.axisX), std::sin(22.5 * kDegreesToRadians), 1e-5);
 }
@@ -239,7 +236,7 @@ TEST_F(Drag, TheWheelMovesTheEyeAlongTheViewDirection) {
     control.OnMouseWheel(1);
     EXPECT_NEAR(Distance(view().eye, view().target), 0.8f * distance, 1e-3f);
     control.OnMouseWheel(-1);
-    ExpectNear(view().eye, before.eye, 1e-3f);
+    EXPECT_VEC3_NEAR(view().eye, before.eye, 1e-3f);
     for (int i = 0; i < 100; ++i) control.OnMouseWheel(1);
     EXPECT_GT(Distance(view().eye, view().target), 0.0f);
     EXPECT_EQ(view().target, before.target);

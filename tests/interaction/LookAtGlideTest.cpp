@@ -5,6 +5,7 @@
 #include "raytrace/FaceIntersection.h"
 #include "scene/Camera.h"
 #include "support/FreeTriangle.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@
 namespace vistrel {
 namespace {
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr float kVecTolerance = 1e-4f;
 
 Camera LookingAlongY(Vec3 eye) {
     Camera camera;
@@ -109,8 +106,8 @@ TEST(GlideSteps, ThirtyFourStepsOfThirtyMillisecondsTheLastOfTen) {
     EXPECT_EQ(steps.back(), 10);
     for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_EQ(steps[i], 30);
     EXPECT_EQ(state.glideRemainingMs, 0);
-    ExpectNear(eye, end.eye);
-    ExpectNear(target, end.target);
+    EXPECT_VEC3_NEAR(eye, end.eye, kVecTolerance);
+    EXPECT_VEC3_NEAR(target, end.target, kVecTolerance);
 }
 
 TEST(GlideSteps, LateTicksStillEndOnTheEndPosition) {
@@ -120,8 +117,8 @@ TEST(GlideSteps, LateTicksStillEndOnTheEndPosition) {
     StartGlide(state, 5000, 100, eye, target, end);
     const std::vector<int32_t> steps = RunGlide(state, eye, target, 70);
     EXPECT_EQ(steps, (std::vector<int32_t>{70, 30}));
-    ExpectNear(eye, end.eye);
-    ExpectNear(target, end.target);
+    EXPECT_VEC3_NEAR(eye, end.eye, kVecTolerance);
+    EXPECT_VEC3_NEAR(target, end.target, kVecTolerance);
 }
 
 TEST(GlideSteps, NoDurationLandsAtTheFirstStep) {

@@ -7,6 +7,7 @@
 #include "raytrace/FaceIntersection.h"
 #include "support/ScriptedHost.h"
 #include "viewer/TestScenes.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 150;
 constexpr int kCentreX = kWidth / 2;
 constexpr int kCentreY = kHeight / 2;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // Quads in planes y = constant, seen from the eye at (0, -4, 0) looking along +Y.
 struct Picking : ::testing::Test {
@@ -155,7 +150,7 @@ TEST_F(Picking, ClicksOnTheBackgroundOrBeforeTheFirstPaintDoNothing) {
     EXPECT_EQ(Selected(), -1);
     EXPECT_EQ(control.materialsDialog(), nullptr);
     host.AdvanceClock(2000);
-    ExpectNear(view().eye, before.eye, 0.0f);
+    EXPECT_VEC3_NEAR(view().eye, before.eye, 0.0f);
 }
 
 TEST_F(Picking, SelectionModesOtherThanZeroGlideOnNoButton) {
@@ -192,7 +187,7 @@ TEST_F(Picking, EachButtonGlidesToItsDistanceInFrontOfThePickedPoint) {
         ASSERT_TRUE(GlideRunning());
         host.AdvanceClock(1020); // 34 ticks
         EXPECT_FALSE(GlideRunning());
-        ExpectNear(view().target, {0, 0, 0}, 0.05f); // the picked point, near the middle
+        EXPECT_VEC3_NEAR(view().target, (Vec3{0, 0, 0}), 0.05f); // the picked point, near the middle
         EXPECT_NEAR(view().eye.y, c.endY, 1e-3f);
         EXPECT_NEAR(view().eye.x, view().target.x, 1e-4f);
         EXPECT_NEAR(view().eye.z, view().target.z, 1e-4f);

@@ -3,6 +3,7 @@
 
 #include "raytrace/FaceIntersection.h"
 #include "support/FreeTriangle.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 namespace vistrel {
 namespace {
 
+constexpr float kVecTolerance = 1e-5f;
+
 using Triangle = testing::FreeTriangle;
 
 // Resets the process-wide switch whatever a test does.
@@ -18,12 +21,6 @@ struct CullingGuard {
     explicit CullingGuard(bool on) { cullBackFaces = on; }
     ~CullingGuard() { cullBackFaces = false; }
 };
-
-void ExpectNear(Vec3 actual, Vec3 expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
 
 const Vec3 kUnwritten{-7.0f, -7.0f, -7.0f};
 
@@ -47,7 +44,7 @@ TEST(Intersect, HitsInsideAndWritesThePlanePointAlsoWhenOutside) {
         Vec3 point = kUnwritten;
         float distance = -7.0f;
         EXPECT_EQ(Intersect(t.face, c.origin, c.direction, point, distance), c.result);
-        ExpectNear(point, c.point);
+        EXPECT_VEC3_NEAR(point, c.point, kVecTolerance);
         EXPECT_FLOAT_EQ(distance, c.distance);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "image/TextureOps.h"
 #include "raytrace/ImageBitmap.h"
+#include "support/ScratchFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ TEST(ImageBitmap, StridesTgaAndClipboardOfWholePictures) {
         {320, 240, 960, {0x40, 0x01, 0xF0, 0x00}},
         {22, 16, 68, {22, 0, 16, 0}}, // 66 bytes of pixels, padded to 68
     };
-    const auto directory = std::filesystem::temp_directory_path() / "vistrel-imagebitmap-test";
-    std::filesystem::create_directories(directory);
+    const testing::ScratchFolder scratch("imagebitmap");
+    const std::filesystem::path& directory = scratch.path();
     for (const Case& c : cases) {
         const Texture image = Gradient(c.width, c.height);
         ImageBitmap bitmap;
@@ -68,7 +69,6 @@ TEST(ImageBitmap, StridesTgaAndClipboardOfWholePictures) {
         for (int i = 16; i < 40; ++i) EXPECT_EQ(dib[i], 0) << i;
         EXPECT_TRUE(std::equal(bitmap.bits.begin(), bitmap.bits.end(), dib.begin() + 40));
     }
-    std::filesystem::remove_all(directory);
 }
 
 TEST(ImageBitmap, APreviewHoldsTheGridPixelsOnly) {
@@ -89,8 +89,9 @@ TEST(ImageBitmap, APreviewHoldsTheGridPixelsOnly) {
 
 TEST(ImageBitmap, NothingToShowSaveOrCopyWithoutBits) {
     const ImageBitmap none;
-    EXPECT_FALSE(SaveBitmapTga(none, (std::filesystem::temp_directory_path() / "vistrel-none.tga").string()));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "vistrel-none.tga"));
+    const testing::ScratchFolder scratch("imagebitmap-none");
+    EXPECT_FALSE(SaveBitmapTga(none, (scratch / "none.tga").string()));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "none.tga"));
     EXPECT_TRUE(BitmapDib(none).empty());
     ImageBitmap bitmap;
     EXPECT_FALSE(BuildImageBitmap(Texture(), 6, 4, bitmap)); // an image without rows

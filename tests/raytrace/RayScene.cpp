@@ -10,7 +10,7 @@ MeshObject& AddMesh(Scene& scene, const std::vector<RayTriangle>& triangles, boo
     object->hasTexCoords = texCoords ? 1 : 0;
     int sinceEmpty = 0;
     for (const RayTriangle& t : triangles) {
-        if (emptySlotEvery > 0 && sinceEmpty++ % emptySlotEvery == 0) object->faces.AppendEmpty();
+        if (emptySlotEvery > 0 && sinceEmpty++ % emptySlotEvery == 0) object->faces.resize(object->faces.size() + 1);
         const Vec3 corners[3] = {t.a, t.b, t.c};
         Vertex* vertices[3];
         for (int k = 0; k < 3; ++k) {

@@ -5,6 +5,7 @@
 
 #include "raytrace/RayScene.h"
 #include "raytrace/RenderSession.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +86,13 @@ RenderSettings Settings(int width, int height, int antialiasDepth = 1) {
     return settings;
 }
 
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("vistrel-session-" + name);
-}
-
 TEST(RenderSession, WithoutAViewThePictureIsHandedOverAndWritten) {
     Scene scene;
     testing::BuildShowcase(scene);
     QueuedEvents events;
     RenderSession session(events);
-    const auto path = TempFile("whole.tga");
-    std::filesystem::remove(path);
+    const testing::ScratchFolder scratch("session");
+    const auto path = scratch / "whole.tga";
     session.SetOutputPath(path.string());
     ASSERT_TRUE(session.Start(scene, scene.view, Settings(32, 24), false));
     EXPECT_EQ(scene.castShadows, 0); // the dialog's setting goes to the scene
@@ -125,7 +122,6 @@ TEST(RenderSession, WithoutAViewThePictureIsHandedOverAndWritten) {
     session.OpenImageView();
     EXPECT_FALSE(session.hasKeptImage());
     session.WithViewPicture([](const ImageBitmap& picture) { EXPECT_EQ(picture.width, 32); });
-    std::filesystem::remove(path);
 }
 
 TEST(RenderSession, AnOpenViewGrowsWithThePassesAndKeepsTheEnd) {
@@ -155,7 +151,8 @@ TEST(RenderSession, ACancelEndsWithTheGridReachedAndWritesIt) {
     testing::BuildShowcase(scene);
     QueuedEvents events;
     RenderSession session(events);
-    const auto path = TempFile("cancelled.tga");
+    const testing::ScratchFolder scratch("session");
+    const auto path = scratch / "cancelled.tga";
     session.SetOutputPath(path.string());
     EXPECT_FALSE(session.RequestCancel()) << "nothing runs";
     ASSERT_TRUE(session.Start(scene, scene.view, Settings(1600, 1200, 0), true));
@@ -167,14 +164,14 @@ TEST(RenderSession, ACancelEndsWithTheGridReachedAndWritesIt) {
     EXPECT_EQ(render.image.width, 1600) << "the whole image; the view shows its grid";
     EXPECT_TRUE(render.outputWritten);
     EXPECT_EQ(std::filesystem::file_size(path), 18u + 3u * render.cols * render.rows);
-    std::filesystem::remove(path);
 }
 
 TEST(RenderSession, ManyRendersWithCancelsViewChangesAndClosesAtRandomMoments) {
     Scene scene;
     testing::BuildShowcase(scene);
     std::mt19937 random(24);
-    const auto path = TempFile("stress.tga");
+    const testing::ScratchFolder scratch("session");
+    const auto path = scratch / "stress.tga";
     int ended = 0;
     for (int dialog = 0; dialog < 6; ++dialog) {
         QueuedEvents events;
@@ -212,7 +209,6 @@ TEST(RenderSession, ManyRendersWithCancelsViewChangesAndClosesAtRandomMoments) {
         EXPECT_EQ(events.doubleNotices, 0);
     }
     EXPECT_EQ(ended, 36);
-    std::filesystem::remove(path);
 }
 
 } // namespace

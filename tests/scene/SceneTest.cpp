@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vistrel {
 namespace {
 
@@ -73,8 +75,11 @@ TEST(Scene, TextureIndexOutsideTheTableIsNoTexture) {
     EXPECT_EQ(scene.textureOf(map), &scene.textures[0]);
 }
 
-TEST(ReleaseMesh, LongSplitChainNeedsNoDeepRecursion) {
-    MeshObject object;
+// Split records are owned flat by their group, so destroying an object with a long chain
+// of them recurses no deeper than a short one.
+TEST(MeshObject, ALongSplitChainIsFreedWithoutDeepRecursion) {
+    auto owned = std::make_unique<MeshObject>();
+    MeshObject& object = *owned;
     object.groups.resize(1);
     SplitGroup& group = object.groups[0];
     VertexSplit* previous = nullptr;
@@ -85,10 +90,7 @@ TEST(ReleaseMesh, LongSplitChainNeedsNoDeepRecursion) {
         previous = record;
     }
     object.vertices.Append();
-    ReleaseMesh(object);
-    EXPECT_EQ(object.groupCount(), 0);
-    EXPECT_EQ(object.vertexSlots(), 0);
-    EXPECT_EQ(object.faceSlots(), 0);
+    owned.reset(); // a destructor recursing along the chain overflows the stack here
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TEST(SlotArray, ElementsKeepTheirAddressWhileTheArrayGrows) {
             face.index = slot;
             created.push_back(&face);
         } else {
-            faces.AppendEmpty();
+            faces.resize(faces.size() + 1); // an empty slot
         }
     }
     ASSERT_EQ(faces.size(), 5000u);

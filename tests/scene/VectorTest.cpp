@@ -1,6 +1,7 @@
 #include "scene/Camera.h"
 #include "scene/MapCoords.h"
 #include "scene/Vec3.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@
 namespace vistrel {
 namespace {
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << "z";
-}
+constexpr float kVecTolerance = 1e-6f;
 
 TEST(Vec3, NormalizeRejectsOnlyExactZero) {
     Vec3 zero;
@@ -22,15 +19,15 @@ TEST(Vec3, NormalizeRejectsOnlyExactZero) {
 
     Vec3 tiny{0.0f, 0.0f, 1e-30f};
     EXPECT_TRUE(Normalize(tiny));
-    ExpectNear(tiny, {0.0f, 0.0f, 1.0f});
+    EXPECT_VEC3_NEAR(tiny, (Vec3{0.0f, 0.0f, 1.0f}), kVecTolerance);
 }
 
 TEST(Vec3, CrossAndTransformPoint) {
-    ExpectNear(Cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
-    ExpectNear(Cross({0, 1, 0}, {1, 0, 0}), {0, 0, -1});
+    EXPECT_VEC3_NEAR(Cross({1, 0, 0}, {0, 1, 0}), (Vec3{0, 0, 1}), kVecTolerance);
+    EXPECT_VEC3_NEAR(Cross({0, 1, 0}, {1, 0, 0}), (Vec3{0, 0, -1}), kVecTolerance);
     // Column-major: translation at 12..14, x image in column 0.
     const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
-    ExpectNear(TransformPoint(m, {1, 2, 3}), {5 - 2, 6 + 1, 7 + 3});
+    EXPECT_VEC3_NEAR(TransformPoint(m, {1, 2, 3}), (Vec3{5 - 2, 6 + 1, 7 + 3}), kVecTolerance);
 }
 
 TEST(UpdateFrame, DiagonalView) {
@@ -38,11 +35,11 @@ TEST(UpdateFrame, DiagonalView) {
     camera.eye = {10, 10, 10};
     UpdateFrame(camera);
     const float r3 = std::sqrt(3.0f), r6 = std::sqrt(6.0f), r2 = std::sqrt(2.0f);
-    ExpectNear(camera.axisZ, {-1 / r3, -1 / r3, -1 / r3});
-    ExpectNear(camera.axisY, {-1 / r6, -1 / r6, 2 / r6});
-    ExpectNear(camera.axisX, {-1 / r2, 1 / r2, 0});
-    ExpectNear({camera.cameraToWorld[0], camera.cameraToWorld[1], camera.cameraToWorld[2]}, camera.axisX);
-    ExpectNear({camera.worldToCamera[0], camera.worldToCamera[4], camera.worldToCamera[8]}, camera.axisX);
+    EXPECT_VEC3_NEAR(camera.axisZ, (Vec3{-1 / r3, -1 / r3, -1 / r3}), kVecTolerance);
+    EXPECT_VEC3_NEAR(camera.axisY, (Vec3{-1 / r6, -1 / r6, 2 / r6}), kVecTolerance);
+    EXPECT_VEC3_NEAR(camera.axisX, (Vec3{-1 / r2, 1 / r2, 0}), kVecTolerance);
+    EXPECT_VEC3_NEAR((Vec3{camera.cameraToWorld[0], camera.cameraToWorld[1], camera.cameraToWorld[2]}), camera.axisX, kVecTolerance);
+    EXPECT_VEC3_NEAR((Vec3{camera.worldToCamera[0], camera.worldToCamera[4], camera.worldToCamera[8]}), camera.axisX, kVecTolerance);
     EXPECT_EQ(camera.cameraToWorld[12], 0.0f);
     EXPECT_EQ(camera.origin, camera.eye);
 }
@@ -53,7 +50,7 @@ TEST(UpdateFrame, DegenerateFramesLeaveZeroAxes) {
     sameEyeAndTarget.up = {0, 0, 2};
     UpdateFrame(sameEyeAndTarget);
     EXPECT_EQ(sameEyeAndTarget.axisZ, Vec3());
-    ExpectNear(sameEyeAndTarget.axisY, {0, 0, 1});
+    EXPECT_VEC3_NEAR(sameEyeAndTarget.axisY, (Vec3{0, 0, 1}), kVecTolerance);
     EXPECT_EQ(sameEyeAndTarget.axisX, Vec3());
 
     Camera upAlongView;

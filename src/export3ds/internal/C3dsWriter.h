@@ -8,7 +8,7 @@
 // mesh objects, lights, cameras } }. There is no keyframer section.
 
 #include "export3ds/C3dsOutput.h"
-#include "export3ds/MeshPieces.h"
+#include "export3ds/internal/MeshPieces.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
 #include "scene/Material.h"
