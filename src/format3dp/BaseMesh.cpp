@@ -1,4 +1,4 @@
-#include "format3dp/BaseMesh.h"
+#include "format3dp/internal/BaseMesh.h"
 
 #include <algorithm>
 

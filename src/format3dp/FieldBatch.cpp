@@ -1,4 +1,4 @@
-#include "format3dp/FieldBatch.h"
+#include "format3dp/internal/FieldBatch.h"
 
 #include "scene/LittleEndian.h"
 

@@ -1,4 +1,4 @@
-#include "format3dp/FieldReader.h"
+#include "format3dp/internal/FieldReader.h"
 
 #include "scene/LittleEndian.h"
 

@@ -1,6 +1,6 @@
-#include "format3dp/MeshObjectReader.h"
+#include "format3dp/internal/MeshObjectReader.h"
 
-#include "format3dp/FieldBatch.h"
+#include "format3dp/internal/FieldBatch.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/Wire3dp.h"
 #include "scene/LittleEndian.h"

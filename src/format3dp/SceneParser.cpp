@@ -1,7 +1,7 @@
 #include "format3dp/SceneParser.h"
 
-#include "format3dp/FieldReader.h"
-#include "format3dp/MeshObjectReader.h"
+#include "format3dp/internal/FieldReader.h"
+#include "format3dp/internal/MeshObjectReader.h"
 #include "scene/ZeroedColumn.h"
 
 #include <bit>

@@ -1,7 +1,7 @@
 #include "format3dp/SceneWriter.h"
 
 #include "format3dp/ChunkReader.h"
-#include "format3dp/BaseMesh.h"
+#include "format3dp/internal/BaseMesh.h"
 #include "refine/SplitWire.h"
 
 #include <cstring>

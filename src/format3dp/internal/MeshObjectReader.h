@@ -2,7 +2,7 @@
 // Reading one mesh object body of a 3DP objects chunk: name, vertex slots, face slots
 // with their neighbour references, and the split-group records.
 
-#include "format3dp/FieldReader.h"
+#include "format3dp/internal/FieldReader.h"
 #include "scene/Mesh.h"
 
 #include <cstdint>

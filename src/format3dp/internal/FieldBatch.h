@@ -8,7 +8,7 @@
 // While a batch is open nothing else may read or move the stream; Finish puts the stream
 // where the fields read so far end, so the reading after it goes on from there.
 
-#include "format3dp/FieldReader.h"
+#include "format3dp/internal/FieldReader.h"
 
 #include <algorithm>
 #include <cstdint>
