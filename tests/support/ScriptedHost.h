@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vistrel::testing {
@@ -37,7 +38,9 @@ public:
     void setModified() override { ++modifications; }
     void startTimer(int timerId, int intervalMs) override;
     void killTimer(int timerId) override;
-    uint32_t tickCount() override { return clockMs; }
+    // Each reading of the clock moves it on by `tickStepMs` afterwards, so that work between
+    // two readings (a paint) seems to take that long.
+    uint32_t tickCount() override { return std::exchange(clockMs, clockMs + tickStepMs); }
     void setCapture(bool captured) override { this->captured = captured; }
     void showStatus(const std::string& text) override { statusLines.push_back(text); }
     // Moves the clock on by `ms`, delivering every timer tick that falls due, in order.
@@ -81,6 +84,7 @@ public:
     // What the save dialogs were asked: filter and default extension.
     std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
+    uint32_t tickStepMs = 0;
     DownloadLimits limits;
     std::string baseDirectory = "/base"; // what relative local paths resolve against
 
