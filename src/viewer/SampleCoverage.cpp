@@ -85,6 +85,7 @@ SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled, T
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     points_->assign(object.vertices.size(), WindowPoint{nan, nan});
+    viewSides_->assign(object.vertices.size(), 0);
     mayDraw_->assign(object.faces.size(), 0);
     corners_->resize(object.faces.size()); // written for every face that may be drawn
     InParts(points_->size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
@@ -103,9 +104,12 @@ void SampleCoverage::ProjectVertices(const MeshObject& object, size_t begin, siz
         if (!(w > 0.0f)) continue;
         // For coverage, inside the view volume with room to spare: GL clips the rest, so
         // it decides. The orientation of a face in front of the eye is known anyway.
-        const float inside = 0.999f * w;
-        if (test_ == Test::Coverage && (std::fabs(x) > inside || std::fabs(y) > inside || std::fabs(z) > inside))
-            continue;
+        const float inside = 0.999f * w, beyond = 1.001f * w;
+        const bool wellInside = std::fabs(x) <= inside && std::fabs(y) <= inside && std::fabs(z) <= inside;
+        (*viewSides_)[slot] = static_cast<uint8_t>((wellInside ? kWellInside : 0) | (x < -beyond ? 1 : 0) |
+                                                   (x > beyond ? 2 : 0) | (y < -beyond ? 4 : 0) |
+                                                   (y > beyond ? 8 : 0) | (z < -beyond ? 16 : 0) | (z > beyond ? 32 : 0));
+        if (test_ == Test::Coverage && !wellInside) continue;
         (*points_)[slot] = {viewport_[0] + (x / w + 1.0f) * halfWidth, viewport_[1] + (y / w + 1.0f) * halfHeight};
     }
 }

@@ -44,6 +44,16 @@ public:
                     // or, for the coverage test, outside the view volume)
     };
 
+    // Where a present vertex lies against the view volume's six planes: a bit for each
+    // plane it is clearly beyond, and kWellInside when it is clearly inside all of them.
+    static constexpr uint8_t kWellInside = 0x80;
+    uint8_t ViewSideOf(size_t vertexSlot) const { return (*viewSides_)[vertexSlot]; }
+    // Whether a line between two present vertices lies wholly beyond one of the planes,
+    // so that GL clips all of it away.
+    bool LineOutsideView(size_t fromSlot, size_t toSlot) const {
+        return (ViewSideOf(fromSlot) & ViewSideOf(toSlot) & ~kWellInside) != 0;
+    }
+
 private:
     void ProjectVertices(const MeshObject& object, size_t begin, size_t end);
     void JudgeFaces(const MeshObject& object, size_t begin, size_t end);
@@ -55,6 +65,7 @@ private:
     bool backFacesCulled_;
     Test test_;
     RecycledVector<WindowPoint, struct WindowPointsTag> points_; // by vertex slot
+    RecycledVector<uint8_t, struct ViewSidesTag> viewSides_;     // by vertex slot
     RecycledVector<uint8_t, struct MayDrawTag> mayDraw_;         // by face slot
     RecycledVector<std::array<uint32_t, 3>, struct CornerSlotsTag> corners_; // by face slot
 };

@@ -24,6 +24,7 @@ void DrawWireframeEdges(const MeshObject& object, bool culling, bool everyFaceOu
                 continue;
             const uint32_t slots[2] = {static_cast<uint32_t>(face->vertices[corner]->index),
                                        static_cast<uint32_t>(face->vertices[NextCorner(corner)]->index)};
+            if (kept.LineOutsideView(slots[0], slots[1])) continue; // GL clips it all away
             batches.Add(slots);
         }
     }
