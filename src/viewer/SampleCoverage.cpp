@@ -1,13 +1,12 @@
 #include "viewer/SampleCoverage.h"
 
-#include "scene/UsableCpus.h"
 #include "viewer/GlApi.h"
+#include "viewer/InParts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <thread>
 
 namespace vistrel {
 
@@ -55,20 +54,6 @@ int CeilToInt(float x) { return -FloorToInt(-x); }
 
 // Below this many faces a mesh is judged on the drawing thread alone.
 constexpr size_t kFacesPerThread = 65536;
-constexpr unsigned kMostThreads = 4;
-
-// Runs work(begin, end) over parts of [0, count) on up to kMostThreads threads, this
-// one included, and returns when all are done.
-template <class Work>
-void InParts(size_t count, size_t minimumPart, const Work& work) {
-    static const unsigned cores = ReadUsableCpus(); // read once: it reads the system
-    const size_t parts = std::clamp<size_t>(count / minimumPart, 1, std::min(kMostThreads, cores));
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { work(count * part / parts, count * (part + 1) / parts); });
-    work(0, count / parts);
-    for (std::thread& helper : helpers) helper.join();
-}
 
 } // namespace
 

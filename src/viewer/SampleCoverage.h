@@ -12,6 +12,7 @@
 // clips) or of nearly no area is always sent.
 
 #include "scene/Mesh.h"
+#include "viewer/LinePixels.h"
 #include "viewer/RecycledVector.h"
 
 #include <array>
@@ -39,10 +40,9 @@ public:
     // while judging it, so the drawing loop need not read the face and its vertices again.
     const uint32_t* CornerSlots(size_t faceSlot) const { return (*corners_)[faceSlot].data(); }
 
-    struct WindowPoint {
-        float x, y; // window coordinates; x is NaN for a corner GL clips (behind the eye,
-                    // or, for the coverage test, outside the view volume)
-    };
+    // The window position of a present vertex; x is NaN for one GL clips (behind the
+    // eye, or, for the coverage test, outside the view volume).
+    const WindowPoint& PointOf(size_t vertexSlot) const { return (*points_)[vertexSlot]; }
 
     // Where a present vertex lies against the view volume's six planes: a bit for each
     // plane it is clearly beyond, and kWellInside when it is clearly inside all of them.
@@ -53,6 +53,8 @@ public:
     bool LineOutsideView(size_t fromSlot, size_t toSlot) const {
         return (ViewSideOf(fromSlot) & ViewSideOf(toSlot) & ~kWellInside) != 0;
     }
+    // GL's viewport this frame: x, y, width, height.
+    const float* viewport() const { return viewport_; }
 
 private:
     void ProjectVertices(const MeshObject& object, size_t begin, size_t end);

@@ -163,8 +163,11 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
         ExpectBindingAt(BindingCalls()[0], scene.materials[0]);
         EXPECT_EQ(recorder.count("glMaterialfv"), 4) << "no binding after the first";
         EXPECT_EQ(recorder.count("glTexImage2D"), 1);
+        // The one-sided edge's second line may be left out when it adds no pixel to the
+        // picture (WireframeCoverTest); every edge is drawn either way.
         const auto& corners = recorder.corners();
-        ASSERT_EQ(corners.size(), 2 * c.lines);
+        ASSERT_LE(corners.size(), 2 * c.lines);
+        ASSERT_GE(corners.size(), 2 * c.edges);
         std::set<std::set<std::array<double, 3>>> edges;
         for (size_t k = 0; k < corners.size(); k += 2) {
             EXPECT_EQ(corners[k].primitive, static_cast<GLenum>(GL_LINES));
