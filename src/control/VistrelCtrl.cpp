@@ -333,6 +333,9 @@ void CVistrelCtrl::StopModelDownload() {
 }
 
 void CVistrelCtrl::OnModelStopped() {
+    // Asked for while the download is still there, so that whoever shows its progress on
+    // a repaint request sees its last bytes.
+    ReleaseHeldRepaint();
     modelTransfer_.reset();
     modelDownload_.reset();
     CountDownloadEnd();

@@ -57,8 +57,13 @@ TEST_F(ControlRepaint, TheEndOfTheDownloadIsPaintedAtOnce) {
     PaintCosting100MsAt(1000);
     Deliver(splits());
     const int before = host.invalidations;
+    uint64_t bytesSeen = 0; // what a progress display reads at the repaint request
+    host.onInvalidate = [&] {
+        if (control.modelDownload() != nullptr) bytesSeen = control.modelDownload()->cache().GetLength();
+    };
     FinishAndPump();
     EXPECT_EQ(host.invalidations, before + 1);
+    EXPECT_EQ(bytesSeen, file.size()) << "asked for while the download's last bytes can still be read";
     EXPECT_FALSE(HeldRepaintTimerRuns());
     EXPECT_EQ(AppliedSplits(), static_cast<int32_t>(known.splits.size()));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <span>
@@ -33,7 +34,10 @@ public:
     // A plain path (relative ones against `baseDirectory`) or a file: URL's path.
     std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override { queue_.push_back(message); }
-    void invalidate() override { ++invalidations; }
+    void invalidate() override {
+        ++invalidations;
+        if (onInvalidate) onInvalidate();
+    }
     void fire(ControlEvent event) override { events.push_back(event); }
     void setModified() override { ++modifications; }
     void startTimer(int timerId, int intervalMs) override;
@@ -69,6 +73,7 @@ public:
     size_t pendingMessages() const { return queue_.size(); }
 
     int invalidations = 0;
+    std::function<void()> onInvalidate; // called at every repaint request, when set
     int modifications = 0;
     std::vector<ControlEvent> events;
     std::vector<std::string> errors;
