@@ -10,11 +10,6 @@ namespace {
 // span a pixel or two.
 constexpr int kMostCandidates = 12;
 
-int FloorToInt(float x) {
-    const int truncated = static_cast<int>(x);
-    return truncated - (x < static_cast<float>(truncated) ? 1 : 0);
-}
-
 } // namespace
 
 LineCover::LineCover(const float viewport[4])
@@ -26,7 +21,7 @@ LineCover::LineCover(const float viewport[4])
 }
 
 int LineCover::RowOf(WindowPoint point) const {
-    return std::clamp(FloorToInt(point.y) - bottom_, 0, std::max(height_ - 1, 0));
+    return std::clamp(FloorToPixel(point.y) - bottom_, 0, std::max(height_ - 1, 0));
 }
 
 // Only the pixels not yet lit are judged: in the thick of a dense mesh every pixel of a

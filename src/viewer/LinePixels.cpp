@@ -18,11 +18,7 @@ float Abs(float x) { return std::fabs(x); }
 float Min(float a, float b) { return a < b ? a : b; }
 float Max(float a, float b) { return a > b ? a : b; }
 
-int FloorToInt(float x) {
-    const int truncated = static_cast<int>(x);
-    return truncated - (x < static_cast<float>(truncated) ? 1 : 0);
-}
-float FromCentre(float x) { return x - static_cast<float>(FloorToInt(x)) - 0.5f; }
+float FromCentre(float x) { return x - static_cast<float>(FloorToPixel(x)) - 0.5f; }
 
 // Narrows [t0, t1] to the parameters where offset + t * delta lies in (-r, r).
 bool ClipToSlab(float offset, float delta, float r, float& t0, float& t1) {
@@ -79,8 +75,8 @@ LinePixels::LinePixels(WindowPoint from, WindowPoint to)
     endsMayBeUndecided_ = fromOnBorder_ || toOnBorder_ || fromEnd.OnCentreLine() || toEnd.OnCentreLine();
     // An end on a diamond's border may light a pixel beside the line (UnderExtendedEnd).
     const float grow = fromOnBorder_ || toOnBorder_ ? 1.0f : kLineSlackPixels;
-    box_ = {FloorToInt(Min(from.x, to.x) - grow), FloorToInt(Max(from.x, to.x) + grow),
-            FloorToInt(Min(from.y, to.y) - grow), FloorToInt(Max(from.y, to.y) + grow)};
+    box_ = {FloorToPixel(Min(from.x, to.x) - grow), FloorToPixel(Max(from.x, to.x) + grow),
+            FloorToPixel(Min(from.y, to.y) - grow), FloorToPixel(Max(from.y, to.y) + grow)};
 }
 
 // The rasteriser lights an end's pixel where the line, extended if need be, crosses the
@@ -91,7 +87,7 @@ bool LinePixels::UnderExtendedEnd(WindowPoint end, bool onBorder, bool xMajor, f
     if (!onBorder) return false;
     const float dx = to_.x - from_.x, dy = to_.y - from_.y;
     const float endMajor = xMajor ? end.x : end.y, centreMajor = xMajor ? cx : cy;
-    if (FloorToInt(endMajor) != FloorToInt(centreMajor)) return false;
+    if (FloorToPixel(endMajor) != FloorToPixel(centreMajor)) return false;
     const float slope = xMajor ? dy / dx : dx / dy;
     const float minorAtCentre = (xMajor ? end.y : end.x) + (centreMajor - endMajor) * slope;
     return Abs(minorAtCentre - (xMajor ? cy : cx)) < 0.5f + kLineSlackPixels;

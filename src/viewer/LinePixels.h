@@ -3,9 +3,16 @@
 // the diamond-exit rule: the line lights the pixel whose diamond (the points within a
 // half pixel of its centre, measured as |dx| + |dy|) it leaves; so a line that ends
 // inside a diamond does not light that pixel, and a line that lies wholly inside one
-// diamond lights nothing. The answer here allows for the rounding of GL's vertex
-// transform and sub-pixel snapping: a pixel is lit Surely when the line would light it
-// with every diamond grown or shrunk by kSlackPixels, Maybe when it would with some.
+// diamond lights nothing. The software rasteriser fills a one-pixel parallelogram along
+// the line between its ends snapped to 1/256 pixel, moved to follow the rule, and two
+// cases are left to it: an end on the centre line of its pixel (along the line's major
+// axis), and an end on the border of its pixel's diamond, whose pixel is taken where the
+// extended line crosses that centre line, which may be the pixel beside it.
+//
+// The answer allows for the rounding of GL's vertex transform and snapping: a pixel is
+// lit Surely when the line lights it with every diamond grown or shrunk by
+// kLineSlackPixels, Never when with none, and Maybe otherwise, as in the two cases above.
+// The tests hold this against the lines OSMesa draws.
 
 #include <cstdint>
 
@@ -18,6 +25,11 @@ struct WindowPoint {
 enum class LineLight : uint8_t { Never, Maybe, Surely };
 
 inline constexpr float kLineSlackPixels = 1.0f / 64.0f;
+
+inline int FloorToPixel(float x) { // std::floor is a library call without SSE 4.1
+    const int truncated = static_cast<int>(x);
+    return truncated - (x < static_cast<float>(truncated) ? 1 : 0);
+}
 
 // The pixels worth asking about: those whose diamond the line's box, grown by the
 // slack, reaches (and a pixel beyond, for an end on a diamond's border).
