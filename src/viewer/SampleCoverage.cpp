@@ -72,7 +72,8 @@ SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled, T
     points_->assign(object.vertices.size(), WindowPoint{nan, nan});
     viewSides_->assign(object.vertices.size(), 0);
     mayDraw_->assign(object.faces.size(), 0);
-    corners_->resize(object.faces.size()); // written for every face that may be drawn
+    // Written for every face that may be drawn; the outlines read their faces anyway.
+    if (test_ == Test::Coverage) corners_->resize(object.faces.size());
     InParts(points_->size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
     InParts(mayDraw_->size(), kFacesPerThread, [&](size_t begin, size_t end) { JudgeFaces(object, begin, end); });
 }
@@ -103,8 +104,9 @@ void SampleCoverage::JudgeFaces(const MeshObject& object, size_t begin, size_t e
     const SlotArray<Face>& faces = object.faces;
     for (size_t slot = faces.NextPresent(begin); slot < end; slot = faces.NextPresent(slot + 1)) {
         const Face& face = *faces[slot];
-        std::array<uint32_t, 3>& corners = (*corners_)[slot];
+        std::array<uint32_t, 3> corners;
         for (int k = 0; k < 3; ++k) corners[static_cast<size_t>(k)] = static_cast<uint32_t>(face.vertices[k]->index);
+        if (test_ == Test::Coverage) (*corners_)[slot] = corners;
         const std::vector<WindowPoint>& points = *points_;
         (*mayDraw_)[slot] = MayDraw(points[corners[0]], points[corners[1]], points[corners[2]]) ? 1 : 0;
     }

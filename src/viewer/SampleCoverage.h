@@ -38,6 +38,7 @@ public:
     bool MayDraw(size_t faceSlot) const { return (*mayDraw_)[faceSlot] != 0; }
     // The vertex slots of its corners, in order, for a face that may be drawn: read once
     // while judging it, so the drawing loop need not read the face and its vertices again.
+    // Kept for the coverage test only.
     const uint32_t* CornerSlots(size_t faceSlot) const { return (*corners_)[faceSlot].data(); }
 
     // The window position of a present vertex; x is NaN for one GL clips (behind the
