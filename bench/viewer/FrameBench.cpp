@@ -4,6 +4,7 @@
 #include "GeneratedMesh.h"
 
 #include "viewer/DisplaySettings.h"
+#include "viewer/FrameMemory.h"
 #include "viewer/OffscreenSurface.h"
 #include "viewer/RenderScene.h"
 
@@ -82,6 +83,7 @@ BENCHMARK(BM_Frame)
 } // namespace vistrel::bench
 
 int main(int argc, char** argv) {
+    vistrel::KeepFreedHeapForFrames(); // as the viewer's program does
     // Interleaved repetitions unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";

@@ -11,6 +11,7 @@
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
+#include "viewer/FrameMemory.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,6 +37,7 @@ void DropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, co
 int main(int argc, char** argv) {
     using namespace vistrel;
     qtHandler = qInstallMessageHandler(DropRuntimeDirWarning);
+    KeepFreedHeapForFrames();
     app::Arguments arguments(argv + 1, argv + argc);
     std::string error;
     if (!app::TakeLanguageOption(arguments, error)) return app::Fail(error);

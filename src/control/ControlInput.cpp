@@ -119,6 +119,10 @@ void CVistrelCtrl::OnRButtonDown(int x, int y, KeyModifiers) {
 }
 
 void CVistrelCtrl::OnTimer(int timerId) {
+    if (timerId == kHeldRepaintTimerId) {
+        ReleaseHeldRepaint();
+        return;
+    }
     if (timerId != kGlideTimerId) return;
     const GlideStep step = StepGlide(interaction_, host_.tickCount(), scene_.view.eye, scene_.view.target);
     if (step.finished) host_.killTimer(kGlideTimerId);

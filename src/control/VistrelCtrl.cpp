@@ -25,6 +25,7 @@ namespace vistrel {
 CVistrelCtrl::CVistrelCtrl(Host& host) : host_(host) { host_.attach(this); }
 
 CVistrelCtrl::~CVistrelCtrl() {
+    DropHeldRepaint();
     surface_.Release();
     CloseMaterialsDialog();
     // Downloads before the scene: each refers to the scene it fills.
@@ -128,9 +129,12 @@ bool CVistrelCtrl::OnDraw(int width, int height) {
         return false;
     }
     drawErrorReported_ = false;
+    repaintPacing_.PaintStarted(host_.tickCount());
     RefreshStaleNormals(scene_); // the splits since the last frame left them for now
     RenderScene(scene_, viewState_, displaySettings(), surface_.aspect());
     surface_.Finish();
+    repaintPacing_.PaintEnded(host_.tickCount());
+    DropHeldRepaint(); // this frame shows what it was held for
     return true;
 }
 
@@ -306,6 +310,8 @@ void CVistrelCtrl::OnFilenameChanged() {
     mapDownloads_.clear();
     ClearScene(scene_);
     if (materialsDialog_) materialsDialog_->ForgetMaterials();
+    repaintPacing_.Forget();
+    DropHeldRepaint();
     host_.invalidate();
     if (filename_.empty()) return; // nothing to load: the scene stays empty
     modelDownload_ = std::make_unique<CModelPathProperty>(static_cast<DownloadOwner&>(*this), downloadGeneration_);
@@ -333,6 +339,9 @@ void CVistrelCtrl::StopModelDownload() {
 }
 
 void CVistrelCtrl::OnModelStopped() {
+    // Asked for while the download is still there, so that whoever shows its progress on
+    // a repaint request sees its last bytes.
+    ReleaseHeldRepaint();
     modelTransfer_.reset();
     modelDownload_.reset();
     CountDownloadEnd();
@@ -347,6 +356,7 @@ void CVistrelCtrl::OnModelStopped() {
 }
 
 void CVistrelCtrl::CountDownloadEnd() {
+    ReleaseHeldRepaint(); // the last bytes are shown now, not when the wait is over
     if (pendingDownloadEnds_ == 0) return; // the base scene was never read
     if (--pendingDownloadEnds_ == 0) host_.fire(ControlEvent::DownloadEnd);
 }
@@ -416,7 +426,30 @@ void CVistrelCtrl::PostOwnMessage(uint32_t messageId, uint64_t generation) {
     host_.post(PostedMessage{messageId, generation});
 }
 
-void CVistrelCtrl::InvalidateControl() { host_.invalidate(); }
+// A download's repaint, paced by RepaintPacing: held back while the last paint's cost is
+// a large share of the time since, then asked for by the held-repaint timer.
+void CVistrelCtrl::InvalidateControl() {
+    const uint32_t wait = repaintPacing_.WaitBeforeRepaint(host_.tickCount());
+    if (wait == 0) {
+        host_.invalidate();
+        return;
+    }
+    if (repaintHeld_) return; // its timer is running
+    repaintHeld_ = true;
+    host_.startTimer(kHeldRepaintTimerId, static_cast<int>(wait));
+}
+
+void CVistrelCtrl::ReleaseHeldRepaint() {
+    if (!repaintHeld_) return;
+    DropHeldRepaint();
+    host_.invalidate();
+}
+
+void CVistrelCtrl::DropHeldRepaint() {
+    if (!repaintHeld_) return;
+    repaintHeld_ = false;
+    host_.killTimer(kHeldRepaintTimerId);
+}
 void CVistrelCtrl::SetModifiedFlag() { host_.setModified(); }
 // "file: what", in the user's language; the details fill the text's %2, %3, ...
 // Every detail may come from a file or a server, so each is printed with its control

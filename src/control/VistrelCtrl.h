@@ -8,6 +8,7 @@
 // runs its change handler. Restoring them from a property bag runs no handler.
 
 #include "control/PropertyBag.h"
+#include "control/RepaintPacing.h"
 #include "download/DownloadOwner.h"
 #include "download/ModelPathProperty.h"
 #include "download/TextureChain.h"
@@ -137,7 +138,8 @@ public:
 
     // Host callbacks -----------------------------------------------------------------------
     void OnMessage(const PostedMessage& message) override;
-    void OnTimer(int timerId) override; // timer 1: a step of the look-at glide
+    // Timer 1: a step of the look-at glide; timer 2: a download's held-back repaint.
+    void OnTimer(int timerId) override;
 
     // Places the view (the one way the viewpoint changes) and asks for a repaint.
     void SetView(Vec3 eye, Vec3 target);
@@ -173,6 +175,8 @@ private:
     void OnDialogmaterialChanged();
 
     void OnModelStopped();
+    void ReleaseHeldRepaint();
+    void DropHeldRepaint();
     void CommitBaseScene(Scene&& parsed);
     void SetInitialView();
     void WriteMapTextures(const std::string& directory, bool asTga);
@@ -185,6 +189,9 @@ private:
     InteractionState interaction_;
     OffscreenSurface surface_;
     bool drawErrorReported_ = false;
+    static constexpr int kHeldRepaintTimerId = 2; // beside the glide's timer 1
+    RepaintPacing repaintPacing_;
+    bool repaintHeld_ = false; // a download's repaint waits for kHeldRepaintTimerId
     std::unique_ptr<CModelPathProperty> modelDownload_;
     std::unique_ptr<DownloadHandle> modelTransfer_;
     TextureChain textureChain_{static_cast<DownloadOwner&>(*this)};

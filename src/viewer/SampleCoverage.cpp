@@ -1,13 +1,12 @@
 #include "viewer/SampleCoverage.h"
 
-#include "scene/UsableCpus.h"
 #include "viewer/GlApi.h"
+#include "viewer/InParts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <thread>
 
 namespace vistrel {
 
@@ -55,20 +54,6 @@ int CeilToInt(float x) { return -FloorToInt(-x); }
 
 // Below this many faces a mesh is judged on the drawing thread alone.
 constexpr size_t kFacesPerThread = 65536;
-constexpr unsigned kMostThreads = 4;
-
-// Runs work(begin, end) over parts of [0, count) on up to kMostThreads threads, this
-// one included, and returns when all are done.
-template <class Work>
-void InParts(size_t count, size_t minimumPart, const Work& work) {
-    static const unsigned cores = ReadUsableCpus(); // read once: it reads the system
-    const size_t parts = std::clamp<size_t>(count / minimumPart, 1, std::min(kMostThreads, cores));
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { work(count * part / parts, count * (part + 1) / parts); });
-    work(0, count / parts);
-    for (std::thread& helper : helpers) helper.join();
-}
 
 } // namespace
 
@@ -85,8 +70,10 @@ SampleCoverage::SampleCoverage(const MeshObject& object, bool backFacesCulled, T
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     points_->assign(object.vertices.size(), WindowPoint{nan, nan});
+    viewSides_->assign(object.vertices.size(), 0);
     mayDraw_->assign(object.faces.size(), 0);
-    corners_->resize(object.faces.size()); // written for every face that may be drawn
+    // Written for every face that may be drawn; the outlines read their faces anyway.
+    if (test_ == Test::Coverage) corners_->resize(object.faces.size());
     InParts(points_->size(), kFacesPerThread, [&](size_t begin, size_t end) { ProjectVertices(object, begin, end); });
     InParts(mayDraw_->size(), kFacesPerThread, [&](size_t begin, size_t end) { JudgeFaces(object, begin, end); });
 }
@@ -103,9 +90,12 @@ void SampleCoverage::ProjectVertices(const MeshObject& object, size_t begin, siz
         if (!(w > 0.0f)) continue;
         // For coverage, inside the view volume with room to spare: GL clips the rest, so
         // it decides. The orientation of a face in front of the eye is known anyway.
-        const float inside = 0.999f * w;
-        if (test_ == Test::Coverage && (std::fabs(x) > inside || std::fabs(y) > inside || std::fabs(z) > inside))
-            continue;
+        const float inside = 0.999f * w, beyond = 1.001f * w;
+        const bool wellInside = std::fabs(x) <= inside && std::fabs(y) <= inside && std::fabs(z) <= inside;
+        (*viewSides_)[slot] = static_cast<uint8_t>((wellInside ? kWellInside : 0) | (x < -beyond ? 1 : 0) |
+                                                   (x > beyond ? 2 : 0) | (y < -beyond ? 4 : 0) |
+                                                   (y > beyond ? 8 : 0) | (z < -beyond ? 16 : 0) | (z > beyond ? 32 : 0));
+        if (test_ == Test::Coverage && !wellInside) continue;
         (*points_)[slot] = {viewport_[0] + (x / w + 1.0f) * halfWidth, viewport_[1] + (y / w + 1.0f) * halfHeight};
     }
 }
@@ -114,8 +104,9 @@ void SampleCoverage::JudgeFaces(const MeshObject& object, size_t begin, size_t e
     const SlotArray<Face>& faces = object.faces;
     for (size_t slot = faces.NextPresent(begin); slot < end; slot = faces.NextPresent(slot + 1)) {
         const Face& face = *faces[slot];
-        std::array<uint32_t, 3>& corners = (*corners_)[slot];
+        std::array<uint32_t, 3> corners;
         for (int k = 0; k < 3; ++k) corners[static_cast<size_t>(k)] = static_cast<uint32_t>(face.vertices[k]->index);
+        if (test_ == Test::Coverage) (*corners_)[slot] = corners;
         const std::vector<WindowPoint>& points = *points_;
         (*mayDraw_)[slot] = MayDraw(points[corners[0]], points[corners[1]], points[corners[2]]) ? 1 : 0;
     }

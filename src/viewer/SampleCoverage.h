@@ -12,6 +12,7 @@
 // clips) or of nearly no area is always sent.
 
 #include "scene/Mesh.h"
+#include "viewer/LinePixels.h"
 #include "viewer/RecycledVector.h"
 
 #include <array>
@@ -37,12 +38,24 @@ public:
     bool MayDraw(size_t faceSlot) const { return (*mayDraw_)[faceSlot] != 0; }
     // The vertex slots of its corners, in order, for a face that may be drawn: read once
     // while judging it, so the drawing loop need not read the face and its vertices again.
+    // Kept for the coverage test only.
     const uint32_t* CornerSlots(size_t faceSlot) const { return (*corners_)[faceSlot].data(); }
 
-    struct WindowPoint {
-        float x, y; // window coordinates; x is NaN for a corner GL clips (behind the eye,
-                    // or, for the coverage test, outside the view volume)
-    };
+    // The window position of a present vertex; x is NaN for one GL clips (behind the
+    // eye, or, for the coverage test, outside the view volume).
+    const WindowPoint& PointOf(size_t vertexSlot) const { return (*points_)[vertexSlot]; }
+
+    // Where a present vertex lies against the view volume's six planes: a bit for each
+    // plane it is clearly beyond, and kWellInside when it is clearly inside all of them.
+    static constexpr uint8_t kWellInside = 0x80;
+    uint8_t ViewSideOf(size_t vertexSlot) const { return (*viewSides_)[vertexSlot]; }
+    // Whether a line between two present vertices lies wholly beyond one of the planes,
+    // so that GL clips all of it away.
+    bool LineOutsideView(size_t fromSlot, size_t toSlot) const {
+        return (ViewSideOf(fromSlot) & ViewSideOf(toSlot) & ~kWellInside) != 0;
+    }
+    // GL's viewport this frame: x, y, width, height.
+    const float* viewport() const { return viewport_; }
 
 private:
     void ProjectVertices(const MeshObject& object, size_t begin, size_t end);
@@ -55,6 +68,7 @@ private:
     bool backFacesCulled_;
     Test test_;
     RecycledVector<WindowPoint, struct WindowPointsTag> points_; // by vertex slot
+    RecycledVector<uint8_t, struct ViewSidesTag> viewSides_;     // by vertex slot
     RecycledVector<uint8_t, struct MayDrawTag> mayDraw_;         // by face slot
     RecycledVector<std::array<uint32_t, 3>, struct CornerSlotsTag> corners_; // by face slot
 };

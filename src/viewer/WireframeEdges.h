@@ -7,7 +7,9 @@
 // (a few dozen in a frame of a small mesh, none in one of a million faces) stays dark.
 // Smoothed lines are blended, and a shared edge drawn once would come out fainter than
 // its two outlines: with them every face outlines all of its edges, as in line polygon
-// mode.
+// mode. Unsmoothed lines that would light no pixel another line does not surely light
+// are not sent (LineCover): the picture is the same, and a dense mesh sends a fraction of
+// its edges.
 
 namespace vistrel {
 

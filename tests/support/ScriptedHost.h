@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vistrel::testing {
@@ -32,12 +34,17 @@ public:
     // A plain path (relative ones against `baseDirectory`) or a file: URL's path.
     std::optional<std::string> localPathOf(const std::string& location) const override;
     void post(const PostedMessage& message) override { queue_.push_back(message); }
-    void invalidate() override { ++invalidations; }
+    void invalidate() override {
+        ++invalidations;
+        if (onInvalidate) onInvalidate();
+    }
     void fire(ControlEvent event) override { events.push_back(event); }
     void setModified() override { ++modifications; }
     void startTimer(int timerId, int intervalMs) override;
     void killTimer(int timerId) override;
-    uint32_t tickCount() override { return clockMs; }
+    // Each reading of the clock moves it on by `tickStepMs` afterwards, so that work between
+    // two readings (a paint) seems to take that long.
+    uint32_t tickCount() override { return std::exchange(clockMs, clockMs + tickStepMs); }
     void setCapture(bool captured) override { this->captured = captured; }
     void showStatus(const std::string& text) override { statusLines.push_back(text); }
     // Moves the clock on by `ms`, delivering every timer tick that falls due, in order.
@@ -66,6 +73,7 @@ public:
     size_t pendingMessages() const { return queue_.size(); }
 
     int invalidations = 0;
+    std::function<void()> onInvalidate; // called at every repaint request, when set
     int modifications = 0;
     std::vector<ControlEvent> events;
     std::vector<std::string> errors;
@@ -81,6 +89,7 @@ public:
     // What the save dialogs were asked: filter and default extension.
     std::vector<std::pair<std::string, std::string>> saveDialogs;
     uint32_t clockMs = 0;
+    uint32_t tickStepMs = 0;
     DownloadLimits limits;
     std::string baseDirectory = "/base"; // what relative local paths resolve against
 

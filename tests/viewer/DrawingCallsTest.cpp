@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 
 namespace vistrel {
@@ -163,8 +164,11 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
         ExpectBindingAt(BindingCalls()[0], scene.materials[0]);
         EXPECT_EQ(recorder.count("glMaterialfv"), 4) << "no binding after the first";
         EXPECT_EQ(recorder.count("glTexImage2D"), 1);
+        // The one-sided edge's second line may be left out when it adds no pixel to the
+        // picture (WireframeCoverTest); every edge is drawn either way.
         const auto& corners = recorder.corners();
-        ASSERT_EQ(corners.size(), 2 * c.lines);
+        ASSERT_LE(corners.size(), 2 * c.lines);
+        ASSERT_GE(corners.size(), 2 * c.edges);
         std::set<std::set<std::array<double, 3>>> edges;
         for (size_t k = 0; k < corners.size(); k += 2) {
             EXPECT_EQ(corners[k].primitive, static_cast<GLenum>(GL_LINES));
@@ -183,6 +187,30 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
         }
         ExpectNoArrayLeftOn();
     }
+}
+
+// GL clips away a line wholly beyond one side of the view volume: such lines are not
+// sent. The view reaches x = +-1.66 at the grid's distance; a line across the whole view,
+// with its ends beyond opposite sides, is drawn.
+TEST_F(DrawingCalls, WireframeLeavesOutTheLinesWhollyOutsideTheView) {
+    LookFromFront(scene, viewState);
+    MeshObject& grid = testing::AddGrid(scene, {-8, 0, -0.5f}, {16, 0, 0}, {0, 0, 1}, 16, 1); // cells 1 wide
+    testing::LinkNeighbours(grid);
+    settings.polymode = kPolyWireframe;
+    recorder.clear();
+    RenderScene(scene, viewState, settings, surface.aspect());
+    const auto& gridCorners = recorder.corners();
+    // The cells from x = -2 to 2 outline 3 edges each, and the sides at x = -1, 0, 1 are
+    // shared: 4 * 3 + 3 lines reach into the view.
+    EXPECT_EQ(gridCorners.size(), 2u * 15u);
+    for (size_t k = 0; k < gridCorners.size(); k += 2)
+        EXPECT_LE(std::min(std::fabs(gridCorners[k].position[0]), std::fabs(gridCorners[k + 1].position[0])), 1.0);
+
+    MeshObject& across = testing::AddGrid(scene, {-8, 0, -0.2f}, {16, 0, 0}, {0, 0, 0.4f}, 1, 1);
+    recorder.clear();
+    DrawObject(scene, across, settings);
+    // Unlinked, its diagonal is outlined by both faces; its short sides lie beyond the view.
+    EXPECT_EQ(recorder.corners().size(), 2u * 4u) << "the long lines across the view, and only they";
 }
 
 TEST_F(DrawingCalls, EveryMaterialSwitchDrawsTheFacesBeforeItThenBinds) {
