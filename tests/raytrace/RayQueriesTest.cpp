@@ -3,17 +3,20 @@
 
 #include "raytrace/FaceIntersection.h"
 #include "raytrace/RayQueries.h"
+#include "raytrace/RenderImage.h"
 #include "raytrace/RayScene.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <random>
 
 namespace vistrel {
 namespace {
 
 using testing::AddMesh;
+using testing::LookAt;
 using testing::Quad;
 using testing::RayTriangle;
 
@@ -229,6 +232,22 @@ int32_t ReferenceSearch(const COctree& tree, const COctree::Node& node, Vec3 o, 
     return kNoFace;
 }
 
+// Whether the fast search names the literal traversal's face, at the same distance and
+// point to the bit; counts the hits.
+void ExpectLiteralAnswer(const COctree& tree, Vec3 origin, Vec3 direction, int& hits) {
+    Vec3 fastHit, referenceHit;
+    float fastDistance = -7, referenceDistance = -7;
+    const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
+    int32_t reference = kNoFace;
+    if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
+        reference = ReferenceSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
+    ASSERT_EQ(fast, reference);
+    if (fast == kNoFace) return;
+    ++hits;
+    ASSERT_EQ(std::bit_cast<uint32_t>(fastDistance), std::bit_cast<uint32_t>(referenceDistance));
+    ASSERT_EQ(fastHit, referenceHit);
+}
+
 TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coordinate(-5, 5);
@@ -251,19 +270,48 @@ TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
         Vec3 direction{coordinate(random), coordinate(random), coordinate(random)};
         if (ray % 10 == 0) direction.z = 0; // rays parallel to the split planes
         Normalize(direction);
-        Vec3 fastHit, referenceHit;
-        float fastDistance = -7, referenceDistance = -7;
-        const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
-        int32_t reference = kNoFace;
-        if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
-            reference = ReferenceSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
-        ASSERT_EQ(fast, reference) << ray;
-        if (fast == kNoFace) continue;
-        ++hits;
-        ASSERT_EQ(std::bit_cast<uint32_t>(fastDistance), std::bit_cast<uint32_t>(referenceDistance)) << ray;
-        ASSERT_EQ(fastHit, referenceHit) << ray;
+        ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << ray;
     }
     EXPECT_GT(hits, 5000);
+}
+
+// A finely cut rolling height field seen at a low angle: the tree reaches its full depth
+// and lists every face in many leaves, so hits beyond a child's exit are turned down and
+// found again, and rays cross shared edges and corners all the time.
+TEST(FindFirstHit, GivesTheLiteralAnswerOnAHeightFieldsPrimaryAndShadowRays) {
+    constexpr int kCells = 120;
+    auto height = [](float x, float y) { return 0.4f * std::sin(3 * x) * std::cos(2 * y); };
+    auto corner = [&](int i, int j) {
+        const float x = -4 + 8.0f * static_cast<float>(i) / kCells, y = -4 + 8.0f * static_cast<float>(j) / kCells;
+        return Vec3{x, y, height(x, y)};
+    };
+    std::vector<RayTriangle> triangles;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            triangles.push_back({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1)});
+            triangles.push_back({corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)});
+        }
+    Scene scene;
+    AddMesh(scene, triangles);
+    LookAt(scene.view, {-6, -5, 2.5f}, {0, 0, 0});
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    constexpr int kWidth = 160, kHeight = 120;
+    int hits = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec3 direction = PrimaryRayDirection(scene.view, kWidth, kHeight, x + 0.5, y + 0.5);
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, scene.view.eye, direction, hits)) << x << ", " << y;
+        }
+    EXPECT_GT(hits, kWidth * kHeight / 3);
+    // Shadow rays: from a light above towards points of the surface.
+    const Vec3 light{1, 2, 3};
+    for (int j = 0; j < kCells; j += 3)
+        for (int i = 0; i < kCells; i += 3) {
+            Vec3 direction = corner(i, j) + Vec3{0.013f, 0.021f, 0} - light;
+            Normalize(direction);
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, light, direction, hits)) << i << ", " << j;
+        }
 }
 
 } // namespace
