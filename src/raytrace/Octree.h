@@ -36,6 +36,7 @@
 #include "scene/SpatialIndex.h"
 #include "scene/Vec3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,9 @@ public:
     const OctreeFace& face(int32_t face) const { return faces_[static_cast<size_t>(face)]; }
     int32_t faceCount() const { return static_cast<int32_t>(faces_.size()); }
 
+    // The bytes the tree's arrays hold.
+    size_t memoryBytes() const;
+
 private:
     friend class OctreeBuilder;
     Node NodeAt(NodeRef ref, Vec3 boxMin, Vec3 boxMax) const;
@@ -143,8 +147,10 @@ private:
 // material index names no material is shaded with the "Default" material; a face with
 // a corner at infinity or NaN is left out (it would hide every other face). The render
 // driver passes leafCapacity 5 and maxDepth 11. Returns false, leaving scene.octree
-// null, when memory runs out: no partial tree is ever stored.
-bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth);
+// null, when memory runs out: no partial tree is ever stored. The build also gives up
+// as soon as its tree and working arrays together hold more than `memoryLimit` bytes.
+inline constexpr size_t kNoOctreeMemoryLimit = SIZE_MAX;
+bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth, size_t memoryLimit = kNoOctreeMemoryLimit);
 
 // The scene's tree, or null when none has been built.
 const COctree* OctreeOf(const Scene& scene);
