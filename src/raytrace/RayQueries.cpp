@@ -3,7 +3,9 @@
 #include "raytrace/RayQueries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -336,6 +338,13 @@ unsigned VisitableChildren(const COctree::InnerNode& node, const float exits[8])
 #endif
 }
 
+// The smallest float above a finite x.
+float NextAbove(float x) {
+    if (x == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
+}
+
 int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
                     Vec3& hitPoint, float& distance) {
     const COctree::InnerNode& node = tree.inner(ref);
@@ -367,7 +376,7 @@ int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& 
         // looks no farther: fewer faces reach the inside test, and the answer is the same.
         const int32_t found =
             COctree::IsLeaf(child)
-                ? SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, std::nextafter(accepted, kHuge)), h, t)
+                ? SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(accepted)), h, t)
                 : SearchInner(tree, child, centres.Child(split, k), ray, h, t);
         if (found != kNoFace && t <= accepted) {
             hitPoint = h;
