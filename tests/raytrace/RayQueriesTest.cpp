@@ -4,6 +4,7 @@
 #include "raytrace/FaceIntersection.h"
 #include "raytrace/RayQueries.h"
 #include "raytrace/RenderImage.h"
+#include "raytrace/LiteralSearch.h"
 #include "raytrace/RayScene.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace vistrel {
 namespace {
 
 using testing::AddMesh;
+using testing::LiteralSearch;
 using testing::LookAt;
 using testing::Quad;
 using testing::RayTriangle;
@@ -182,56 +184,6 @@ TEST(FindFirstHit, AFaceListedInSeveralLeavesIsFoundWhereItsHitLies) {
     EXPECT_NEAR(hit.x, 2.0f, 1e-5f);
 }
 
-// The traversal exactly as the rules read: every child's box tested on its own, the
-// nearest qualifying child by exit (lowest index on ties) tried first, each face tested
-// with Intersect on the face itself.
-int32_t ReferenceSearch(const COctree& tree, const COctree::Node& node, Vec3 o, Vec3 d, Vec3& hitPoint,
-                        float& distance) {
-    if (node.itemCount != 0) {
-        distance = 1e20f;
-        int32_t result = kNoFace;
-        for (int32_t i = 0; i < node.itemCount; ++i) {
-            const int32_t face = tree.itemsOf(node)[i];
-            Vec3 h;
-            float t;
-            if (Intersect(*tree.face(face).face, o, d, h, t) && t < distance && t > 0.01f) {
-                result = face;
-                distance = t;
-                hitPoint = h;
-            }
-        }
-        return result;
-    }
-    if (node.ref == COctree::kNoChild) return kNoFace;
-    COctree::Node children[8];
-    float exits[8];
-    for (int k = 0; k < 8; ++k) {
-        children[k] = tree.child(node, k);
-        exits[k] = children[k].ref == COctree::kNoChild ? -1.0f
-                                                         : BoxExitDistance(children[k].boxMin, children[k].boxMax, o, d);
-    }
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int best = -1;
-        float bestExit = 1e20f;
-        for (int k = 0; k < 8; ++k)
-            if (children[k].ref != COctree::kNoChild && exits[k] != -1.0f && exits[k] < bestExit) {
-                best = k;
-                bestExit = exits[k];
-            }
-        if (best < 0) continue;
-        Vec3 h;
-        float t;
-        const int32_t found = ReferenceSearch(tree, children[best], o, d, h, t);
-        if (found != kNoFace && t <= exits[best] + 0.001f) {
-            hitPoint = h;
-            distance = t;
-            return found;
-        }
-        exits[best] = -1.0f;
-    }
-    return kNoFace;
-}
-
 // Whether the fast search names the literal traversal's face, at the same distance and
 // point to the bit; counts the hits.
 void ExpectLiteralAnswer(const COctree& tree, Vec3 origin, Vec3 direction, int& hits) {
@@ -240,7 +192,7 @@ void ExpectLiteralAnswer(const COctree& tree, Vec3 origin, Vec3 direction, int& 
     const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
     int32_t reference = kNoFace;
     if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
-        reference = ReferenceSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
+        reference = LiteralSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
     ASSERT_EQ(fast, reference);
     if (fast == kNoFace) return;
     ++hits;
