@@ -112,6 +112,7 @@ public:
     }
 
     void Build(int32_t maxDepth) {
+        maxDepth_ = maxDepth;
         // The merge replaces a bound only when the face's value is beyond it, so a NaN
         // corner is never taken; std::min and std::max keep their first argument then.
         Vec3 boxMin{kHuge, kHuge, kHuge}, boxMax{-kHuge, -kHuge, -kHuge};
@@ -189,6 +190,7 @@ private:
         const COctree::NodeRef self = static_cast<COctree::NodeRef>(tree_.inner_.size());
         tree_.inner_.emplace_back();
         CheckMemory();
+        tree_.innerDepth_ = std::max(tree_.innerDepth_, maxDepth_ - depthBudget + 1);
         for (int k = 0; k < 8; ++k) {
             COctree::NodeRef child = COctree::kNoChild;
             if (childCount[k] > 0) {
@@ -234,6 +236,7 @@ private:
     COctree& tree_;
     int32_t leafCapacity_;
     size_t memoryLimit_;
+    int32_t maxDepth_ = 0;
     std::vector<OctreeFace> faces_;
     std::vector<BoundingBox> bounds_;
     std::vector<int32_t> scratch_;

@@ -106,6 +106,8 @@ public:
     const int32_t* itemsOf(const Node& node) const;
     int32_t innerNodeCount() const { return static_cast<int32_t>(inner_.size()); }
     int32_t leafCount() const { return leafCount_; }
+    // The most inner nodes on a path from the root down (0 for a root leaf).
+    int32_t innerDepth() const { return innerDepth_; }
 
     // For the search.
     NodeRef rootRef() const { return rootRef_; }
@@ -137,6 +139,7 @@ private:
     std::vector<InnerNode> inner_;
     std::vector<Leaf> largeLeaves_; // the leaves a reference cannot hold
     int32_t leafCount_ = 0;
+    int32_t innerDepth_ = 0;
     std::vector<int32_t> items_;
     std::vector<TriangleRecord> triangles_;
     std::vector<OctreeFace> faces_;

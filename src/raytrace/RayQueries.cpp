@@ -6,6 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -345,53 +348,98 @@ float NextAbove(float x) {
     return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
 }
 
-int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
-                    Vec3& hitPoint, float& distance) {
-    const COctree::InnerNode& node = tree.inner(ref);
-    const NodeSplit split(frame, ray);
+// An inner node on the search's way down: its children to visit in order, and what
+// its children's frames are made of.
+struct SearchLevel {
+    const COctree::InnerNode* node;
+    NodeSplit split;
+    ChildCentres centres;
     alignas(16) float exits[8];
-    split.Exits(ray, exits);
-    const ChildCentres centres(split, ray);
-    // The children worth visiting, sorted by (exit, index): insertion keeps equal exits
-    // in index order.
-    int order[8];
-    int count = 0;
-    for (unsigned candidates = VisitableChildren(node, exits); candidates != 0; candidates &= candidates - 1) {
-        const int k = __builtin_ctz(candidates);
-        const float e = exits[k];
-        int at = count++;
-        while (at > 0 && exits[order[at - 1]] > e) {
-            order[at] = order[at - 1];
-            --at;
+    int8_t order[8];
+    int count;
+    int next;        // order[next] is the child to visit next
+    float accepted;  // the farthest hit the child being searched may give
+
+    SearchLevel(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray)
+        : node(&tree.inner(ref)), split(frame, ray), centres(split, ray), count(0), next(0), accepted(0) {
+        split.Exits(ray, exits);
+        // The children worth visiting, sorted by (exit, index): insertion keeps equal
+        // exits in index order.
+        for (unsigned candidates = VisitableChildren(*node, exits); candidates != 0; candidates &= candidates - 1) {
+            const int k = __builtin_ctz(candidates);
+            const float e = exits[k];
+            int at = count++;
+            while (at > 0 && exits[order[at - 1]] > e) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = static_cast<int8_t>(k);
         }
-        order[at] = k;
     }
-    for (int i = 0; i < count; ++i) {
-        const int k = order[i];
-        const COctree::NodeRef child = node.child[k];
-        const float accepted = exits[k] + kExitSlack; // the farthest hit this child may give
-        Vec3 h;
-        float t;
+};
+
+static_assert(std::is_trivially_destructible_v<SearchLevel>, "levels are reused without being destroyed");
+
+// The search below an inner node, one level of `levels` per node on the way down. A
+// node returns the first hit one of its children gives within that child's exit (plus
+// the slack); its parent then accepts or turns down the hit in the same way, and a node
+// whose hit is turned down is done: its parent goes on with its next child.
+int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
+                    SearchLevel* levels, Vec3& hitPoint, float& distance) {
+    int depth = 0;
+    new (&levels[0]) SearchLevel(tree, ref, frame, ray);
+    for (;;) {
+        SearchLevel& level = levels[depth];
+        if (level.next == level.count) { // no hit below this node
+            if (depth == 0) return kNoFace;
+            --depth;
+            continue;
+        }
+        const int k = level.order[level.next++];
+        const COctree::NodeRef child = level.node->child[k];
+        level.accepted = level.exits[k] + kExitSlack;
+        if (!COctree::IsLeaf(child)) {
+            new (&levels[depth + 1]) SearchLevel(tree, child, level.centres.Child(level.split, k), ray);
+            ++depth;
+            continue;
+        }
         // A leaf's nearest hit beyond `accepted` would be turned down here, so the leaf
         // looks no farther: fewer faces reach the inside test, and the answer is the same.
-        const int32_t found =
-            COctree::IsLeaf(child)
-                ? SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(accepted)), h, t)
-                : SearchInner(tree, child, centres.Child(split, k), ray, h, t);
-        if (found != kNoFace && t <= accepted) {
+        Vec3 h;
+        float t;
+        const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(level.accepted)), h, t);
+        if (found == kNoFace || !(t <= level.accepted)) continue;
+        // The hit goes up while each parent accepts it.
+        int holder = depth;
+        while (holder > 0 && t <= levels[holder - 1].accepted) --holder;
+        if (holder == 0) {
             hitPoint = h;
             distance = t;
             return found;
         }
+        depth = holder - 1; // turned down there: that node goes on with its next child
     }
-    return kNoFace;
 }
 
 int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
                    Vec3& hitPoint, float& distance) {
     if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, kHuge, hitPoint, distance);
     if (ref == COctree::kNoChild) return kNoFace;
-    return SearchInner(tree, ref, frame, ray, hitPoint, distance);
+    // The levels live on the stack for any tree the driver builds (depth 11); a deeper
+    // one gets them from the heap.
+    struct alignas(SearchLevel) LevelStorage {
+        unsigned char bytes[sizeof(SearchLevel)];
+    };
+    constexpr size_t kStackLevels = 24;
+    const size_t levelsNeeded = static_cast<size_t>(tree.innerDepth());
+    LevelStorage onStack[kStackLevels];
+    std::vector<LevelStorage> onHeap;
+    LevelStorage* storage = onStack;
+    if (levelsNeeded > kStackLevels) {
+        onHeap.resize(levelsNeeded);
+        storage = onHeap.data();
+    }
+    return SearchInner(tree, ref, frame, ray, reinterpret_cast<SearchLevel*>(storage), hitPoint, distance);
 }
 
 } // namespace

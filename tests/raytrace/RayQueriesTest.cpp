@@ -266,5 +266,33 @@ TEST(FindFirstHit, GivesTheLiteralAnswerOnAHeightFieldsPrimaryAndShadowRays) {
         }
 }
 
+// A cluster of tiny faces far from the rest splits level after level until its faces
+// part: a tree deeper than the driver's, searched the same way.
+TEST(FindFirstHit, GivesTheLiteralAnswerInATreeThirtyLevelsDeep) {
+    std::vector<RayTriangle> triangles;
+    const float size = 1e-7f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{0.001f + size * 3 * static_cast<float>(i % 2), 0.001f + size * 3 * static_cast<float>(i / 2 % 2),
+                     0.001f + size * 3 * static_cast<float>(i / 4)};
+        triangles.push_back({p, p + Vec3{size, 0, 0}, p + Vec3{0, size, 0}});
+    }
+    triangles.push_back({{-1000, -1000, -1000}, {-999, -1000, -1000}, {-1000, -999, -1000}});
+    Scene scene;
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 40));
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_GT(tree.innerDepth(), 24);
+    int hits = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 40; ++j) {
+            // Rays from below up through the cluster, across and between its faces.
+            const float step = size * 0.1f * static_cast<float>(j);
+            const Vec3 origin{0.001f + size * 3 * static_cast<float>(i % 2) + step,
+                              0.001f + size * 3 * static_cast<float>(i / 2 % 2) + 0.3f * size, -0.5f};
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, {0, 0, 1}, hits)) << i << ", " << j;
+        }
+    EXPECT_GT(hits, 20);
+}
+
 } // namespace
 } // namespace vistrel
