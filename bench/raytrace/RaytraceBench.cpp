@@ -12,6 +12,7 @@
 
 #include "StreamedSample.h"
 #include "control/VistrelCtrl.h"
+#include "raytrace/LiteralSearch.h"
 #include "raytrace/Octree.h"
 #include "raytrace/RayQueries.h"
 #include "raytrace/RenderImage.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +124,24 @@ struct EmbreeScene {
     }
 };
 
+// The share of the rays on which FindFirstHit gives the literal traversal's face,
+// distance and point, to the bit.
+double LiteralShare(const COctree& tree, Vec3 origin, const std::vector<Vec3>& rays) {
+    int64_t same = 0;
+    for (const Vec3& direction : rays) {
+        Vec3 fastHit, literalHit;
+        float fastDistance = 0, literalDistance = 0;
+        const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
+        int32_t literal = kNoFace;
+        if (BoxExitDistance(tree.rootMin(), tree.rootMax(), origin, direction) != -1.0f)
+            literal = testing::LiteralSearch(tree, tree.root(), origin, direction, literalHit, literalDistance);
+        same += fast == literal && (fast == kNoFace || (std::bit_cast<uint32_t>(fastDistance) ==
+                                                            std::bit_cast<uint32_t>(literalDistance) &&
+                                                        fastHit == literalHit));
+    }
+    return static_cast<double>(same) / static_cast<double>(rays.size());
+}
+
 void BM_FindFirstHit(benchmark::State& state) {
     Scene& scene = SceneNamed(static_cast<int>(state.range(0)));
     const COctree& tree = TreeOf(scene);
@@ -138,6 +158,7 @@ void BM_FindFirstHit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["rays/s"] = benchmark::Counter(static_cast<double>(rays.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["literal"] = LiteralShare(tree, scene.view.eye, rays);
     state.SetLabel(kSceneNames[state.range(0)]);
 }
 
@@ -279,6 +300,8 @@ public:
             figures[name + " ms"] = run.GetAdjustedRealTime();
             const auto rate = run.counters.find("rays/s");
             if (rate != run.counters.end()) figures[name + " rays/s"] = rate->second;
+            const auto literal = run.counters.find("literal");
+            if (literal != run.counters.end()) figures[name + " literal"] = literal->second;
             const auto own = run.counters.find("own ms");
             if (own != run.counters.end()) figures[name + " own ms"] = own->second;
         }
@@ -292,10 +315,12 @@ public:
         std::printf("\nRay queries, one thread, primary rays of %d x %d:\n", kRayWidth, kRayHeight);
         for (int s = 0; s < 2; ++s) {
             const std::string suffix = Key("/%d/min_time:1.000", s);
-            std::printf("  %-9s FindFirstHit %6.2f Mrays/s, Embree rtcIntersect1 %6.2f Mrays/s: %.2f x Embree (goal 0.25)\n",
+            std::printf("  %-9s FindFirstHit %6.2f Mrays/s, Embree rtcIntersect1 %6.2f Mrays/s: %.2f x Embree (goal 0.25);"
+                        " the literal traversal's answer on %.4f%% of the rays\n",
                         kSceneNames[s], figures["BM_FindFirstHit" + suffix + " rays/s"] / 1e6,
                         figures["BM_EmbreeIntersect1" + suffix + " rays/s"] / 1e6,
-                        ratio("BM_FindFirstHit" + suffix + " rays/s", "BM_EmbreeIntersect1" + suffix + " rays/s"));
+                        ratio("BM_FindFirstHit" + suffix + " rays/s", "BM_EmbreeIntersect1" + suffix + " rays/s"),
+                        100.0 * figures["BM_FindFirstHit" + suffix + " literal"]);
         }
         std::printf("Octree build on 1M faces: %.0f ms (goal < 1000), Embree scene commit %.0f ms\n",
                     figures["BM_OctreeBuild/iterations:3 ms"], figures["BM_EmbreeCommit/iterations:3 ms"]);

@@ -129,11 +129,22 @@ bool WritePicture(const Texture& picture, const std::string& path, PictureFormat
     return SavePicture(image, path, "PNG");
 }
 
+int64_t FaceCount(const Scene& scene) {
+    int64_t faces = 0;
+    for (const auto& object : scene.objects) faces += object->activeFaces;
+    return faces;
+}
+
 } // namespace
 
 int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
+    return RunRaytraceCommand(argc, argv, std::move(arguments), RaytraceLimits{});
+}
+
+int RunRaytraceCommand(int argc, char** argv, Arguments arguments, const RaytraceLimits& limits) {
     RaytraceOptions options;
     if (const auto exitCode = ParseRaytraceOptions(std::move(arguments), options)) return *exitCode;
+    options.render.octreeMemoryLimit = limits.octreeMemory;
 
     QCoreApplication application(argc, argv);
     QtHost host;
@@ -148,6 +159,8 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
     TerminalRenderReporter reporter(stderr, isatty(fileno(stderr)) != 0);
     RenderResult result = RenderImage(scene, scene.view, options.render, reporter);
     const std::string elapsed = reporter.elapsed();
+    if (result.shortage == RenderShortage::Octree)
+        return Fail(FormatString(kStringRaytraceNoOctreeMemory, {std::to_string(FaceCount(scene))}));
     if (result.outcome == RenderOutcome::OutOfMemory || result.outcome == RenderOutcome::BadSize)
         return Fail(FormatString(kStringRaytraceNoMemory, {std::to_string(options.render.width),
                                                            std::to_string(options.render.height)}));

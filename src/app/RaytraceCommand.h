@@ -2,6 +2,9 @@
 
 #include "app/CommandLine.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace vistrel::app {
 
 // `vistrel raytrace FILE|URL -o OUT.png|OUT.tga [--size WxH] [--depth N] [--aa D/F]
@@ -11,5 +14,12 @@ namespace vistrel::app {
 // writes the picture. Ctrl-C cancels: the picture so far is written, and the exit code
 // is 130.
 int RunRaytraceCommand(int argc, char** argv, Arguments arguments);
+
+// What a run may allocate beyond what the machine refuses; tests lower it to see the
+// command meet a shortage.
+struct RaytraceLimits {
+    size_t octreeMemory = SIZE_MAX; // bytes
+};
+int RunRaytraceCommand(int argc, char** argv, Arguments arguments, const RaytraceLimits& limits);
 
 } // namespace vistrel::app

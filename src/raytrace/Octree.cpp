@@ -27,6 +27,11 @@ void OctantBox(int k, Vec3 parentMin, Vec3 centre, Vec3 parentMax, Vec3& childMi
     childMax = {o.highX ? parentMax.x : centre.x, o.highY ? parentMax.y : centre.y, o.highZ ? parentMax.z : centre.z};
 }
 
+template <class T>
+size_t BytesOf(const std::vector<T>& array) {
+    return array.capacity() * sizeof(T);
+}
+
 bool HasFiniteCorners(const Face& face) {
     for (int k = 0; k < 3; ++k) {
         const Vec3 p = face.vertices[k]->position;
@@ -68,6 +73,10 @@ COctree::Node COctree::child(const Node& node, int k) const {
     return NodeAt(ref, childMin, childMax);
 }
 
+size_t COctree::memoryBytes() const {
+    return BytesOf(inner_) + BytesOf(largeLeaves_) + BytesOf(items_) + BytesOf(triangles_) + BytesOf(faces_);
+}
+
 const int32_t* COctree::itemsOf(const Node& node) const {
     return node.leaf() ? items_.data() + leaf(node.ref).firstItem : nullptr;
 }
@@ -77,7 +86,8 @@ const int32_t* COctree::itemsOf(const Node& node) const {
 // children's lists are appended after its own and dropped once its subtree is built.
 class OctreeBuilder {
 public:
-    OctreeBuilder(COctree& tree, int32_t leafCapacity) : tree_(tree), leafCapacity_(leafCapacity) {}
+    OctreeBuilder(COctree& tree, int32_t leafCapacity, size_t memoryLimit)
+        : tree_(tree), leafCapacity_(leafCapacity), memoryLimit_(memoryLimit) {}
 
     void GatherFaces(const Scene& scene) {
         size_t count = 0;
@@ -98,9 +108,11 @@ public:
                 bounds_.push_back(GetBounds(*face));
             }
         }
+        CheckMemory();
     }
 
     void Build(int32_t maxDepth) {
+        maxDepth_ = maxDepth;
         // The merge replaces a bound only when the face's value is beyond it, so a NaN
         // corner is never taken; std::min and std::max keep their first argument then.
         Vec3 boxMin{kHuge, kHuge, kHuge}, boxMax{-kHuge, -kHuge, -kHuge};
@@ -135,6 +147,7 @@ private:
         ++tree_.leafCount_;
         tree_.items_.insert(tree_.items_.end(), scratch_.begin() + static_cast<ptrdiff_t>(first),
                             scratch_.begin() + static_cast<ptrdiff_t>(first + count));
+        CheckMemory();
         return ref;
     }
 
@@ -176,6 +189,8 @@ private:
 
         const COctree::NodeRef self = static_cast<COctree::NodeRef>(tree_.inner_.size());
         tree_.inner_.emplace_back();
+        CheckMemory();
+        tree_.innerDepth_ = std::max(tree_.innerDepth_, maxDepth_ - depthBudget + 1);
         for (int k = 0; k < 8; ++k) {
             COctree::NodeRef child = COctree::kNoChild;
             if (childCount[k] > 0) {
@@ -201,6 +216,7 @@ private:
         }
         tree_.faces_.resize(static_cast<size_t>(next));
         tree_.triangles_.resize(static_cast<size_t>(next));
+        CheckMemory(BytesOf(newIndex));
         for (size_t old = 0; old < faces_.size(); ++old) {
             const int32_t number = newIndex[old];
             if (number < 0) continue; // in no leaf: a face whose box has a NaN corner
@@ -209,19 +225,29 @@ private:
         }
     }
 
+    // Gives up (as a failed allocation does) once the tree and the working arrays, with
+    // `extra` bytes more, hold more than the limit.
+    void CheckMemory(size_t extra = 0) const {
+        const size_t held = tree_.memoryBytes() + BytesOf(faces_) + BytesOf(bounds_) + BytesOf(scratch_) +
+                            BytesOf(touched_) + extra;
+        if (held > memoryLimit_) throw std::bad_alloc();
+    }
+
     COctree& tree_;
     int32_t leafCapacity_;
+    size_t memoryLimit_;
+    int32_t maxDepth_ = 0;
     std::vector<OctreeFace> faces_;
     std::vector<BoundingBox> bounds_;
     std::vector<int32_t> scratch_;
     std::vector<uint8_t> touched_;
 };
 
-bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth) {
+bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth, size_t memoryLimit) {
     scene.octree.reset();
     try {
         auto tree = std::make_unique<COctree>();
-        OctreeBuilder builder(*tree, leafCapacity);
+        OctreeBuilder builder(*tree, leafCapacity, memoryLimit);
         builder.GatherFaces(scene);
         builder.Build(maxDepth);
         scene.octree = std::move(tree);

@@ -36,6 +36,7 @@
 #include "scene/SpatialIndex.h"
 #include "scene/Vec3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,6 +106,8 @@ public:
     const int32_t* itemsOf(const Node& node) const;
     int32_t innerNodeCount() const { return static_cast<int32_t>(inner_.size()); }
     int32_t leafCount() const { return leafCount_; }
+    // The most inner nodes on a path from the root down (0 for a root leaf).
+    int32_t innerDepth() const { return innerDepth_; }
 
     // For the search.
     NodeRef rootRef() const { return rootRef_; }
@@ -123,6 +126,9 @@ public:
     const OctreeFace& face(int32_t face) const { return faces_[static_cast<size_t>(face)]; }
     int32_t faceCount() const { return static_cast<int32_t>(faces_.size()); }
 
+    // The bytes the tree's arrays hold.
+    size_t memoryBytes() const;
+
 private:
     friend class OctreeBuilder;
     Node NodeAt(NodeRef ref, Vec3 boxMin, Vec3 boxMax) const;
@@ -133,6 +139,7 @@ private:
     std::vector<InnerNode> inner_;
     std::vector<Leaf> largeLeaves_; // the leaves a reference cannot hold
     int32_t leafCount_ = 0;
+    int32_t innerDepth_ = 0;
     std::vector<int32_t> items_;
     std::vector<TriangleRecord> triangles_;
     std::vector<OctreeFace> faces_;
@@ -143,8 +150,10 @@ private:
 // material index names no material is shaded with the "Default" material; a face with
 // a corner at infinity or NaN is left out (it would hide every other face). The render
 // driver passes leafCapacity 5 and maxDepth 11. Returns false, leaving scene.octree
-// null, when memory runs out: no partial tree is ever stored.
-bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth);
+// null, when memory runs out: no partial tree is ever stored. The build also gives up
+// as soon as its tree and working arrays together hold more than `memoryLimit` bytes.
+inline constexpr size_t kNoOctreeMemoryLimit = SIZE_MAX;
+bool BuildOctree(Scene& scene, int32_t leafCapacity, int32_t maxDepth, size_t memoryLimit = kNoOctreeMemoryLimit);
 
 // The scene's tree, or null when none has been built.
 const COctree* OctreeOf(const Scene& scene);

@@ -2,6 +2,14 @@
 
 #include "raytrace/RayQueries.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,9 +27,52 @@ constexpr float kMiss = -1.0f;
 
 bool ParallelAxis(float d) { return !(d <= -kParallelEpsilon || d >= kParallelEpsilon); }
 
+// What a search keeps of its ray: the ray itself, and its lanes for the box and plane
+// tests (the fourth lane of `o` is 0 and of `d` 1, so whole-lane arithmetic stays finite).
+struct SearchRay {
+    Vec3 origin;
+    Vec3 direction;
+    bool cull;
+    bool parallel[3];
+    alignas(16) float o[4];
+    alignas(16) float d[4];
+
+    SearchRay(Vec3 from, Vec3 towards, bool cullBackFaces)
+        : origin(from), direction(towards), cull(cullBackFaces),
+          parallel{ParallelAxis(towards.x), ParallelAxis(towards.y), ParallelAxis(towards.z)},
+          o{from.x, from.y, from.z, 0.0f}, d{towards.x, towards.y, towards.z, 1.0f} {}
+};
+
+// A node's box on the way down, its centre, and the ray's distances to its nine planes,
+// (plane - origin) / direction per axis (meaningless on an axis the ray runs parallel
+// to). A child shares two of its parent's planes on every axis, and its parent works out
+// the distances to the children's centre planes alongside its own octant tests, so a
+// node starts its tests without waiting for a division. Every distance equals the
+// one-box test's bit for bit, computed from the same plane.
+struct alignas(16) NodeFrame {
+    float boxMin[4];
+    float boxMax[4];
+    float centre[4];
+    float tMin[4];
+    float tMax[4];
+    float tMid[4];
+};
+
+NodeFrame RootFrame(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
+    const Vec3 centre = BoxCentre(boxMin, boxMax);
+    NodeFrame frame{{boxMin.x, boxMin.y, boxMin.z, 0.0f}, {boxMax.x, boxMax.y, boxMax.z, 0.0f},
+                    {centre.x, centre.y, centre.z, 0.0f}, {}, {}, {}};
+    for (int a = 0; a < 3; ++a) {
+        frame.tMin[a] = (frame.boxMin[a] - ray.o[a]) / ray.d[a];
+        frame.tMax[a] = (frame.boxMax[a] - ray.o[a]) / ray.d[a];
+        frame.tMid[a] = (frame.centre[a] - ray.o[a]) / ray.d[a];
+    }
+    return frame;
+}
+
 #if defined(__SSE2__)
 
-// The slab test of four octants on one axis: t1, t2 are the distances to their low and
+// The slab test of four octants, axis by axis: t1, t2 are the distances to their low and
 // high bounds (or, on a parallel axis, lo and hi the bounds themselves).
 struct SlabLanes {
     __m128 tNear = _mm_set1_ps(-kHuge);
@@ -34,90 +85,224 @@ struct SlabLanes {
         const __m128 entry = _mm_or_ps(_mm_and_ps(swap, t2), _mm_andnot_ps(swap, t1));
         const __m128 exit = _mm_or_ps(_mm_and_ps(swap, t1), _mm_andnot_ps(swap, t2));
         // max_ps(a, b) is a > b ? a : b, and min_ps(a, b) is a < b ? a : b: the scalar
-        // test's "replace when beyond", NaN never taken.
+        // test's "replace when beyond", NaN never taken. Bounds only tighten, so checking
+        // them once after the last axis finds every miss the scalar test finds on the way.
         tNear = _mm_max_ps(entry, tNear);
         tFar = _mm_min_ps(exit, tFar);
-        missed = _mm_or_ps(missed, _mm_cmpgt_ps(tNear, tFar));
-        missed = _mm_or_ps(missed, _mm_cmplt_ps(tFar, _mm_set1_ps(kBehindMargin)));
     }
     void Inside(float origin, __m128 lo, __m128 hi) {
         const __m128 o = _mm_set1_ps(origin);
         missed = _mm_or_ps(missed, _mm_or_ps(_mm_cmplt_ps(o, lo), _mm_cmpgt_ps(o, hi)));
     }
     void Store(float* exits) const {
-        _mm_storeu_ps(exits, _mm_or_ps(_mm_and_ps(missed, _mm_set1_ps(kMiss)), _mm_andnot_ps(missed, tFar)));
+        __m128 miss = _mm_or_ps(missed, _mm_cmpgt_ps(tNear, tFar));
+        miss = _mm_or_ps(miss, _mm_cmplt_ps(tFar, _mm_set1_ps(kBehindMargin)));
+        _mm_store_ps(exits, _mm_or_ps(_mm_and_ps(miss, _mm_set1_ps(kMiss)), _mm_andnot_ps(miss, tFar)));
     }
 };
 
-// One axis's three planes (the box's bounds and centre) and the ray's distances to
-// them, each (plane - origin) / direction as the one-box test computes it.
-struct AxisPlanes {
-    __m128 planes;    // low, mid, high, high
-    __m128 distances; // to the same planes
-    float origin;
-    bool parallel;
-
-    AxisPlanes(float low, float mid, float high, float o, float d)
-        : planes(_mm_setr_ps(low, mid, high, high)), distances(_mm_setzero_ps()), origin(o), parallel(ParallelAxis(d)) {
-        if (!parallel) distances = _mm_div_ps(_mm_sub_ps(planes, _mm_set1_ps(o)), _mm_set1_ps(d));
+// Per axis, four values for the low, centre and high planes: (low, mid, high, high).
+struct AxisLanes {
+    __m128 x, y, z;
+    AxisLanes(__m128 low, __m128 mid, __m128 high) {
+        const __m128 lowMidXY = _mm_unpacklo_ps(low, mid); // low.x mid.x low.y mid.y
+        const __m128 lowMidZ = _mm_unpackhi_ps(low, mid);  // low.z mid.z . .
+        x = _mm_shuffle_ps(lowMidXY, high, _MM_SHUFFLE(0, 0, 1, 0));
+        y = _mm_shuffle_ps(lowMidXY, high, _MM_SHUFFLE(1, 1, 3, 2));
+        z = _mm_shuffle_ps(lowMidZ, high, _MM_SHUFFLE(2, 2, 1, 0));
     }
-    // Four octants whose halves on this axis are H0..H3 (1 = high): their low bound is
-    // the mid plane for a high half and the low plane otherwise, their high bound the
-    // high plane or the mid plane.
-    template <int H0, int H1, int H2, int H3>
-    void Test(SlabLanes& lanes) const {
-        constexpr int kLow = _MM_SHUFFLE(H3, H2, H1, H0);
-        constexpr int kHigh = _MM_SHUFFLE(H3 + 1, H2 + 1, H1 + 1, H0 + 1);
-        if (!parallel) {
-            lanes.Cross(_mm_shuffle_ps(distances, distances, kLow), _mm_shuffle_ps(distances, distances, kHigh));
-        } else {
-            lanes.Inside(origin, _mm_shuffle_ps(planes, planes, kLow), _mm_shuffle_ps(planes, planes, kHigh));
+};
+
+// Four octants whose halves on one axis are H0..H3 (1 = high): their low bound is the
+// mid plane for a high half and the low plane otherwise, their high bound the high
+// plane or the mid plane.
+template <int H0, int H1, int H2, int H3>
+void TestAxis(SlabLanes& lanes, bool parallel, __m128 distances, __m128 planes, float origin) {
+    constexpr int kLow = _MM_SHUFFLE(H3, H2, H1, H0);
+    constexpr int kHigh = _MM_SHUFFLE(H3 + 1, H2 + 1, H1 + 1, H0 + 1);
+    if (!parallel) {
+        lanes.Cross(_mm_shuffle_ps(distances, distances, kLow), _mm_shuffle_ps(distances, distances, kHigh));
+    } else {
+        lanes.Inside(origin, _mm_shuffle_ps(planes, planes, kLow), _mm_shuffle_ps(planes, planes, kHigh));
+    }
+}
+
+// A node's planes as lanes, from which its octants' exits and its children's frames
+// follow.
+struct NodeSplit {
+    __m128 boxMin, boxMax, centre;
+    __m128 tMin, tMax, tMid;
+
+    NodeSplit(const NodeFrame& frame, const SearchRay&)
+        : boxMin(_mm_load_ps(frame.boxMin)), boxMax(_mm_load_ps(frame.boxMax)), centre(_mm_load_ps(frame.centre)),
+          tMin(_mm_load_ps(frame.tMin)), tMax(_mm_load_ps(frame.tMax)), tMid(_mm_load_ps(frame.tMid)) {}
+
+    // The exits of the eight octants, in child order.
+    void Exits(const SearchRay& ray, float exits[8]) const {
+        const AxisLanes distances(tMin, tMid, tMax);
+        const bool anyParallel = ray.parallel[0] | ray.parallel[1] | ray.parallel[2];
+        const AxisLanes planes = anyParallel ? AxisLanes(boxMin, centre, boxMax) : distances;
+        // Children 0-3: x l h l h, y l l h h, z low; children 4-7: x h l h l, y h l l h, z high.
+        SlabLanes first, second;
+        TestAxis<0, 1, 0, 1>(first, ray.parallel[0], distances.x, planes.x, ray.o[0]);
+        TestAxis<0, 0, 1, 1>(first, ray.parallel[1], distances.y, planes.y, ray.o[1]);
+        TestAxis<0, 0, 0, 0>(first, ray.parallel[2], distances.z, planes.z, ray.o[2]);
+        TestAxis<1, 0, 1, 0>(second, ray.parallel[0], distances.x, planes.x, ray.o[0]);
+        TestAxis<1, 0, 0, 1>(second, ray.parallel[1], distances.y, planes.y, ray.o[1]);
+        TestAxis<1, 1, 1, 1>(second, ray.parallel[2], distances.z, planes.z, ray.o[2]);
+        first.Store(exits);
+        second.Store(exits + 4);
+    }
+};
+
+// The centres of a node's low and high halves on every axis, and the ray's distances
+// to them: the centre planes of its children.
+struct ChildCentres {
+    __m128 low, high, tLow, tHigh;
+
+    ChildCentres(const NodeSplit& split, const SearchRay& ray) {
+        // (min + max) / 2, as BoxCentre: halving is exact, so * 0.5 gives the same bits.
+        const __m128 half = _mm_set1_ps(0.5f), o = _mm_load_ps(ray.o), d = _mm_load_ps(ray.d);
+        low = _mm_mul_ps(_mm_add_ps(split.boxMin, split.centre), half);
+        high = _mm_mul_ps(_mm_add_ps(split.centre, split.boxMax), half);
+        tLow = _mm_div_ps(_mm_sub_ps(low, o), d);
+        tHigh = _mm_div_ps(_mm_sub_ps(high, o), d);
+    }
+
+    NodeFrame Child(const NodeSplit& split, int k) const {
+        const Octant o = kOctants[k];
+        const __m128 isHigh = _mm_castsi128_ps(_mm_setr_epi32(-int(o.highX), -int(o.highY), -int(o.highZ), 0));
+        auto pick = [isHigh](__m128 ifHigh, __m128 ifLow) {
+            return _mm_or_ps(_mm_and_ps(isHigh, ifHigh), _mm_andnot_ps(isHigh, ifLow));
+        };
+        NodeFrame child;
+        _mm_store_ps(child.boxMin, pick(split.centre, split.boxMin));
+        _mm_store_ps(child.boxMax, pick(split.boxMax, split.centre));
+        _mm_store_ps(child.centre, pick(high, low));
+        _mm_store_ps(child.tMin, pick(split.tMid, split.tMin));
+        _mm_store_ps(child.tMax, pick(split.tMax, split.tMid));
+        _mm_store_ps(child.tMid, pick(tHigh, tLow));
+        return child;
+    }
+};
+
+#else
+
+// Without vector instructions: each octant through the one-box test.
+struct NodeSplit {
+    NodeFrame frame;
+
+    NodeSplit(const NodeFrame& parent, const SearchRay&) : frame(parent) {}
+
+    void Exits(const SearchRay& ray, float exits[8]) const {
+        for (int k = 0; k < 8; ++k) {
+            const Octant o = kOctants[k];
+            const bool high[3] = {o.highX, o.highY, o.highZ};
+            Vec3 childMin, childMax;
+            float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
+            float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
+            for (int a = 0; a < 3; ++a) {
+                *lows[a] = high[a] ? frame.centre[a] : frame.boxMin[a];
+                *highs[a] = high[a] ? frame.boxMax[a] : frame.centre[a];
+            }
+            exits[k] = BoxExitDistance(childMin, childMax, ray.origin, ray.direction);
         }
     }
 };
 
-#endif
+struct ChildCentres {
+    const SearchRay& ray;
+    ChildCentres(const NodeSplit&, const SearchRay& r) : ray(r) {}
 
-
-// Inlined into the search, which calls it at every inner node.
-__attribute__((always_inline)) inline void OctantExits(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction,
-                                                     float exits[8]) {
-    const Vec3 centre = BoxCentre(boxMin, boxMax);
-#if defined(__SSE2__)
-    const AxisPlanes x(boxMin.x, centre.x, boxMax.x, origin.x, direction.x);
-    const AxisPlanes y(boxMin.y, centre.y, boxMax.y, origin.y, direction.y);
-    const AxisPlanes z(boxMin.z, centre.z, boxMax.z, origin.z, direction.z);
-    // Children 0-3: x l h l h, y l l h h, z low; children 4-7: x h l h l, y h l l h, z high.
-    SlabLanes first, second;
-    x.Test<0, 1, 0, 1>(first);
-    y.Test<0, 0, 1, 1>(first);
-    z.Test<0, 0, 0, 0>(first);
-    x.Test<1, 0, 1, 0>(second);
-    y.Test<1, 0, 0, 1>(second);
-    z.Test<1, 1, 1, 1>(second);
-    first.Store(exits);
-    second.Store(exits + 4);
-#else
-    for (int k = 0; k < 8; ++k) {
+    NodeFrame Child(const NodeSplit& split, int k) const {
         const Octant o = kOctants[k];
-        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
-        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
-        exits[k] = BoxExitDistance(childMin, childMax, origin, direction);
+        const bool high[3] = {o.highX, o.highY, o.highZ};
+        const NodeFrame& parent = split.frame;
+        Vec3 childMin, childMax;
+        float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
+        float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
+        for (int a = 0; a < 3; ++a) {
+            *lows[a] = high[a] ? parent.centre[a] : parent.boxMin[a];
+            *highs[a] = high[a] ? parent.boxMax[a] : parent.centre[a];
+        }
+        return RootFrame(childMin, childMax, ray);
     }
-#endif
-}
-
-
-// What a search keeps of its ray.
-struct SearchRay {
-    Vec3 origin;
-    Vec3 direction;
-    bool cull;
 };
 
-int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray, Vec3& hitPoint,
+#endif
+
+// The nearest face of a leaf hit strictly nearer than `limit` (1e20 for a whole leaf)
+// and beyond the 0.01 margin; the earlier item wins a tie. Writes distance (the limit
+// when nothing is hit) and, on a hit, hitPoint.
+#if defined(__SSE2__)
+
+// The ray's lanes for testing four faces' planes at once.
+struct PlaneLanes {
+    __m128 ox, oy, oz, dx, dy, dz;
+    explicit PlaneLanes(const SearchRay& ray)
+        : ox(_mm_set1_ps(ray.origin.x)), oy(_mm_set1_ps(ray.origin.y)), oz(_mm_set1_ps(ray.origin.z)),
+          dx(_mm_set1_ps(ray.direction.x)), dy(_mm_set1_ps(ray.direction.y)), dz(_mm_set1_ps(ray.direction.z)) {}
+};
+
+// Which of four faces' planes the ray meets at a distance in (0.01, nearest), each
+// computed with IntersectTriangleWithin's operations in its order (and no fused
+// multiply-add), so every lane's distance equals the scalar one bit for bit. The
+// distances go to t.
+unsigned PlaneHits4(const TriangleRecord* const records[4], const PlaneLanes& ray, bool cull, float nearest,
+                    float t[4]) {
+    // A record starts with its normal and plane offset: one load each, turned into lanes.
+    __m128 nx = _mm_load_ps(&records[0]->normal.x), ny = _mm_load_ps(&records[1]->normal.x);
+    __m128 nz = _mm_load_ps(&records[2]->normal.x), offset = _mm_load_ps(&records[3]->normal.x);
+    _MM_TRANSPOSE4_PS(nx, ny, nz, offset);
+    const __m128 dn = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, ray.dx), _mm_mul_ps(ny, ray.dy)), _mm_mul_ps(nz, ray.dz));
+    const __m128 no = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, ray.ox), _mm_mul_ps(ny, ray.oy)), _mm_mul_ps(nz, ray.oz));
+    const __m128 numerator = _mm_xor_ps(_mm_add_ps(no, offset), _mm_set1_ps(-0.0f));
+    const __m128 distance = _mm_div_ps(numerator, dn);
+    // Not parallel (|dn| > 1e-10), and within the range; NaN fails every comparison.
+    // (The scalar test's sign shortcut only rejects distances at or below 0 early.)
+    __m128 keep = _mm_or_ps(_mm_cmplt_ps(dn, _mm_set1_ps(-kParallelEpsilon)), _mm_cmpgt_ps(dn, _mm_set1_ps(kParallelEpsilon)));
+    if (cull) keep = _mm_andnot_ps(_mm_cmpgt_ps(dn, _mm_setzero_ps()), keep);
+    keep = _mm_and_ps(keep, _mm_cmplt_ps(distance, _mm_set1_ps(nearest)));
+    keep = _mm_and_ps(keep, _mm_cmpgt_ps(distance, _mm_set1_ps(kHitMargin)));
+    _mm_store_ps(t, distance);
+    return static_cast<unsigned>(_mm_movemask_ps(keep));
+}
+
+// Four faces' planes at a time. The faces whose plane lies within the range at the start
+// of their group get the inside test in item order, each against the nearest hit so
+// far, so the result is the one-face-at-a-time loop's.
+int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray, float limit, Vec3& hitPoint,
                    float& distance) {
-    distance = kHuge;
+    distance = limit;
+    int32_t result = kNoFace;
+    const int32_t* items = tree.items() + leaf.firstItem;
+    const int32_t count = leaf.itemCount;
+    for (int32_t i = 0; i < count; ++i) _mm_prefetch(reinterpret_cast<const char*>(&tree.triangle(items[i])), _MM_HINT_T0);
+    const PlaneLanes lanes(ray);
+    for (int32_t first = 0; first < count; first += 4) {
+        const int32_t inGroup = count - first < 4 ? count - first : 4;
+        const TriangleRecord* records[4];
+        for (int j = 0; j < 4; ++j) records[j] = &tree.triangle(items[first + (j < inGroup ? j : 0)]);
+        alignas(16) float t[4];
+        unsigned candidates = PlaneHits4(records, lanes, ray.cull, distance, t) & ((1u << inGroup) - 1u);
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const int j = __builtin_ctz(candidates);
+            if (!(t[j] < distance)) continue; // an earlier face of the group came nearer
+            const Vec3 point = ray.origin + ray.direction * t[j];
+            if (!PointInTriangleRecord(*records[j], point)) continue;
+            hitPoint = point;
+            distance = t[j];
+            result = items[first + j];
+        }
+    }
+    return result;
+}
+
+#else
+
+int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray, float limit, Vec3& hitPoint,
+                   float& distance) {
+    distance = limit;
     int32_t result = kNoFace;
     const int32_t* items = tree.items() + leaf.firstItem;
     for (int32_t i = 0; i < leaf.itemCount; ++i) {
@@ -128,6 +313,8 @@ int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray
     }
     return result;
 }
+
+#endif
 
 // Bit k set: child k exists, and the ray leaves its box (neither missing it nor only at
 // 1e20 or beyond).
@@ -154,46 +341,106 @@ unsigned VisitableChildren(const COctree::InnerNode& node, const float exits[8])
 #endif
 }
 
-int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray,
-                   Vec3& hitPoint, float& distance) {
-    if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, hitPoint, distance);
-    if (ref == COctree::kNoChild) return kNoFace;
-    const COctree::InnerNode& node = tree.inner(ref);
+// The smallest float above a finite x.
+float NextAbove(float x) {
+    if (x == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
+}
 
+// An inner node on the search's way down: its children to visit in order, and what
+// its children's frames are made of.
+struct SearchLevel {
+    const COctree::InnerNode* node;
+    NodeSplit split;
+    ChildCentres centres;
     alignas(16) float exits[8];
-    OctantExits(boxMin, boxMax, ray.origin, ray.direction, exits);
-    // The children worth visiting, sorted by (exit, index): insertion keeps equal exits
-    // in index order.
-    int order[8];
-    int count = 0;
-    for (unsigned candidates = VisitableChildren(node, exits); candidates != 0; candidates &= candidates - 1) {
-        const int k = __builtin_ctz(candidates);
-        const float e = exits[k];
-        int at = count++;
-        while (at > 0 && exits[order[at - 1]] > e) {
-            order[at] = order[at - 1];
-            --at;
+    int8_t order[8];
+    int count;
+    int next;        // order[next] is the child to visit next
+    float accepted;  // the farthest hit the child being searched may give
+
+    SearchLevel(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray)
+        : node(&tree.inner(ref)), split(frame, ray), centres(split, ray), count(0), next(0), accepted(0) {
+        split.Exits(ray, exits);
+        // The children worth visiting, sorted by (exit, index): insertion keeps equal
+        // exits in index order.
+        for (unsigned candidates = VisitableChildren(*node, exits); candidates != 0; candidates &= candidates - 1) {
+            const int k = __builtin_ctz(candidates);
+            const float e = exits[k];
+            int at = count++;
+            while (at > 0 && exits[order[at - 1]] > e) {
+                order[at] = order[at - 1];
+                --at;
+            }
+            order[at] = static_cast<int8_t>(k);
         }
-        order[at] = k;
     }
-    const Vec3 centre = BoxCentre(boxMin, boxMax);
-    for (int i = 0; i < count; ++i) {
-        const int k = order[i];
-        const Octant o = kOctants[k];
-        const Vec3 childMin{o.highX ? centre.x : boxMin.x, o.highY ? centre.y : boxMin.y, o.highZ ? centre.z : boxMin.z};
-        const Vec3 childMax{o.highX ? boxMax.x : centre.x, o.highY ? boxMax.y : centre.y, o.highZ ? boxMax.z : centre.z};
+};
+
+static_assert(std::is_trivially_destructible_v<SearchLevel>, "levels are reused without being destroyed");
+
+// The search below an inner node, one level of `levels` per node on the way down. A
+// node returns the first hit one of its children gives within that child's exit (plus
+// the slack); its parent then accepts or turns down the hit in the same way, and a node
+// whose hit is turned down is done: its parent goes on with its next child.
+int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
+                    SearchLevel* levels, Vec3& hitPoint, float& distance) {
+    int depth = 0;
+    new (&levels[0]) SearchLevel(tree, ref, frame, ray);
+    for (;;) {
+        SearchLevel& level = levels[depth];
+        if (level.next == level.count) { // no hit below this node
+            if (depth == 0) return kNoFace;
+            --depth;
+            continue;
+        }
+        const int k = level.order[level.next++];
+        const COctree::NodeRef child = level.node->child[k];
+        level.accepted = level.exits[k] + kExitSlack;
+        if (!COctree::IsLeaf(child)) {
+            new (&levels[depth + 1]) SearchLevel(tree, child, level.centres.Child(level.split, k), ray);
+            ++depth;
+            continue;
+        }
+        // A leaf's nearest hit beyond `accepted` would be turned down here, so the leaf
+        // looks no farther: fewer faces reach the inside test, and the answer is the same.
         Vec3 h;
         float t;
-        const int32_t found = SearchNode(tree, node.child[k], childMin, childMax, ray, h, t);
-        if (found != kNoFace && t <= exits[k] + kExitSlack) {
+        const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(level.accepted)), h, t);
+        if (found == kNoFace || !(t <= level.accepted)) continue;
+        // The hit goes up while each parent accepts it.
+        int holder = depth;
+        while (holder > 0 && t <= levels[holder - 1].accepted) --holder;
+        if (holder == 0) {
             hitPoint = h;
             distance = t;
             return found;
         }
+        depth = holder - 1; // turned down there: that node goes on with its next child
     }
-    return kNoFace;
 }
 
+int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
+                   Vec3& hitPoint, float& distance) {
+    if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, kHuge, hitPoint, distance);
+    if (ref == COctree::kNoChild) return kNoFace;
+    // The levels live on the stack for any tree the driver builds (depth 11); a deeper
+    // one gets them from the heap.
+    struct alignas(SearchLevel) LevelStorage {
+        unsigned char bytes[sizeof(SearchLevel)];
+    };
+    constexpr size_t kStackLevels = 24;
+    const size_t levelsNeeded = static_cast<size_t>(tree.innerDepth());
+    LevelStorage onStack[kStackLevels];
+    std::vector<LevelStorage> onHeap;
+    LevelStorage* storage = onStack;
+    if (levelsNeeded > kStackLevels) {
+        onHeap.resize(levelsNeeded);
+        storage = onHeap.data();
+    }
+    return SearchInner(tree, ref, frame, ray, reinterpret_cast<SearchLevel*>(storage), hitPoint, distance);
+}
 
 } // namespace
 
@@ -223,20 +470,23 @@ float BoxExitDistance(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction) {
 }
 
 void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, float exits[8]) {
-    OctantExits(boxMin, boxMax, origin, direction, exits);
+    const SearchRay ray(origin, direction, false);
+    alignas(16) float lanes[8];
+    NodeSplit(RootFrame(boxMin, boxMax, ray), ray).Exits(ray, lanes);
+    for (int k = 0; k < 8; ++k) exits[k] = lanes[k];
 }
 
 int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
                        BackFaces backFaces, Vec3& hitPoint, float& distance) {
-    const SearchRay ray{origin, direction, backFaces == BackFaces::Culled};
-    return SearchNode(tree, node.ref, node.boxMin, node.boxMax, ray, hitPoint, distance);
+    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    return SearchNode(tree, node.ref, RootFrame(node.boxMin, node.boxMax, ray), ray, hitPoint, distance);
 }
 
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance) {
     if (BoxExitDistance(tree.rootMin(), tree.rootMax(), origin, direction) == kMiss) return kNoFace;
-    const SearchRay ray{origin, direction, backFaces == BackFaces::Culled};
-    return SearchNode(tree, tree.rootRef(), tree.rootMin(), tree.rootMax(), ray, hitPoint, distance);
+    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    return SearchNode(tree, tree.rootRef(), RootFrame(tree.rootMin(), tree.rootMax(), ray), ray, hitPoint, distance);
 }
 
 } // namespace vistrel

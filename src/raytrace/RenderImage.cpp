@@ -96,20 +96,22 @@ RenderResult RenderImage(Scene& scene, const Camera& view, const RenderSettings&
     reporter.SetProgressStep(1);
     reporter.ShowElapsed(FormatElapsed(0));
     reporter.ShowStatus(RenderStage::AllocatingImage);
-    auto fail = [&](RenderOutcome outcome) {
+    auto fail = [&](RenderOutcome outcome, RenderShortage shortage = RenderShortage::None) {
         result.outcome = outcome;
+        result.shortage = shortage;
         Release(result.image);
         reporter.ShowStatus(RenderStage::Finished);
         return std::move(result);
     };
     if (w < kMinRenderSide || h < kMinRenderSide || w > kMaxRenderSide || h > kMaxRenderSide)
         return fail(RenderOutcome::BadSize);
-    if (!Allocate(result.image, w, h)) return fail(RenderOutcome::OutOfMemory);
+    if (!Allocate(result.image, w, h)) return fail(RenderOutcome::OutOfMemory, RenderShortage::Image);
     Fill(result.image, 0);
 
     if (OctreeOf(scene) == nullptr) {
         reporter.ShowStatus(RenderStage::BuildingOctree);
-        if (!BuildOctree(scene, settings.leafCapacity, settings.maxTreeDepth)) return fail(RenderOutcome::OutOfMemory);
+        if (!BuildOctree(scene, settings.leafCapacity, settings.maxTreeDepth, settings.octreeMemoryLimit))
+            return fail(RenderOutcome::OutOfMemory, RenderShortage::Octree);
     }
     reporter.ShowStatus(RenderStage::Raytracing);
     scene.headlightPosition = view.eye;
@@ -136,7 +138,7 @@ RenderResult RenderImage(Scene& scene, const Camera& view, const RenderSettings&
             if (!Antialias(tracer, progress, threads.get())) result.outcome = RenderOutcome::Cancelled;
         }
     } catch (const std::bad_alloc&) {
-        return fail(RenderOutcome::OutOfMemory); // before anything was traced
+        return fail(RenderOutcome::OutOfMemory, RenderShortage::Image); // the mask, before anything was traced
     }
     reporter.ShowStatus(RenderStage::Finished);
     return result;

@@ -25,6 +25,7 @@
 // lets the rows already begun finish, so the picture is the one a single thread would
 // have made had it been cancelled after the last of them.
 
+#include "raytrace/Octree.h"
 #include "raytrace/RenderReporter.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -47,6 +48,7 @@ struct RenderSettings {
     int32_t antialiasDepth = 1;  // 0..4
     int32_t antialiasFactor = 32; // 0..255
     int threads = 1;             // 0: the machine's hardware threads
+    size_t octreeMemoryLimit = kNoOctreeMemoryLimit; // bytes the octree build may hold
 };
 
 enum class RenderOutcome {
@@ -56,8 +58,16 @@ enum class RenderOutcome {
     BadSize,     // a side outside kMinRenderSide..kMaxRenderSide: no image
 };
 
+// What could not be allocated, when the outcome is OutOfMemory.
+enum class RenderShortage {
+    None,
+    Image,  // the image or the antialiasing mask
+    Octree, // the octree: the scene keeps none, and a later render tries again
+};
+
 struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Finished;
+    RenderShortage shortage = RenderShortage::None;
     Texture image;     // width x height of the settings, RGB, row 0 at the top; empty without an image
     int32_t cols = 0;  // the last sample grid: the full size unless cancelled
     int32_t rows = 0;

@@ -88,13 +88,12 @@ void ApplyBumpMap(const TraceContext& context, const OctreeFace& face, const Mat
 bool LightReaches(const TraceContext& context, int32_t shadedFace, Vec3 lightPosition, Vec3 towardsPoint,
                   Vec3& lightColour) {
     const COctree& tree = context.tree;
-    const COctree::Node root = tree.root();
     Vec3 origin = lightPosition;
     for (int occluders = 0; occluders <= kMaxShadowOccluders; ++occluders) {
-        if (BoxExitDistance(root.boxMin, root.boxMax, origin, towardsPoint) == -1.0f) return false;
         Vec3 hit;
         float distance;
-        const int32_t found = FindNearestHit(tree, root, origin, towardsPoint, context.backFaces, hit, distance);
+        // Nothing when the ray misses the root's box or meets no face.
+        const int32_t found = FindFirstHit(tree, origin, towardsPoint, context.backFaces, hit, distance);
         if (found == kNoFace) return false;
         if (found == shadedFace) return true;
         if (hit == origin) return false; // the walk no longer moves: treat the light as blocked

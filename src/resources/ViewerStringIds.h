@@ -171,6 +171,7 @@ inline constexpr int kStringRaytraceNoMemory = 62804;      // %1 width, %2 heigh
 inline constexpr int kStringRaytraceCancelled = 62805;     // %1 path, %2 width, %3 height
 inline constexpr int kStringRaytraceWritten = 62806;       // %1 path, %2 width, %3 height, %4 elapsed
 inline constexpr int kStringRaytraceBadSize = 62807;       // %1 value
+inline constexpr int kStringRaytraceNoOctreeMemory = 63540; // %1 faces
 
 // Why a WLM file, or an image given to the WLM encoder, was refused: one text per kind, in
 // the order of WlmProblem (62500 .. 62558); the details fill %1, %2, ...

@@ -177,6 +177,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "-o precisa de um nome de arquivo terminado em .png ou .tga, não \"%1\""},
     StringEntry{kStringRaytraceNoMemory, "not enough memory to raytrace a %1 x %2 picture",
                 "memória insuficiente para o raytrace de uma imagem de %1 x %2"},
+    StringEntry{kStringRaytraceNoOctreeMemory, "not enough memory to build the octree of the scene's %1 faces",
+                "memória insuficiente para construir a octree das %1 faces da cena"},
     StringEntry{kStringRaytraceCancelled, "raytrace cancelled: wrote the picture so far to %1 (%2 x %3)",
                 "raytrace cancelado: a imagem obtida foi gravada em %1 (%2 x %3)"},
     StringEntry{kStringRaytraceWritten, "wrote %1 (%2 x %3) in %4", "gravado %1 (%2 x %3) em %4"},

@@ -4,6 +4,7 @@
 
 #include "app/RaytraceCommand.h"
 #include "raytrace/FaceIntersection.h"
+#include "resources/StringTable.h"
 #include "support/TestFiles.h"
 #include "support/ScratchFolder.h"
 
@@ -22,14 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int RunRaytrace(std::vector<std::string> arguments) {
+int RunRaytrace(std::vector<std::string> arguments, const RaytraceLimits& limits = {}, std::string* errors = nullptr) {
     static char name[] = "vistrel";
     char* argv[] = {name, nullptr};
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int exitCode = RunRaytraceCommand(1, argv, std::move(arguments));
+    const int exitCode = RunRaytraceCommand(1, argv, std::move(arguments), limits);
     ::testing::internal::GetCapturedStdout();
-    ::testing::internal::GetCapturedStderr();
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    if (errors != nullptr) *errors = stderrText;
     return exitCode;
 }
 
@@ -64,6 +66,36 @@ TEST(RaytraceCommand, TakesTheControlsCullingBeforeTheRender) {
         EXPECT_EQ(cullBackFaces.load(), culling[0] == '1');
     }
     cullBackFaces = false;
+}
+
+// The last line the command printed, without the progress its reporter drew before it.
+std::string LastLine(const std::string& text) {
+    std::string line = text.substr(0, text.find_last_not_of('\n') + 1);
+    const size_t start = line.find_last_of("\r\n");
+    return start == std::string::npos ? line : line.substr(start + 1);
+}
+
+TEST(RaytraceCommand, SaysInOneLineWhenTheOctreeFindsNoMemoryAndWritesNothing) {
+    TempFolder folder;
+    const fs::path out = folder.path / "none.png";
+    const std::pair<resources::Language, const char*> languages[] = {
+        {resources::Language::English, "not enough memory to build the octree of the scene's "},
+        {resources::Language::BrazilianPortuguese, "memória insuficiente para construir a octree das "},
+    };
+    for (const auto& [language, message] : languages) {
+        resources::SetLanguage(language);
+        std::string errors;
+        const int exitCode = RunRaytrace({VISTREL_SAMPLE_SCENE, "-o", out.string(), "--size", "16x16"},
+                                         RaytraceLimits{.octreeMemory = 4'000}, &errors);
+        resources::SetLanguage(resources::Language::English);
+        EXPECT_NE(exitCode, 0);
+        const std::string line = LastLine(errors);
+        EXPECT_NE(line.find(message), std::string::npos) << line;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // With memory, the same command renders.
+    ASSERT_EQ(RunRaytrace({VISTREL_SAMPLE_SCENE, "-o", out.string(), "--size", "16x16"}), 0);
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST(RaytraceCommand, RefusesBadArgumentsBeforeLoadingAnything) {

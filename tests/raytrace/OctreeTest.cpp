@@ -206,6 +206,31 @@ TEST(BuildOctree, TheSceneOwnsTheTreeAndClearingTheSceneFreesIt) {
     EXPECT_EQ(OctreeOf(scene), nullptr);
 }
 
+// A build that runs out of memory part way (here: meets its memory limit) stores no
+// tree, not even the one built before it, and the next build with memory builds it whole.
+TEST(BuildOctree, RunningOutOfMemoryLeavesNoTreeAndALaterBuildSucceeds) {
+    Scene scene;
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 400; ++i) triangles.push_back(SmallTriangle({0.37f * (i % 20), 0.41f * float(i / 20), 0.1f * (i % 7)}));
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const COctree& whole = *OctreeOf(scene);
+    const size_t needed = whole.memoryBytes();
+    const int32_t inner = whole.innerNodeCount(), leaves = whole.leafCount();
+    ASSERT_GT(inner, 8) << "the tree splits many times, so a limit can stop it part way";
+    // Nothing at all; enough for the faces but not the split; one byte short of the tree.
+    for (size_t limit : {size_t{0}, size_t{20'000}, needed / 2, needed - 1}) {
+        EXPECT_FALSE(BuildOctree(scene, 5, 11, limit)) << limit;
+        EXPECT_EQ(OctreeOf(scene), nullptr) << limit;
+    }
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    EXPECT_EQ(OctreeOf(scene)->innerNodeCount(), inner);
+    EXPECT_EQ(OctreeOf(scene)->leafCount(), leaves);
+    Vec3 hit;
+    float distance;
+    EXPECT_NE(FindFirstHit(*OctreeOf(scene), {0.37f * 5, 0.41f * 3, 5}, {0, 0, -1}, BackFaces::Visible, hit, distance), kNoFace);
+}
+
 TEST(Face, BoundsAndCentroidOfItsCorners) {
     Scene scene;
     AddMesh(scene, {{{1, 5, -2}, {3, -1, 0}, {-4, 2, 8}}});

@@ -3,17 +3,22 @@
 
 #include "raytrace/FaceIntersection.h"
 #include "raytrace/RayQueries.h"
+#include "raytrace/RenderImage.h"
+#include "raytrace/LiteralSearch.h"
 #include "raytrace/RayScene.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <random>
 
 namespace vistrel {
 namespace {
 
 using testing::AddMesh;
+using testing::LiteralSearch;
+using testing::LookAt;
 using testing::Quad;
 using testing::RayTriangle;
 
@@ -179,54 +184,20 @@ TEST(FindFirstHit, AFaceListedInSeveralLeavesIsFoundWhereItsHitLies) {
     EXPECT_NEAR(hit.x, 2.0f, 1e-5f);
 }
 
-// The traversal exactly as the rules read: every child's box tested on its own, the
-// nearest qualifying child by exit (lowest index on ties) tried first, each face tested
-// with Intersect on the face itself.
-int32_t ReferenceSearch(const COctree& tree, const COctree::Node& node, Vec3 o, Vec3 d, Vec3& hitPoint,
-                        float& distance) {
-    if (node.itemCount != 0) {
-        distance = 1e20f;
-        int32_t result = kNoFace;
-        for (int32_t i = 0; i < node.itemCount; ++i) {
-            const int32_t face = tree.itemsOf(node)[i];
-            Vec3 h;
-            float t;
-            if (Intersect(*tree.face(face).face, o, d, h, t) && t < distance && t > 0.01f) {
-                result = face;
-                distance = t;
-                hitPoint = h;
-            }
-        }
-        return result;
-    }
-    if (node.ref == COctree::kNoChild) return kNoFace;
-    COctree::Node children[8];
-    float exits[8];
-    for (int k = 0; k < 8; ++k) {
-        children[k] = tree.child(node, k);
-        exits[k] = children[k].ref == COctree::kNoChild ? -1.0f
-                                                         : BoxExitDistance(children[k].boxMin, children[k].boxMax, o, d);
-    }
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int best = -1;
-        float bestExit = 1e20f;
-        for (int k = 0; k < 8; ++k)
-            if (children[k].ref != COctree::kNoChild && exits[k] != -1.0f && exits[k] < bestExit) {
-                best = k;
-                bestExit = exits[k];
-            }
-        if (best < 0) continue;
-        Vec3 h;
-        float t;
-        const int32_t found = ReferenceSearch(tree, children[best], o, d, h, t);
-        if (found != kNoFace && t <= exits[best] + 0.001f) {
-            hitPoint = h;
-            distance = t;
-            return found;
-        }
-        exits[best] = -1.0f;
-    }
-    return kNoFace;
+// Whether the fast search names the literal traversal's face, at the same distance and
+// point to the bit; counts the hits.
+void ExpectLiteralAnswer(const COctree& tree, Vec3 origin, Vec3 direction, int& hits) {
+    Vec3 fastHit, referenceHit;
+    float fastDistance = -7, referenceDistance = -7;
+    const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
+    int32_t reference = kNoFace;
+    if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
+        reference = LiteralSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
+    ASSERT_EQ(fast, reference);
+    if (fast == kNoFace) return;
+    ++hits;
+    ASSERT_EQ(std::bit_cast<uint32_t>(fastDistance), std::bit_cast<uint32_t>(referenceDistance));
+    ASSERT_EQ(fastHit, referenceHit);
 }
 
 TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
@@ -251,19 +222,76 @@ TEST(FindFirstHit, GivesTheFaceAndDistanceOfTheLiteralTraversal) {
         Vec3 direction{coordinate(random), coordinate(random), coordinate(random)};
         if (ray % 10 == 0) direction.z = 0; // rays parallel to the split planes
         Normalize(direction);
-        Vec3 fastHit, referenceHit;
-        float fastDistance = -7, referenceDistance = -7;
-        const int32_t fast = FindFirstHit(tree, origin, direction, BackFaces::Visible, fastHit, fastDistance);
-        int32_t reference = kNoFace;
-        if (BoxExitDistance(tree.root().boxMin, tree.root().boxMax, origin, direction) != -1.0f)
-            reference = ReferenceSearch(tree, tree.root(), origin, direction, referenceHit, referenceDistance);
-        ASSERT_EQ(fast, reference) << ray;
-        if (fast == kNoFace) continue;
-        ++hits;
-        ASSERT_EQ(std::bit_cast<uint32_t>(fastDistance), std::bit_cast<uint32_t>(referenceDistance)) << ray;
-        ASSERT_EQ(fastHit, referenceHit) << ray;
+        ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << ray;
     }
     EXPECT_GT(hits, 5000);
+}
+
+// A finely cut rolling height field seen at a low angle: the tree reaches its full depth
+// and lists every face in many leaves, so hits beyond a child's exit are turned down and
+// found again, and rays cross shared edges and corners all the time.
+TEST(FindFirstHit, GivesTheLiteralAnswerOnAHeightFieldsPrimaryAndShadowRays) {
+    constexpr int kCells = 120;
+    auto height = [](float x, float y) { return 0.4f * std::sin(3 * x) * std::cos(2 * y); };
+    auto corner = [&](int i, int j) {
+        const float x = -4 + 8.0f * static_cast<float>(i) / kCells, y = -4 + 8.0f * static_cast<float>(j) / kCells;
+        return Vec3{x, y, height(x, y)};
+    };
+    std::vector<RayTriangle> triangles;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            triangles.push_back({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1)});
+            triangles.push_back({corner(i, j), corner(i + 1, j + 1), corner(i, j + 1)});
+        }
+    Scene scene;
+    AddMesh(scene, triangles);
+    LookAt(scene.view, {-6, -5, 2.5f}, {0, 0, 0});
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    constexpr int kWidth = 160, kHeight = 120;
+    int hits = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec3 direction = PrimaryRayDirection(scene.view, kWidth, kHeight, x + 0.5, y + 0.5);
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, scene.view.eye, direction, hits)) << x << ", " << y;
+        }
+    EXPECT_GT(hits, kWidth * kHeight / 3);
+    // Shadow rays: from a light above towards points of the surface.
+    const Vec3 light{1, 2, 3};
+    for (int j = 0; j < kCells; j += 3)
+        for (int i = 0; i < kCells; i += 3) {
+            Vec3 direction = corner(i, j) + Vec3{0.013f, 0.021f, 0} - light;
+            Normalize(direction);
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, light, direction, hits)) << i << ", " << j;
+        }
+}
+
+// A cluster of tiny faces far from the rest splits level after level until its faces
+// part: a tree deeper than the driver's, searched the same way.
+TEST(FindFirstHit, GivesTheLiteralAnswerInATreeThirtyLevelsDeep) {
+    std::vector<RayTriangle> triangles;
+    const float size = 1e-7f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{0.001f + size * 3 * static_cast<float>(i % 2), 0.001f + size * 3 * static_cast<float>(i / 2 % 2),
+                     0.001f + size * 3 * static_cast<float>(i / 4)};
+        triangles.push_back({p, p + Vec3{size, 0, 0}, p + Vec3{0, size, 0}});
+    }
+    triangles.push_back({{-1000, -1000, -1000}, {-999, -1000, -1000}, {-1000, -999, -1000}});
+    Scene scene;
+    AddMesh(scene, triangles);
+    ASSERT_TRUE(BuildOctree(scene, 5, 40));
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_GT(tree.innerDepth(), 24);
+    int hits = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 40; ++j) {
+            // Rays from below up through the cluster, across and between its faces.
+            const float step = size * 0.1f * static_cast<float>(j);
+            const Vec3 origin{0.001f + size * 3 * static_cast<float>(i % 2) + step,
+                              0.001f + size * 3 * static_cast<float>(i / 2 % 2) + 0.3f * size, -0.5f};
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, {0, 0, 1}, hits)) << i << ", " << j;
+        }
+    EXPECT_GT(hits, 20);
 }
 
 } // namespace

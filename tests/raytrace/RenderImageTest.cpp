@@ -250,6 +250,27 @@ TEST(RenderImage, BadFacesAffectOnlyTheirOwnPixels) {
     EXPECT_GT(same, clean.image.pixels.size() / 3 * 9 / 10) << "the bad faces cover a tenth of the picture at most";
 }
 
+TEST(RenderImage, AnOctreeWithoutMemoryEndsTheRenderWithoutAnImageAndTheNextRenderBuildsIt) {
+    Scene scene;
+    testing::BuildShowcase(scene);
+    RenderSettings settings = Settings(32, 24);
+    settings.octreeMemoryLimit = 2'000;
+    RecordingReporter reporter;
+    const RenderResult starved = Render(scene, settings, reporter);
+    EXPECT_EQ(starved.outcome, RenderOutcome::OutOfMemory);
+    EXPECT_EQ(starved.shortage, RenderShortage::Octree);
+    EXPECT_TRUE(starved.image.pixels.empty());
+    EXPECT_EQ(OctreeOf(scene), nullptr);
+    EXPECT_EQ(reporter.stages.back(), RenderStage::Finished);
+
+    settings.octreeMemoryLimit = kNoOctreeMemoryLimit;
+    const RenderResult rendered = Render(scene, settings);
+    EXPECT_EQ(rendered.outcome, RenderOutcome::Finished);
+    EXPECT_EQ(rendered.shortage, RenderShortage::None);
+    EXPECT_EQ(rendered.image.pixels.size(), 32u * 24 * 3);
+    EXPECT_NE(OctreeOf(scene), nullptr);
+}
+
 TEST(RenderImage, RefusesSidesItCannotRender) {
     Scene scene;
     for (auto [w, h] : {std::pair{1, 16}, {16, 0}, {-5, 16}, {16, kMaxRenderSide + 1}}) {
