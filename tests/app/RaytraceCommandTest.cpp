@@ -76,8 +76,8 @@ std::string LastLine(const std::string& text) {
 }
 
 TEST(RaytraceCommand, SaysInOneLineWhenTheOctreeFindsNoMemoryAndWritesNothing) {
-    TempFolder folder;
-    const fs::path out = folder.path / "none.png";
+    const testing::ScratchFolder folder("raytrace");
+    const fs::path out = folder.path() / "none.png";
     const std::pair<resources::Language, const char*> languages[] = {
         {resources::Language::English, "not enough memory to build the octree of the scene's "},
         {resources::Language::BrazilianPortuguese, "memória insuficiente para construir a octree das "},
