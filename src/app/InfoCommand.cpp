@@ -58,12 +58,6 @@ std::optional<int> ParseInfoOptions(Arguments arguments, InfoOptions& options) {
     return std::nullopt;
 }
 
-int32_t TotalFaces(const Scene& scene) {
-    int32_t faces = 0;
-    for (const auto& object : scene.objects) faces += object->activeFaces;
-    return faces;
-}
-
 int32_t TotalApplied(const Scene& scene) {
     int32_t applied = 0;
     for (const auto& object : scene.objects) applied += AppliedSplits(*object);
@@ -107,7 +101,7 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
         ++observation.redraws;
         if (options.watch)
             std::printf("%s\n", FormatString(kStringWatchLine, {std::to_string(observation.bytesReceived),
-                                                               std::to_string(TotalFaces(control.scene())),
+                                                               std::to_string(ActiveFaceCount(control.scene())),
                                                                std::to_string(applied)}).c_str());
     });
     QObject::connect(&host, &QtHost::messageHandled, [&] {

@@ -129,12 +129,6 @@ bool WritePicture(const Texture& picture, const std::string& path, PictureFormat
     return SavePicture(image, path, "PNG");
 }
 
-int64_t FaceCount(const Scene& scene) {
-    int64_t faces = 0;
-    for (const auto& object : scene.objects) faces += object->activeFaces;
-    return faces;
-}
-
 } // namespace
 
 int RunRaytraceCommand(int argc, char** argv, Arguments arguments) {
@@ -160,7 +154,7 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments, const Raytrac
     RenderResult result = RenderImage(scene, scene.view, options.render, reporter);
     const std::string elapsed = reporter.elapsed();
     if (result.shortage == RenderShortage::Octree)
-        return Fail(FormatString(kStringRaytraceNoOctreeMemory, {std::to_string(FaceCount(scene))}));
+        return Fail(FormatString(kStringRaytraceNoOctreeMemory, {std::to_string(ActiveFaceCount(scene))}));
     if (result.outcome == RenderOutcome::OutOfMemory || result.outcome == RenderOutcome::BadSize)
         return Fail(FormatString(kStringRaytraceNoMemory, {std::to_string(options.render.width),
                                                            std::to_string(options.render.height)}));

@@ -2,6 +2,7 @@
 
 #include "qt/DialogUnits.h"
 #include "qt/ImageViewWindow.h"
+#include "scene/Scene.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -344,7 +345,10 @@ void CRayTraceDialog::ShowReports() {
 void CRayTraceDialog::EndRender(FinishedRender& render) {
     session_.Join();
     ShowReports(); // the last ones: "Render finished"
-    if (render.outcome == RenderOutcome::OutOfMemory || render.outcome == RenderOutcome::BadSize) {
+    if (render.shortage == RenderShortage::Octree) {
+        status_->setText(QString::fromStdString(
+            resources::FormatString(kStringRaytraceNoOctreeMemory, {std::to_string(ActiveFaceCount(scene_))})));
+    } else if (render.outcome == RenderOutcome::OutOfMemory || render.outcome == RenderOutcome::BadSize) {
         status_->setText(QString::fromStdString(
             resources::FormatString(kStringRenderNoPicture, {std::to_string(width_), std::to_string(height_)})));
     } else {

@@ -178,6 +178,7 @@ void RenderSession::RunWorker(Scene& scene, Camera view, RenderSettings settings
 FinishedRender RenderSession::EndRender(RenderResult result) {
     FinishedRender finished;
     finished.outcome = result.outcome;
+    finished.shortage = result.shortage;
     finished.cols = result.cols;
     finished.rows = result.rows;
     if (!result.image.hasRows()) return finished; // out of memory or a bad size: no picture

@@ -43,6 +43,7 @@ struct RenderReports {
 // A render that has ended (finished, cancelled, or without an image).
 struct FinishedRender {
     RenderOutcome outcome = RenderOutcome::Finished;
+    RenderShortage shortage = RenderShortage::None; // what was missing, when out of memory
     // The picture, when no Image View was open as the render ended: the dialog opens one to
     // show it. Empty when a view was open (it already shows the picture) or there is none.
     Texture image;

@@ -38,6 +38,12 @@ void ClearScene(Scene& scene) {
     scene.octree.reset();
 }
 
+int64_t ActiveFaceCount(const Scene& scene) {
+    int64_t faces = 0;
+    for (const auto& object : scene.objects) faces += object->activeFaces;
+    return faces;
+}
+
 void LinkObjectList(Scene& scene) {
     MeshObject* head = nullptr;
     for (const auto& object : scene.objects) {

@@ -68,4 +68,7 @@ void ClearScene(Scene& scene);
 // Rebuilds objectList and every object's `next` from `objects` (last object first).
 void LinkObjectList(Scene& scene);
 
+// The faces the scene shows now, over every object.
+int64_t ActiveFaceCount(const Scene& scene);
+
 } // namespace vistrel

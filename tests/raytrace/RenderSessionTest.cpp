@@ -124,6 +124,25 @@ TEST(RenderSession, WithoutAViewThePictureIsHandedOverAndWritten) {
     session.WithViewPicture([](const ImageBitmap& picture) { EXPECT_EQ(picture.width, 32); });
 }
 
+TEST(RenderSession, AnOctreeWithoutMemoryEndsTheRenderSayingSoAndTheNextOneRenders) {
+    Scene scene;
+    testing::BuildShowcase(scene);
+    QueuedEvents events;
+    RenderSession session(events);
+    RenderSettings starved = Settings(16, 16);
+    starved.octreeMemoryLimit = 1'000;
+    ASSERT_TRUE(session.Start(scene, scene.view, starved, true));
+    const FinishedRender failed = events.WaitForEnd(session);
+    EXPECT_EQ(failed.outcome, RenderOutcome::OutOfMemory);
+    EXPECT_EQ(failed.shortage, RenderShortage::Octree); // the dialog words it as the octree's
+    EXPECT_FALSE(failed.image.hasRows());
+
+    ASSERT_TRUE(session.Start(scene, scene.view, Settings(16, 16), true));
+    const FinishedRender rendered = events.WaitForEnd(session);
+    EXPECT_EQ(rendered.outcome, RenderOutcome::Finished);
+    EXPECT_EQ(rendered.shortage, RenderShortage::None);
+}
+
 TEST(RenderSession, AnOpenViewGrowsWithThePassesAndKeepsTheEnd) {
     Scene scene;
     testing::BuildShowcase(scene);
