@@ -54,7 +54,7 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
 void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
     if (faceMaterial_ != nullptr) {
         const uint16_t group = mesh_.faceGroup[candidate.leftFace];
-        VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_);
+        VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_, movedScratch_);
         double& runningMax = runningMax_[group];
         runningMax = std::max(runningMax, cost);
         split.priority = static_cast<float>(runningMax + kPriorityFloor);
