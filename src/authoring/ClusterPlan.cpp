@@ -1,6 +1,7 @@
 #include "authoring/ClusterPlan.h"
 
 #include "authoring/GreedyCollapses.h"
+#include "authoring/RegionalCollapses.h"
 
 namespace vistrel {
 namespace {
@@ -20,12 +21,19 @@ int32_t SurvivorOf(std::vector<int32_t>& survivor, const CollapseRun& trial, int
 
 } // namespace
 
-ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const ProgressCallback& progress,
+ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int regionCount, const ProgressCallback& progress,
                          double progressFrom, double progressTo) {
     const CollapseMesh& mesh = run.mesh();
     CollapseMesh copy = mesh;
     CollapseRun trial(copy, run);
-    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, progressFrom, progressTo);
+    const double regional = progressFrom + 0.8 * (progressTo - progressFrom);
+    CollapseInRegions(
+        trial, regionCount, targetFaces,
+        [](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>&) {
+            CollapseCheapestFirst(region, Placement::QuadricMinimizer, regionTarget, nullptr, 0, 1);
+        },
+        progress, progressFrom, regional);
+    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, regional, progressTo);
 
     ClusterPlan plan;
     const int32_t vertexCount = mesh.vertexCount();

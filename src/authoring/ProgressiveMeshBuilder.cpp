@@ -9,6 +9,7 @@
 
 #include "authoring/CollapseMesh.h"
 #include "authoring/CollapseQueue.h"
+#include "authoring/RegionalCollapses.h"
 #include "format3dp/SceneParser.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
 } // namespace
 
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, AuthoringReport& error) {
+                          ProgressiveMesh& result, AuthoringReport& error, int regionCount) {
     if (mesh.triangles.empty()) {
         error = {AuthoringProblem::MeshWithoutTriangles, {mesh.name}};
         return false;
@@ -144,7 +145,9 @@ bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const 
     result = ProgressiveMesh{};
     result.targetFaces = TargetFaces(size, working.faceCount());
     const FullAdjacency adjacency{working.neighbours, working.faceGroup, working.groupCount};
-    CollapseHistory history = CollapseToTarget(working, faceMaterial, result.targetFaces, progress, 0.0, kCollapsePhase);
+    const int regions = regionCount > 0 ? regionCount : RegionCountFor(working.faceCount());
+    CollapseHistory history =
+        CollapseToTarget(working, faceMaterial, result.targetFaces, regions, progress, 0.0, kCollapsePhase);
     result.baseFaces = working.aliveFaces;
     result.splitCount = history.collapseCount;
     std::vector<int32_t> anchors = BaseAnchors(working);

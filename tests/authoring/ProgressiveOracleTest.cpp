@@ -22,6 +22,7 @@ struct OracleCase {
     double baseRatio;
     bool targetReachable;   // false: the seam vertices alone outnumber the target
     bool checkEveryStep;    // invariants after every undo and apply (small meshes only)
+    int regions = 1;        // coarsened in this many regions at once first
 };
 
 ImportedMesh ClosedSphere() { return SphereMesh(16, 24, false); }
@@ -31,6 +32,7 @@ ImportedMesh TexturedTorus() { return TorusMesh(16, 10, true); }
 ImportedMesh OpenGrid() { return GridMesh(16, false); }
 ImportedMesh TexturedGrid() { return GridMesh(12, true); }
 ImportedMesh FourSpheres() { return SpheresMesh(4, 8, 12); }
+ImportedMesh LargerTexturedTorus() { return TorusMesh(30, 16, true); }
 ImportedMesh WideSphere() { return SphereMesh(182, 182, true); } // 32942 vertices, 65884 faces
 
 const OracleCase kCases[] = {
@@ -42,6 +44,11 @@ const OracleCase kCases[] = {
     {"TexturedGrid", TexturedGrid, 0.3, true, true},
     {"SeveralComponents", FourSpheres, 0.1, true, true},
     {"WideSlots", WideSphere, 0.02, true, false},
+    // Regions collapsed on threads of their own, then carried back and finished whole.
+    {"ClosedSphereInRegions", ClosedSphere, 0.05, true, true, 4},
+    {"TexturedTorusInRegions", LargerTexturedTorus, 0.05, false, true, 3},
+    {"SeveralComponentsInRegions", FourSpheres, 0.1, true, true, 3},
+    {"WideSlotsInRegions", WideSphere, 0.02, true, false, 6},
 };
 
 class ProgressiveOracle : public ::testing::TestWithParam<OracleCase> {};
@@ -116,7 +123,8 @@ TEST_P(ProgressiveOracle, WalksDownToTheBaseAndBackToTheInput) {
     const ImportedMesh input = c.make();
     ProgressiveMesh built;
     AuthoringReport error;
-    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error)) << ::testing::PrintToString(error.details);
+    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error, c.regions))
+        << ::testing::PrintToString(error.details);
     MeshObject& object = *built.object;
     ASSERT_GT(built.splitCount, 0);
     EXPECT_EQ(object.usesWideIndices(), input.triangles.size() > 65535 || input.positions.size() > 65535);
