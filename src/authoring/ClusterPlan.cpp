@@ -19,6 +19,14 @@ int32_t SurvivorOf(std::vector<int32_t>& survivor, const CollapseRun& trial, int
     return root;
 }
 
+// The regions of the trial (RegionalCollapses.h) stop at this many times the target's
+// faces, and the trial over the whole mesh takes it from there. Measured on the bench's
+// bumpy ball of 270,000 faces in 4 regions: stopped at the target itself the plan
+// merges the vertices along the cuts into clusters that span the ball (17 times the
+// error); from 3 times the target the base is 4 % farther from the input than planned
+// without regions, from 8 times as close (within 1 %).
+constexpr int32_t kRegionalTrialFactor = 8;
+
 } // namespace
 
 ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int regionCount, const ProgressCallback& progress,
@@ -28,7 +36,7 @@ ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int region
     CollapseRun trial(copy, run);
     const double regional = progressFrom + 0.8 * (progressTo - progressFrom);
     CollapseInRegions(
-        trial, regionCount, targetFaces,
+        trial, regionCount, kRegionalTrialFactor * targetFaces,
         [](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>&) {
             CollapseCheapestFirst(region, Placement::QuadricMinimizer, regionTarget, nullptr, 0, 1);
         },

@@ -37,6 +37,12 @@ constexpr double kPlanShare = 0.5;
 constexpr double kRealizeShare = 0.3;
 constexpr double kRegionalShare = 0.8;
 
+// The regions of the realization (RegionalCollapses.h) stop at this many times the
+// target's faces. Measured on the bench's bumpy ball of 270,000 faces in 4 regions: from
+// 8 times the base is 3 % farther from the input than realized without regions, from 16
+// times as close (within 1 %).
+constexpr int32_t kRegionalRealizeFactor = 16;
+
 // The realization of `plan` over one region: the region's vertices keep their clusters.
 void RealizeInRegion(const ClusterPlan& plan, CollapseRun& region, int32_t targetFaces,
                      const std::vector<int32_t>& vertexOf) {
@@ -71,7 +77,7 @@ CollapseHistory CollapseToTarget(CollapseMesh& mesh, const std::vector<uint16_t>
     CollapseCheapestFirst(run, Placement::Midpoint, plannedFaces, progress, regional(progressFrom, direct), direct);
     const ClusterPlan plan = PlanClusters(run, targetFaces, regionCount, progress, direct, planned);
     CollapseInRegions(
-        run, regionCount, targetFaces,
+        run, regionCount, kRegionalRealizeFactor * targetFaces,
         [&plan](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>& vertexOf) {
             RealizeInRegion(plan, region, regionTarget, vertexOf);
         },

@@ -229,7 +229,7 @@ void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, c
                        const ProgressCallback& progress, double progressFrom, double progressTo) {
     if (regionCount < 2 || run.mesh().aliveFaces == 0) return;
     const Cut cut = CutIntoRegions(run.mesh(), regionCount);
-    const double share = static_cast<double>(targetFaces) / run.mesh().aliveFaces;
+    const double share = std::min(1.0, static_cast<double>(targetFaces) / run.mesh().aliveFaces);
     const std::vector<double> runningMax = RegionMerge::RunningMax(run);
     // Each region goes back into the whole mesh as soon as it is done, so only the
     // regions being worked on take memory; a region reads and writes only its own part

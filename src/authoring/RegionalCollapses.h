@@ -35,7 +35,10 @@ int RegionCountFor(int64_t faces);
 // positions, faces, quadrics, stamps, split records (each group's merged by priority,
 // so priorities still never fall) or, in a trial run, which vertex each removed vertex
 // went into. Each region is taken towards `targetFaces` times its share of the mesh's
-// present faces. `vertexOf` maps a region's vertex numbers back to the whole mesh's, for
+// present faces. The phase's run over the whole mesh should have some way left to go
+// after that: the vertices along the cuts are still as dense as before, and were the
+// regions taken to the phase's own target, the whole run would find them fresh beside
+// coarse neighbours and merge them along the cuts into long thin patches. `vertexOf` maps a region's vertex numbers back to the whole mesh's, for
 // phases that look things up by vertex. Progress goes from `progressFrom` to
 // `progressTo` as regions finish, reported on the calling thread. Does nothing when
 // regionCount < 2.
