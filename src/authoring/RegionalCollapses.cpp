@@ -2,6 +2,8 @@
 
 #include "scene/UsableCpus.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +16,10 @@ namespace {
 
 constexpr int64_t kFacesPerRegion = 150000; // below twice this, the whole mesh is one region
 constexpr int kMaxRegions = 8;
+// Regions worked on at once. Each holds a copy of its part of the mesh, so every thread
+// adds memory; measured on a 1M-face grid on a busy 15-core machine, 8 threads took as
+// long as 4 with 16 % more peak memory (463 against 399 MB).
+constexpr unsigned kMaxThreads = 4;
 
 // One region cut out of the whole mesh, with the numbers that lead back to it.
 struct Region {
@@ -249,7 +255,7 @@ void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, c
             done += 1;
         }
     };
-    const unsigned threads = std::min<unsigned>(ReadUsableCpus(), static_cast<unsigned>(regionCount));
+    const unsigned threads = std::min<unsigned>({ReadUsableCpus(), static_cast<unsigned>(regionCount), kMaxThreads});
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
@@ -265,6 +271,10 @@ void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, c
     for (std::thread& helper : helpers) helper.join();
 
     RegionMerge::AppendInPriorityOrder(run, splitsOfRegion);
+    // The regions' memory was taken on the helper threads, from heaps of their own that
+    // the allocator keeps once freed; handed back now, it is not counted twice while the
+    // rest of the build allocates on this thread.
+    malloc_trim(0);
 }
 
 } // namespace vistrel

@@ -30,8 +30,8 @@ using RegionPhase = std::function<void(CollapseRun& region, int32_t targetFaces,
 // hundred thousand faces, at most 8.
 int RegionCountFor(int64_t faces);
 
-// Runs `phase` on `regionCount` regions of the run's mesh, on as many threads as there
-// are usable CPUs (at most one per region), and carries the results back into `run`:
+// Runs `phase` on `regionCount` regions of the run's mesh, on up to four threads (no
+// more than there are usable CPUs or regions), and carries the results back into `run`:
 // positions, faces, quadrics, stamps, split records (each group's merged by priority,
 // so priorities still never fall) or, in a trial run, which vertex each removed vertex
 // went into. Each region is taken towards `targetFaces` times its share of the mesh's
