@@ -14,7 +14,7 @@
 namespace vistrel {
 namespace {
 
-constexpr int64_t kFacesPerRegion = 150000; // below twice this, the whole mesh is one region
+constexpr int64_t kFacesPerRegion = 50000; // below twice this, the whole mesh is one region
 constexpr int kMaxRegions = 8;
 // Regions worked on at once. Each holds a copy of its part of the mesh, so every thread
 // adds memory; measured on a 1M-face grid on a busy 15-core machine, 8 threads took as
