@@ -27,7 +27,7 @@ namespace vistrel {
 using RegionPhase = std::function<void(CollapseRun& region, int32_t targetFaces, const std::vector<int32_t>& vertexOf)>;
 
 // The number of regions a mesh of `faces` faces is cut into: 1 (no cutting) below
-// 100,000 faces, then one per 50,000 faces, at most 8.
+// 100,000 faces, then one per 50,000 faces, at most 16.
 int RegionCountFor(int64_t faces);
 
 // Runs `phase` on `regionCount` regions of the run's mesh, on up to four threads (no
