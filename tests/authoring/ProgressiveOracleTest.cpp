@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <bit>
 #include <map>
 #include <set>
 #include <string>
@@ -165,6 +168,68 @@ TEST(ProgressiveMeshBuilder, SeveralComponentsGetOneGroupEach) {
     ASSERT_TRUE(BuildProgressiveMesh(SpheresMesh(3, 8, 12), BaseSize{0, 0.2}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     ASSERT_EQ(built.object->groupCount(), 3);
     for (const SplitGroup& group : built.object->groups) EXPECT_GT(group.splitCount, 0);
+}
+
+// Every split record of every group, field by field, in chain order.
+std::vector<std::vector<int64_t>> RecordsOf(const MeshObject& object) {
+    std::vector<std::vector<int64_t>> records;
+    for (const SplitGroup& group : object.groups)
+        for (const VertexSplit* r : group.records) {
+            std::vector<int64_t> fields = {r->leftMaterial, r->rightMaterial, r->leftCorner, r->rightCorner,
+                                           std::bit_cast<int32_t>(r->priority), std::bit_cast<int32_t>(r->delta.x),
+                                           std::bit_cast<int32_t>(r->delta.y), std::bit_cast<int32_t>(r->delta.z),
+                                           r->splitVertex, r->newVertex, r->leftVertex, r->rightVertex, r->leftFace,
+                                           r->rightFace, r->leftOuter[0], r->leftOuter[1], r->rightOuter[0],
+                                           r->rightOuter[1]};
+            fields.insert(fields.end(), r->movedFaces.begin(), r->movedFaces.end());
+            records.push_back(std::move(fields));
+        }
+    return records;
+}
+
+// A flat square of n x n cells: every collapse inside costs nothing, so the regions'
+// records all have the same priority and only the order they are merged in tells them
+// apart.
+ImportedMesh FlatGrid(int n) {
+    ImportedMesh mesh;
+    mesh.name = "flat";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) mesh.positions.push_back({float(i), float(j), 0.0f});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int32_t a = j * (n + 1) + i;
+            mesh.triangles.push_back({a, a + 1, a + n + 2});
+            mesh.triangles.push_back({a, a + n + 2, a + n + 1});
+        }
+    return mesh;
+}
+
+// Regions are collapsed on as many threads as the process may use: the records must not
+// depend on how many that is, nor on which region happens to finish first.
+TEST(ProgressiveMeshBuilder, RegionsGiveTheSameRecordsOnAnyNumberOfThreads) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const ImportedMesh& input : {SphereMesh(60, 80, false), FlatGrid(60)}) {
+        std::vector<std::vector<std::vector<int64_t>>> runs;
+        for (const cpu_set_t* cpus : {&one, &all, &all}) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+            ProgressiveMesh built;
+            AuthoringReport error;
+            ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, 0.02}, nullptr, built, error, 8));
+            runs.push_back(RecordsOf(*built.object));
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_FALSE(runs[0].empty()) << input.name;
+        EXPECT_TRUE(runs[0] == runs[1]) << input.name << ": one thread against all";
+        EXPECT_TRUE(runs[1] == runs[2]) << input.name << ": all threads, twice";
+    }
 }
 
 TEST(ProgressiveMeshBuilder, BaseFacesOptionSetsTheTarget) {
