@@ -22,6 +22,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_THREAD_SANITIZE=ON
 cmake --build build-tsan -j "$jobs" --target refine_tests download_tests raytrace_tests authoring_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-  -R '^((ParallelSplits|ParallelStream|WorkerPool|ParallelNormalRefresh|ParallelRender|RenderSession)\.|Meshes/ProgressiveOracle\..*InRegions|ProgressiveMeshBuilder\.RegionsGiveTheSameRecords)'
+  -R '^((ParallelSplits|ParallelStream|WorkerPool|ParallelNormalRefresh|ParallelRender|RenderSession)\.|Meshes/ProgressiveOracle\..*InRegions|ProgressiveMeshBuilder\.RegionsGiveTheSameRecords|RegionalCollapses\.)'
 
 scripts/run-fuzzers.sh 20

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -244,33 +244,36 @@ void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, c
     // of the whole mesh, the lock guards the run's counters.
     std::vector<std::vector<std::vector<VertexSplit>>> splitsOfRegion(static_cast<size_t>(regionCount));
     std::mutex absorbing;
+    std::exception_ptr failure; // the first region that failed (out of memory), under the lock
     std::atomic<int> next{0}, done{0};
-    const auto work = [&] {
-        for (int r = next++; r < regionCount; r = next++) {
-            Region region;
-            RegionMerge::Build(run, cut, r, runningMax, region);
-            phase(*region.run, static_cast<int32_t>(share * region.mesh.aliveFaces), region.vertexOf);
-            {
-                const std::lock_guard<std::mutex> lock(absorbing);
-                RegionMerge::Absorb(run, region, splitsOfRegion[static_cast<size_t>(r)]);
+    // `reporting`: this thread, the only one that reports progress, after each region it
+    // finishes.
+    const auto work = [&](bool reporting) {
+        try {
+            for (int r = next++; r < regionCount; r = next++) {
+                Region region;
+                RegionMerge::Build(run, cut, r, runningMax, region);
+                phase(*region.run, static_cast<int32_t>(share * region.mesh.aliveFaces), region.vertexOf);
+                {
+                    const std::lock_guard<std::mutex> lock(absorbing);
+                    RegionMerge::Absorb(run, region, splitsOfRegion[static_cast<size_t>(r)]);
+                }
+                const int finished = ++done;
+                if (reporting && progress) progress(progressFrom + (progressTo - progressFrom) * finished / regionCount);
             }
-            done += 1;
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(absorbing);
+            if (!failure) failure = std::current_exception();
+            next = regionCount; // the others take no further region
         }
     };
     const unsigned threads = std::min<unsigned>({ReadUsableCpus(), static_cast<unsigned>(regionCount), kMaxThreads});
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    // Progress is reported from this thread only, as regions finish.
-    for (int reported = -1; reported < regionCount;) {
-        const int finished = done.load();
-        if (finished != reported && progress)
-            progress(progressFrom + (progressTo - progressFrom) * finished / regionCount);
-        reported = finished;
-        if (finished < regionCount) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        else break;
-    }
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, false);
+    work(true);
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
+    if (progress) progress(progressTo);
 
     RegionMerge::AppendInPriorityOrder(run, splitsOfRegion);
     // The regions' memory was taken on the helper threads, from heaps of their own that
