@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L core --output-on-failure -j "$jobs" --timeout 600
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_THREAD_SANITIZE=ON
-cmake --build build-tsan -j "$jobs" --target refine_tests download_tests raytrace_tests
+cmake --build build-tsan -j "$jobs" --target refine_tests download_tests raytrace_tests authoring_tests
 # The label `threads`: the suites cmake/VistrelTargets.cmake lists as running on several threads.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs" --timeout 600
 

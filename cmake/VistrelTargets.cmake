@@ -11,7 +11,8 @@ endfunction()
 # code on several threads also get the label `threads` (the thread-sanitized build runs
 # those): every suite whose name starts with one of vistrel_thread_suites.
 # Defined only when the tests are built (VISTREL_BUILD_TESTS), which alone needs GoogleTest.
-set(vistrel_thread_suites ParallelSplits ParallelStream WorkerPool ParallelNormalRefresh ParallelRender RenderSession)
+set(vistrel_thread_suites ParallelSplits ParallelStream WorkerPool ParallelNormalRefresh ParallelRender RenderSession
+  RegionalCollapses)
 if(NOT VISTREL_BUILD_TESTS)
   return()
 endif()

@@ -1,6 +1,7 @@
 #include "authoring/ClusterPlan.h"
 
 #include "authoring/GreedyCollapses.h"
+#include "authoring/RegionalCollapses.h"
 
 namespace vistrel {
 namespace {
@@ -18,14 +19,29 @@ int32_t SurvivorOf(std::vector<int32_t>& survivor, const CollapseRun& trial, int
     return root;
 }
 
+// The regions of the trial (RegionalCollapses.h) stop at this many times the target's
+// faces, and the trial over the whole mesh takes it from there. Measured on the bench's
+// bumpy ball of 270,000 faces in 4 regions: stopped at the target itself the plan
+// merges the vertices along the cuts into clusters that span the ball (17 times the
+// error); from 3 times the target the base is 4 % farther from the input than planned
+// without regions, from 8 times as close (within 1 %).
+constexpr int32_t kRegionalTrialFactor = 8;
+
 } // namespace
 
-ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const ProgressCallback& progress,
+ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int regionCount, const ProgressCallback& progress,
                          double progressFrom, double progressTo) {
     const CollapseMesh& mesh = run.mesh();
     CollapseMesh copy = mesh;
     CollapseRun trial(copy, run);
-    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, progressFrom, progressTo);
+    const double regional = progressFrom + 0.8 * (progressTo - progressFrom);
+    CollapseInRegions(
+        trial, regionCount, kRegionalTrialFactor * targetFaces,
+        [](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>&) {
+            CollapseCheapestFirst(region, Placement::QuadricMinimizer, regionTarget, nullptr, 0, 1);
+        },
+        progress, progressFrom, regional);
+    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, regional, progressTo);
 
     ClusterPlan plan;
     const int32_t vertexCount = mesh.vertexCount();

@@ -32,7 +32,9 @@ struct ClusterPlan {
 // with the run's quadrics. The run is not changed. Frozen vertices are clusters of their
 // own; vertices the run has removed belong to none. Progress goes from `progressFrom` to
 // `progressTo`. O(n log n) time, O(n) memory (a copy of the mesh).
-ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, const ProgressCallback& progress,
+// With `regionCount` > 1 the trial runs on that many regions at once first
+// (RegionalCollapses.h).
+ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int regionCount, const ProgressCallback& progress,
                          double progressFrom, double progressTo);
 
 } // namespace vistrel

@@ -60,7 +60,7 @@ bool FindEdgeFaces(const CollapseMesh& mesh, int32_t kept, int32_t removed, Coll
         const int k = mesh.CornerOf(face, kept);
         if (mesh.corners[face][(k + 1) % 3] == removed) left = face;
         if (mesh.corners[face][(k + 2) % 3] == removed) right = face;
-        return true;
+        return left == kNoFace || right == kNoFace; // a closed fan holds each of them once
     });
     if (left == kNoFace || right == kNoFace || left == right) return false;
     c.leftFace = left;

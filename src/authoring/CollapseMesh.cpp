@@ -114,10 +114,14 @@ void AssignGroups(CollapseMesh& m) {
     m.groupCount = std::min(m.groupCount, kMaxGroups);
 }
 
-// A vertex is free when walking its fan from one face comes back to it without meeting
-// a boundary, having seen every face that uses the vertex.
+} // namespace
+
 void FreezeVertices(CollapseMesh& m) {
     for (int32_t v = 0; v < m.vertexCount(); ++v) {
+        if (m.valence[v] == 0) {
+            m.vertexFrozen[v] = 1;
+            continue;
+        }
         const int32_t start = m.vertexFace[v];
         int32_t face = start, seen = 0;
         bool closed = false;
@@ -134,8 +138,6 @@ void FreezeVertices(CollapseMesh& m) {
         m.vertexFrozen[v] = !(closed && seen == m.valence[v] && seen >= 3);
     }
 }
-
-} // namespace
 
 bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& m, AuthoringReport& error) {
     if (!CheckInput(mesh, error)) return false;

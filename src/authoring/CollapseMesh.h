@@ -58,6 +58,11 @@ struct CollapseMesh {
 // preconditions. O(n).
 bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& working, AuthoringReport& error);
 
+// Freezes every vertex that is not the centre of one closed fan of at least three faces
+// (walking its fan from vertexFace comes back without meeting a boundary, having seen
+// every face that uses it), and every vertex no face uses. O(n).
+void FreezeVertices(CollapseMesh& mesh);
+
 // The face after `face` around `vertex`: the neighbour across the edge from `vertex`
 // to the next corner. kNoFace on a boundary.
 inline int32_t NextFaceAround(const CollapseMesh& mesh, int32_t face, int32_t vertex) {

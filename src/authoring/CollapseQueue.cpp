@@ -15,6 +15,7 @@
 #include "authoring/ClusterPlan.h"
 #include "authoring/ClusterRealization.h"
 #include "authoring/GreedyCollapses.h"
+#include "authoring/RegionalCollapses.h"
 
 #include <algorithm>
 
@@ -34,20 +35,54 @@ constexpr double kPlannedFaceFactor = 75;
 constexpr double kDirectShare = 0.15;
 constexpr double kPlanShare = 0.5;
 constexpr double kRealizeShare = 0.3;
+constexpr double kRegionalShare = 0.8;
+
+// The regions of the realization (RegionalCollapses.h) stop at this many times the
+// target's faces. Measured on the bench's bumpy ball of 270,000 faces in 4 regions: from
+// 8 times the base is 3 % farther from the input than realized without regions, from 16
+// times as close (within 1 %).
+constexpr int32_t kRegionalRealizeFactor = 16;
+
+// The realization of `plan` over one region: the region's vertices keep their clusters.
+void RealizeInRegion(const ClusterPlan& plan, CollapseRun& region, int32_t targetFaces,
+                     const std::vector<int32_t>& vertexOf) {
+    ClusterPlan local;
+    local.clusterOf.resize(vertexOf.size());
+    for (size_t i = 0; i < vertexOf.size(); ++i) local.clusterOf[i] = plan.clusterOf[vertexOf[i]];
+    local.targetOf = plan.targetOf;
+    local.quadricOf = plan.quadricOf;
+    RealizeClusters(region, local, targetFaces, nullptr, 0, 1);
+}
 
 } // namespace
 
 CollapseHistory CollapseToTarget(CollapseMesh& mesh, const std::vector<uint16_t>& faceMaterial, int32_t targetFaces,
-                                 const ProgressCallback& progress, double progressFrom, double progressTo) {
+                                 int regionCount, const ProgressCallback& progress, double progressFrom,
+                                 double progressTo) {
     const double span = progressTo - progressFrom;
     const double direct = progressFrom + kDirectShare * span;
     const double planned = direct + kPlanShare * span;
     const double realized = planned + kRealizeShare * span;
+    // Within each phase, the regions take about four fifths of the time.
+    const auto regional = [](double from, double to) { return from + kRegionalShare * (to - from); };
     CollapseRun run(mesh, &faceMaterial);
-    const double plannedFaces = std::min(static_cast<double>(mesh.aliveFaces), kPlannedFaceFactor * targetFaces);
-    CollapseCheapestFirst(run, Placement::Midpoint, static_cast<int32_t>(plannedFaces), progress, progressFrom, direct);
-    const ClusterPlan plan = PlanClusters(run, targetFaces, progress, direct, planned);
-    RealizeClusters(run, plan, targetFaces, progress, planned, realized);
+    const int32_t plannedFaces =
+        static_cast<int32_t>(std::min(static_cast<double>(mesh.aliveFaces), kPlannedFaceFactor * targetFaces));
+    CollapseInRegions(
+        run, regionCount, plannedFaces,
+        [](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>&) {
+            CollapseCheapestFirst(region, Placement::Midpoint, regionTarget, nullptr, 0, 1);
+        },
+        progress, progressFrom, regional(progressFrom, direct));
+    CollapseCheapestFirst(run, Placement::Midpoint, plannedFaces, progress, regional(progressFrom, direct), direct);
+    const ClusterPlan plan = PlanClusters(run, targetFaces, regionCount, progress, direct, planned);
+    CollapseInRegions(
+        run, regionCount, kRegionalRealizeFactor * targetFaces,
+        [&plan](CollapseRun& region, int32_t regionTarget, const std::vector<int32_t>& vertexOf) {
+            RealizeInRegion(plan, region, regionTarget, vertexOf);
+        },
+        progress, planned, regional(planned, realized));
+    RealizeClusters(run, plan, targetFaces, progress, regional(planned, realized), realized);
     CollapseCheapestFirst(run, Placement::Midpoint, targetFaces, progress, realized, progressTo);
     return run.TakeHistory();
 }

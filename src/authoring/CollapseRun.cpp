@@ -51,10 +51,22 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
       stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
       mergedInto_(static_cast<size_t>(mesh.vertexCount()), -1) {}
 
+CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<Quadric> quadrics,
+                         const std::vector<double>& runningMax)
+    : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(std::move(quadrics)),
+      stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
+    if (faceMaterial_ != nullptr) {
+        history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
+        runningMax_ = runningMax;
+    } else {
+        mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
+    }
+}
+
 void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
     if (faceMaterial_ != nullptr) {
         const uint16_t group = mesh_.faceGroup[candidate.leftFace];
-        VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_);
+        VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_, movedScratch_);
         double& runningMax = runningMax_[group];
         runningMax = std::max(runningMax, cost);
         split.priority = static_cast<float>(runningMax + kPriorityFloor);

@@ -33,6 +33,12 @@ public:
     // A trial run over `mesh` (a copy of `from`'s mesh as it is now) that starts from
     // `from`'s quadrics, so its costs count the planes of the input faces.
     CollapseRun(CollapseMesh& mesh, const CollapseRun& from);
+    // A run over `mesh`, a region cut out of another run's mesh, that starts from the
+    // given quadrics (per vertex of `mesh`) and, when recorded, from the given running
+    // maxima of the collapse costs (per group), so its priorities follow on from the
+    // other run's. See RegionalCollapses.h.
+    CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<Quadric> quadrics,
+                const std::vector<double>& runningMax);
 
     CollapseMesh& mesh() { return mesh_; }
     const CollapseMesh& mesh() const { return mesh_; }
@@ -54,6 +60,8 @@ public:
     int32_t MergedInto(int32_t v) const { return mergedInto_[v]; }
 
 private:
+    friend class RegionMerge; // takes over what a run over a region did (RegionalCollapses.cpp)
+
     CollapseMesh& mesh_;
     const std::vector<uint16_t>* faceMaterial_;
     std::vector<Quadric> quadrics_;

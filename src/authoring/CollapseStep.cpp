@@ -27,7 +27,7 @@ void ReplaceNeighbour(CollapseMesh& mesh, int32_t face, int32_t from, int32_t to
 }
 
 VertexSplit SplitUndoing(const CollapseMesh& mesh, const CollapseCandidate& c,
-                         const std::vector<uint16_t>& faceMaterial, std::vector<int32_t> moved) {
+                         const std::vector<uint16_t>& faceMaterial, const std::vector<int32_t>& moved) {
     VertexSplit r;
     r.movedFaceCount = static_cast<uint16_t>(moved.size());
     r.leftMaterial = faceMaterial[c.leftFace];
@@ -50,7 +50,7 @@ VertexSplit SplitUndoing(const CollapseMesh& mesh, const CollapseCandidate& c,
     r.leftOuter[1] = c.leftOuter[1];
     r.rightOuter[0] = c.rightOuter[0];
     r.rightOuter[1] = c.rightOuter[1];
-    r.movedFaces = std::move(moved);
+    r.movedFaces = moved;
     return r;
 }
 
@@ -88,11 +88,11 @@ void ApplyCollapse(CollapseMesh& mesh, const CollapseCandidate& c, std::span<con
 
 } // namespace
 
-VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<uint16_t>& faceMaterial) {
-    std::vector<int32_t> moved;
-    FacesMovingBack(mesh, c, moved);
-    VertexSplit record = SplitUndoing(mesh, c, faceMaterial, std::move(moved));
-    ApplyCollapse(mesh, c, record.movedFaces);
+VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& c, const std::vector<uint16_t>& faceMaterial,
+                         std::vector<int32_t>& scratch) {
+    FacesMovingBack(mesh, c, scratch);
+    VertexSplit record = SplitUndoing(mesh, c, faceMaterial, scratch);
+    ApplyCollapse(mesh, c, scratch);
     return record;
 }
 

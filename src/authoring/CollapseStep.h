@@ -16,9 +16,10 @@ namespace vistrel {
 // corner. Returns the split that restores the mesh as it was: delta and deltaTexCoord
 // are half the differences (removed - kept), the moved faces run around the removed
 // vertex from leftOuter 0 to rightOuter 1, and the materials are those of the two faces.
-// `faceMaterial` gives each face's material. O(valence).
+// `faceMaterial` gives each face's material; `scratch` is reused between calls, so a
+// collapse allocates nothing. O(valence).
 VertexSplit CollapseEdge(CollapseMesh& mesh, const CollapseCandidate& candidate,
-                         const std::vector<uint16_t>& faceMaterial);
+                         const std::vector<uint16_t>& faceMaterial, std::vector<int32_t>& scratch);
 
 // The same collapse with no record made, for a trial run whose result is only looked
 // at; `scratch` is reused between calls. O(valence).

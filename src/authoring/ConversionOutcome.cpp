@@ -5,12 +5,19 @@
 namespace vistrel {
 namespace {
 
+// Writes into `out`, or only counts the bytes it would write (`counting`), so the
+// outcome, which holds the whole scene file, is written into one allocation of its
+// exact size rather than one grown by doubling.
 class Encoder {
 public:
+    explicit Encoder(bool counting) : counting_(counting) {}
     void Bytes(const void* data, size_t size) {
+        size_ += size;
+        if (counting_) return;
         const auto* bytes = static_cast<const uint8_t*>(data);
         out.insert(out.end(), bytes, bytes + size);
     }
+    size_t size() const { return size_; }
     void U64(uint64_t value) { Bytes(&value, sizeof value); }
     void I64(int64_t value) { Bytes(&value, sizeof value); }
     void Blob(std::span<const uint8_t> bytes) {
@@ -28,6 +35,10 @@ public:
         for (const AuthoringReport& report : reports) Report(report);
     }
     std::vector<uint8_t> out;
+
+private:
+    bool counting_;
+    size_t size_ = 0;
 };
 
 class Decoder {
@@ -80,14 +91,11 @@ private:
     bool ok_ = true;
 };
 
-} // namespace
-
-std::vector<uint8_t> EncodeConversionOutcome(bool converted, const ConversionResult& result, const AuthoringReport& error) {
-    Encoder encoder;
+void Encode(Encoder& encoder, bool converted, const ConversionResult& result, const AuthoringReport& error) {
     encoder.U64(converted ? 1 : 0);
     if (!converted) {
         encoder.Report(error);
-        return std::move(encoder.out);
+        return;
     }
     encoder.Blob(result.scene);
     encoder.U64(result.textures.size());
@@ -101,6 +109,16 @@ std::vector<uint8_t> EncodeConversionOutcome(bool converted, const ConversionRes
     encoder.I64(result.inputFaces);
     encoder.I64(result.baseFaces);
     encoder.I64(result.splitCount);
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeConversionOutcome(bool converted, const ConversionResult& result, const AuthoringReport& error) {
+    Encoder counter(true);
+    Encode(counter, converted, result, error);
+    Encoder encoder(false);
+    encoder.out.reserve(counter.size());
+    Encode(encoder, converted, result, error);
     return std::move(encoder.out);
 }
 

@@ -18,7 +18,7 @@ namespace vistrel {
 namespace {
 
 constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
-constexpr size_t kMaxStaleShare = 2; // the heap may hold this many times 3 entries per present face
+constexpr size_t kMaxStaleShare = 1; // the heap may hold this many times 3 entries per present face
 
 // A trial collapse is ranked by the merged vertex's error less this share of the errors
 // the two vertices carry already. Ranked by the whole error, a vertex that has gathered

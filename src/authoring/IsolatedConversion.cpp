@@ -1,6 +1,7 @@
 #include "authoring/IsolatedConversion.h"
 
 #include "authoring/ConversionOutcome.h"
+#include "scene/ElementArena.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -89,9 +90,21 @@ void LimitImportTime(unsigned seconds, rlimit& before) {
     setrlimit(RLIMIT_CORE, &noCore);
 }
 
+// The meshes' element arena reserves as much address space as it can get the first time
+// it is used (up to 16 GiB, none of it memory until used). Reserved under the limit, it
+// would take nearly all of the budget, and a model of a few hundred thousand faces then
+// failed as over budget as soon as the builder started its threads (each takes address
+// space for its stack and its heap). So the range is reserved before the limit is set,
+// and what the arena hands out is bounded by the budget on its own.
+[[maybe_unused]] void ReserveElementArenaWithin(uint64_t budgetBytes) {
+    element_arena::Free(element_arena::Allocate(64), 64);
+    element_arena::LimitTo(element_arena::BytesInUse() + budgetBytes);
+}
+
 [[noreturn]] void RunChild(int fd, const std::string& inputPath, const ConversionSettings& settings, uint64_t budgetBytes,
                            unsigned importSeconds) {
 #ifndef VISTREL_SANITIZED
+    ReserveElementArenaWithin(budgetBytes);
     const uint64_t limitBytes = MappedBytes() + budgetBytes;
     const rlimit limit{limitBytes, limitBytes};
     setrlimit(RLIMIT_AS, &limit);

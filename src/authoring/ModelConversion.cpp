@@ -82,11 +82,16 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
     const TextureNamer namer = settings.outputPath.empty() ? UniqueNamesOnly() : OutputFolderNamer(settings.outputPath);
     result.textures = BakeMapTextures(imported, inputPath, namer);
 
-    Scene scene;
-    AssemblyReport report;
-    if (!AssembleScene(imported, settings.size, progress, scene, report, error)) return false;
     result.warnings = std::move(imported.warnings);
     result.notes = std::move(imported.notes);
+    Scene scene;
+    AssemblyReport report;
+    // Each mesh's arrays are freed once the builder has its own copy.
+    if (!AssembleScene(std::move(imported), settings.size, progress, scene, report, error)) {
+        result.warnings.clear();
+        result.notes.clear();
+        return false;
+    }
     result.notes.insert(result.notes.end(), report.notes.begin(), report.notes.end());
     result.objectCount = scene.objectCount();
     result.inputFaces = report.inputFaces;
@@ -101,7 +106,7 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
         error = {AuthoringProblem::MeshFileRefused, {inputPath, why}};
         return false;
     }
-    result.scene = out.bytes();
+    result.scene = out.TakeBytes();
     return true;
 }
 

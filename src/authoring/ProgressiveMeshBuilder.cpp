@@ -9,9 +9,11 @@
 
 #include "authoring/CollapseMesh.h"
 #include "authoring/CollapseQueue.h"
+#include "authoring/RegionalCollapses.h"
 #include "format3dp/SceneParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vistrel {
@@ -25,64 +27,82 @@ int32_t TargetFaces(const BaseSize& size, int32_t faces) {
     return static_cast<int32_t>(target);
 }
 
-// The present vertices and faces of the working mesh in their slots, face lists pushed
-// in face-slot order, and one group record per component with its present faces and
-// vertices counted (anchors are set once the base is known).
-std::unique_ptr<MeshObject> LayOutMesh(const CollapseMesh& m, const ImportedMesh& input) {
+// What the full mesh needs from the working mesh before the collapses change it: which
+// face lies across each edge and each face's group. The rest (corners, positions,
+// texture coordinates) is the input's own, so the full mesh is laid out only once the
+// collapses are done, and the two never take memory at the same time.
+struct FullAdjacency {
+    std::vector<std::array<int32_t, 3>> neighbours;
+    std::vector<uint16_t> faceGroup;
+    int32_t groupCount = 0;
+};
+
+// The input's vertices and faces in their slots, face lists pushed in face-slot order,
+// and one group record per component with its faces and vertices counted (anchors are
+// set once the base is known).
+std::unique_ptr<MeshObject> LayOutMesh(const ImportedMesh& input, const FullAdjacency& adjacency) {
     auto object = std::make_unique<MeshObject>();
+    const int32_t vertexCount = static_cast<int32_t>(input.positions.size());
+    const int32_t faceCount = static_cast<int32_t>(input.triangles.size());
     object->name = input.name.substr(0, 255);
-    object->hasTexCoords = m.hasTexCoords() ? 1 : 0;
-    object->vertices.resize(static_cast<size_t>(m.vertexCount()));
-    object->faces.resize(static_cast<size_t>(m.faceCount()));
-    for (int32_t v = 0; v < m.vertexCount(); ++v) {
-        if (!m.vertexAlive[v]) continue;
+    object->hasTexCoords = input.hasTexCoords() ? 1 : 0;
+    object->vertices.resize(static_cast<size_t>(vertexCount));
+    object->faces.resize(static_cast<size_t>(faceCount));
+    for (int32_t v = 0; v < vertexCount; ++v) {
         Vertex& vertex = object->vertices.Create(static_cast<size_t>(v));
         vertex.index = v;
-        vertex.position = m.positions[v];
-        if (m.hasTexCoords()) {
-            object->texCoordOf(vertex)[0] = m.texCoords[v][0];
-            object->texCoordOf(vertex)[1] = m.texCoords[v][1];
+        vertex.position = input.positions[v];
+        if (input.hasTexCoords()) {
+            object->texCoordOf(vertex)[0] = input.texCoords[v][0];
+            object->texCoordOf(vertex)[1] = input.texCoords[v][1];
         }
     }
     const uint16_t material = static_cast<uint16_t>(std::clamp<int32_t>(input.material, 0, 65535));
-    for (int32_t f = 0; f < m.faceCount(); ++f) {
-        if (!m.faceAlive[f]) continue;
+    for (int32_t f = 0; f < faceCount; ++f) {
         Face& face = object->faces.Create(static_cast<size_t>(f));
         face.index = f;
         FaceSlotMark& mark = object->faceMark(face);
         mark.material = material;
-        mark.group = m.faceGroup[f];
-        for (int k = 0; k < 3; ++k) face.vertices[k] = object->vertices[m.corners[f][k]];
+        mark.group = adjacency.faceGroup[f];
+        for (int k = 0; k < 3; ++k) face.vertices[k] = object->vertices[input.triangles[f][k]];
     }
-    for (int32_t f = 0; f < m.faceCount(); ++f) {
+    for (int32_t f = 0; f < faceCount; ++f) {
         Face* const face = object->faces[f];
-        if (face == nullptr) continue;
         for (int k = 0; k < 3; ++k) {
-            const int32_t n = m.neighbours[f][k];
+            const int32_t n = adjacency.neighbours[f][k];
             face->neighbours[k] = n == kNoFace ? nullptr : object->faces[n];
             face->vertices[k]->PushFace(face);
         }
     }
-    object->activeFaces = m.aliveFaces;
-    object->activeVertices = m.aliveVertices;
+    object->activeFaces = faceCount;
+    object->activeVertices = vertexCount;
 
-    object->groups.resize(static_cast<size_t>(m.groupCount));
-    for (int32_t f = 0; f < m.faceCount(); ++f)
-        if (m.faceAlive[f]) object->groups[m.faceGroup[f]].faceCount += 1;
-    // A vertex belongs to the component of any face that uses it.
-    for (int32_t v = 0; v < m.vertexCount(); ++v)
-        if (m.vertexAlive[v]) object->groups[m.faceGroup[m.vertexFace[v]]].vertexCount += 1;
+    object->groups.resize(static_cast<size_t>(adjacency.groupCount));
+    // A vertex belongs to the component of any face that uses it (the input has no
+    // unused vertex): counted at the first face that names it.
+    std::vector<uint8_t> counted(static_cast<size_t>(vertexCount), 0);
+    for (int32_t f = 0; f < faceCount; ++f) {
+        SplitGroup& group = object->groups[adjacency.faceGroup[f]];
+        group.faceCount += 1;
+        for (const int32_t v : input.triangles[f])
+            if (!counted[v]) {
+                counted[v] = 1;
+                group.vertexCount += 1;
+            }
+    }
     return object;
 }
 
 // Each group's anchor: its first face in the base mesh, which no undo removes.
-void AnchorGroups(MeshObject& object, const CollapseMesh& base) {
-    std::vector<uint8_t> anchored(object.groups.size(), 0);
+std::vector<int32_t> BaseAnchors(const CollapseMesh& base) {
+    std::vector<int32_t> anchors(static_cast<size_t>(base.groupCount), 0);
+    std::vector<uint8_t> anchored(anchors.size(), 0);
     for (int32_t f = 0; f < base.faceCount(); ++f) {
         if (!base.faceAlive[f] || anchored[base.faceGroup[f]]) continue;
-        object.groups[base.faceGroup[f]].anchorFace = f;
+        anchors[base.faceGroup[f]] = f;
         anchored[base.faceGroup[f]] = 1;
     }
+    return anchors;
 }
 
 // Each group's chain: its splits in reverse collapse order, owned by the group, all of
@@ -113,7 +133,7 @@ void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
 } // namespace
 
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, AuthoringReport& error) {
+                          ProgressiveMesh& result, AuthoringReport& error, int regionCount) {
     if (mesh.triangles.empty()) {
         error = {AuthoringProblem::MeshWithoutTriangles, {mesh.name}};
         return false;
@@ -124,13 +144,17 @@ bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const 
                                              static_cast<uint16_t>(std::clamp<int32_t>(mesh.material, 0, 65535)));
     result = ProgressiveMesh{};
     result.targetFaces = TargetFaces(size, working.faceCount());
-    result.object = LayOutMesh(working, mesh);
-    ComputeNormals(*result.object);
-    CollapseHistory history = CollapseToTarget(working, faceMaterial, result.targetFaces, progress, 0.0, kCollapsePhase);
+    const FullAdjacency adjacency{working.neighbours, working.faceGroup, working.groupCount};
+    const int regions = regionCount > 0 ? regionCount : RegionCountFor(working.faceCount());
+    CollapseHistory history =
+        CollapseToTarget(working, faceMaterial, result.targetFaces, regions, progress, 0.0, kCollapsePhase);
     result.baseFaces = working.aliveFaces;
     result.splitCount = history.collapseCount;
-    AnchorGroups(*result.object, working);
+    std::vector<int32_t> anchors = BaseAnchors(working);
     working = CollapseMesh{};
+    result.object = LayOutMesh(mesh, adjacency);
+    ComputeNormals(*result.object);
+    for (size_t g = 0; g < anchors.size(); ++g) result.object->groups[g].anchorFace = anchors[g];
     LinkAppliedChains(*result.object, history);
     if (progress) progress(1.0);
     return true;

@@ -42,9 +42,11 @@ struct ProgressiveMesh {
 // a planning run for the later collapses (CollapseQueue.h); each becomes the vertex
 // split that is its exact inverse. Groups are the connected components (at most 65535); boundaries, texture
 // seams and non-manifold vertices are kept as they are. Face materials are
-// mesh.material. Returns false with `error` for input it cannot take. Cost:
-// O(n log n) time, O(n) memory.
+// mesh.material. Returns false with `error` for input it cannot take. A large mesh is
+// coarsened on several threads, in `regionCount` regions (0: as many as its size calls
+// for, RegionCountFor; 1: one thread); the result depends on the regions, never on the
+// threads. Cost: O(n log n) time, O(n) memory.
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, AuthoringReport& error);
+                          ProgressiveMesh& result, AuthoringReport& error, int regionCount = 0);
 
 } // namespace vistrel

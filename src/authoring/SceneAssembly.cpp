@@ -89,10 +89,16 @@ void ComputeBounds(const ImportedScene& imported, Scene& scene) {
     scene.size = Length(high - low);
 }
 
-} // namespace
+// Frees a mesh's vertices and triangles, keeping its name and material.
+void ReleaseArrays(ImportedMesh& mesh) {
+    std::vector<Vec3>().swap(mesh.positions);
+    decltype(mesh.texCoords)().swap(mesh.texCoords);
+    decltype(mesh.triangles)().swap(mesh.triangles);
+}
 
-bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
-                   Scene& scene, AssemblyReport& report, AuthoringReport& error) {
+// `releasing`, when set, is `imported` itself, whose meshes are emptied once sorted.
+bool AssembleSceneFrom(const ImportedScene& imported, ImportedScene* releasing, const BaseSize& size,
+                       const ProgressCallback& progress, Scene& scene, AssemblyReport& report, AuthoringReport& error) {
     ClearScene(scene);
     report = AssemblyReport{};
     for (const ImportedMaterial& material : imported.materials) scene.materials.push_back(ConvertMaterial(material));
@@ -124,6 +130,7 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
         };
         SlotRenumbering sortedTo;
         ImportedMesh sorted = SortedAlongZOrder(mesh, sortedTo);
+        if (releasing != nullptr) ReleaseArrays(releasing->meshes[static_cast<size_t>(&mesh - imported.meshes.data())]);
         if (sorted.material < 0 || sorted.material >= scene.materialCount()) sorted.material = 0;
         ProgressiveMesh built;
         if (!BuildProgressiveMesh(sorted, perMesh, meshProgress, built, error)) return false;
@@ -132,7 +139,7 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
         report.splitCount += built.splitCount;
         if (built.baseFaces > built.targetFaces)
             report.notes.push_back({AuthoringProblem::BaseAboveTarget,
-                                    {mesh.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
+                                    {sorted.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
         report.renumberings.push_back(Composed(sortedTo, NumberBaseFirst(*built.object)));
         scene.objects.push_back(std::move(built.object));
         facesDone += faces;
@@ -141,6 +148,18 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
     LinkObjectList(scene);
     if (progress) progress(1.0);
     return true;
+}
+
+} // namespace
+
+bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
+                   Scene& scene, AssemblyReport& report, AuthoringReport& error) {
+    return AssembleSceneFrom(imported, nullptr, size, progress, scene, report, error);
+}
+
+bool AssembleScene(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress, Scene& scene,
+                   AssemblyReport& report, AuthoringReport& error) {
+    return AssembleSceneFrom(imported, &imported, size, progress, scene, report, error);
 }
 
 } // namespace vistrel

@@ -35,5 +35,10 @@ struct AssemblyReport {
 // cannot be built.
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
                    Scene& scene, AssemblyReport& report, AuthoringReport& error);
+// The same, freeing each mesh's vertices and triangles in `imported` as soon as they are
+// no longer needed, so a large model is not held twice while it is built. The rest of
+// `imported` is left as it was.
+bool AssembleScene(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress, Scene& scene,
+                   AssemblyReport& report, AuthoringReport& error);
 
 } // namespace vistrel

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -27,6 +28,11 @@ public:
     uint64_t GetLength() const override { return data_.size(); }
 
     const std::vector<uint8_t>& bytes() const { return data_; }
+    // Hands the bytes over without a copy; the stream is empty afterwards.
+    std::vector<uint8_t> TakeBytes() {
+        position_ = 0;
+        return std::exchange(data_, {});
+    }
 
 private:
     std::vector<uint8_t> data_;

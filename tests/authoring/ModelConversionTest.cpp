@@ -499,10 +499,12 @@ TEST_F(ModelFiles, AHostileFileEndsCleanlyWithinItsMemoryBudget) {
     ASSERT_FALSE(error.details.empty());
     EXPECT_EQ(error.details[0], off);
 
-    // A sound model converts the same in the child as in this process.
+    // A sound model converts the same in the child as in this process, within the same
+    // budget: the address space the meshes' arena reserves is not taken from it.
     const std::string box = Write("box.obj", kTallBoxObj);
     ConversionResult isolated, direct;
-    ASSERT_TRUE(ConvertModelIsolated(box, ConversionSettings{}, nullptr, isolated, error));
+    ASSERT_TRUE(ConvertModelIsolated(box, ConversionSettings{}, nullptr, isolated, error, uint64_t{1} << 30))
+        << ::testing::PrintToString(error.details);
     ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
     EXPECT_EQ(isolated.scene, direct.scene);
     EXPECT_EQ(isolated.notes.size(), direct.notes.size());

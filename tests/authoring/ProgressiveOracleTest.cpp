@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <bit>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +25,7 @@ struct OracleCase {
     double baseRatio;
     bool targetReachable;   // false: the seam vertices alone outnumber the target
     bool checkEveryStep;    // invariants after every undo and apply (small meshes only)
+    int regions = 1;        // coarsened in this many regions at once first
 };
 
 ImportedMesh ClosedSphere() { return SphereMesh(16, 24, false); }
@@ -31,6 +35,7 @@ ImportedMesh TexturedTorus() { return TorusMesh(16, 10, true); }
 ImportedMesh OpenGrid() { return GridMesh(16, false); }
 ImportedMesh TexturedGrid() { return GridMesh(12, true); }
 ImportedMesh FourSpheres() { return SpheresMesh(4, 8, 12); }
+ImportedMesh LargerTexturedTorus() { return TorusMesh(30, 16, true); }
 ImportedMesh WideSphere() { return SphereMesh(182, 182, true); } // 32942 vertices, 65884 faces
 
 const OracleCase kCases[] = {
@@ -42,6 +47,15 @@ const OracleCase kCases[] = {
     {"TexturedGrid", TexturedGrid, 0.3, true, true},
     {"SeveralComponents", FourSpheres, 0.1, true, true},
     {"WideSlots", WideSphere, 0.02, true, false},
+};
+
+// Regions collapsed on threads of their own, then carried back and finished whole (the
+// instantiation's name puts these cases in the thread-sanitized run).
+const OracleCase kRegionCases[] = {
+    {"ClosedSphereInRegions", ClosedSphere, 0.05, true, true, 4},
+    {"TexturedTorusInRegions", LargerTexturedTorus, 0.05, false, true, 3},
+    {"SeveralComponentsInRegions", FourSpheres, 0.1, true, true, 3},
+    {"WideSlotsInRegions", WideSphere, 0.02, true, false, 6},
 };
 
 class ProgressiveOracle : public ::testing::TestWithParam<OracleCase> {};
@@ -116,7 +130,8 @@ TEST_P(ProgressiveOracle, WalksDownToTheBaseAndBackToTheInput) {
     const ImportedMesh input = c.make();
     ProgressiveMesh built;
     AuthoringReport error;
-    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error)) << ::testing::PrintToString(error.details);
+    ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, c.baseRatio}, nullptr, built, error, c.regions))
+        << ::testing::PrintToString(error.details);
     MeshObject& object = *built.object;
     ASSERT_GT(built.splitCount, 0);
     EXPECT_EQ(object.usesWideIndices(), input.triangles.size() > 65535 || input.positions.size() > 65535);
@@ -148,8 +163,10 @@ TEST_P(ProgressiveOracle, WalksDownToTheBaseAndBackToTheInput) {
     EXPECT_EQ(CompareWithInput(object, input, depth), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, ProgressiveOracle, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string CaseName(const ::testing::TestParamInfo<OracleCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ProgressiveOracle, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(RegionalCollapses, ProgressiveOracle, ::testing::ValuesIn(kRegionCases), CaseName);
 
 TEST(ProgressiveMeshBuilder, SeveralComponentsGetOneGroupEach) {
     ProgressiveMesh built;
@@ -157,6 +174,68 @@ TEST(ProgressiveMeshBuilder, SeveralComponentsGetOneGroupEach) {
     ASSERT_TRUE(BuildProgressiveMesh(SpheresMesh(3, 8, 12), BaseSize{0, 0.2}, nullptr, built, error)) << ::testing::PrintToString(error.details);
     ASSERT_EQ(built.object->groupCount(), 3);
     for (const SplitGroup& group : built.object->groups) EXPECT_GT(group.splitCount, 0);
+}
+
+// Every split record of every group, field by field, in chain order.
+std::vector<std::vector<int64_t>> RecordsOf(const MeshObject& object) {
+    std::vector<std::vector<int64_t>> records;
+    for (const SplitGroup& group : object.groups)
+        for (const VertexSplit* r : group.records) {
+            std::vector<int64_t> fields = {r->leftMaterial, r->rightMaterial, r->leftCorner, r->rightCorner,
+                                           std::bit_cast<int32_t>(r->priority), std::bit_cast<int32_t>(r->delta.x),
+                                           std::bit_cast<int32_t>(r->delta.y), std::bit_cast<int32_t>(r->delta.z),
+                                           r->splitVertex, r->newVertex, r->leftVertex, r->rightVertex, r->leftFace,
+                                           r->rightFace, r->leftOuter[0], r->leftOuter[1], r->rightOuter[0],
+                                           r->rightOuter[1]};
+            fields.insert(fields.end(), r->movedFaces.begin(), r->movedFaces.end());
+            records.push_back(std::move(fields));
+        }
+    return records;
+}
+
+// A flat square of n x n cells: every collapse inside costs nothing, so the regions'
+// records all have the same priority and only the order they are merged in tells them
+// apart.
+ImportedMesh FlatGrid(int n) {
+    ImportedMesh mesh;
+    mesh.name = "flat";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) mesh.positions.push_back({float(i), float(j), 0.0f});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int32_t a = j * (n + 1) + i;
+            mesh.triangles.push_back({a, a + 1, a + n + 2});
+            mesh.triangles.push_back({a, a + n + 2, a + n + 1});
+        }
+    return mesh;
+}
+
+// Regions are collapsed on as many threads as the process may use: the records must not
+// depend on how many that is, nor on which region happens to finish first.
+TEST(RegionalCollapses, GiveTheSameRecordsOnAnyNumberOfThreads) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const ImportedMesh& input : {SphereMesh(60, 80, false), FlatGrid(60)}) {
+        std::vector<std::vector<std::vector<int64_t>>> runs;
+        for (const cpu_set_t* cpus : {&one, &all, &all}) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
+            ProgressiveMesh built;
+            AuthoringReport error;
+            ASSERT_TRUE(BuildProgressiveMesh(input, BaseSize{0, 0.02}, nullptr, built, error, 8));
+            runs.push_back(RecordsOf(*built.object));
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        ASSERT_FALSE(runs[0].empty()) << input.name;
+        EXPECT_TRUE(runs[0] == runs[1]) << input.name << ": one thread against all";
+        EXPECT_TRUE(runs[1] == runs[2]) << input.name << ": all threads, twice";
+    }
 }
 
 TEST(ProgressiveMeshBuilder, BaseFacesOptionSetsTheTarget) {
