@@ -30,9 +30,7 @@ void BindTexture(const Texture& texture, int32_t index, bool interpolate) {
     if (TextureObjects* objects = CurrentTextureObjects()) {
         objects->Bind(index, texture);
     } else {
-        const bool rgb = texture.bytesPerPixel == 3;
-        gl.TexImage2D(GL_TEXTURE_2D, 0, rgb ? 3 : 1, texture.glWidth, texture.glHeight, 0,
-                      rgb ? GL_RGB : GL_LUMINANCE, GL_UNSIGNED_BYTE, texture.glPixels.data());
+        UploadGlCopy(texture);
     }
     // Filters belong to the object: set at every binding, so a change of the setting
     // shows at the next paint. No mipmaps are ever made, so neither filter uses one.

@@ -12,13 +12,13 @@ namespace {
 
 thread_local TextureObjects* currentObjects = nullptr;
 
-void Upload(const Texture& texture) {
+} // namespace
+
+void UploadGlCopy(const Texture& texture) {
     const bool rgb = texture.bytesPerPixel == 3;
     gl.TexImage2D(GL_TEXTURE_2D, 0, rgb ? 3 : 1, texture.glWidth, texture.glHeight, 0,
                   rgb ? GL_RGB : GL_LUMINANCE, GL_UNSIGNED_BYTE, texture.glPixels.data());
 }
-
-} // namespace
 
 void TextureObjects::Bind(int32_t index, const Texture& texture) {
     const std::size_t at = static_cast<std::size_t>(index);
@@ -31,7 +31,7 @@ void TextureObjects::Bind(int32_t index, const Texture& texture) {
         // textures repeat across a face.
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        Upload(texture);
+        UploadGlCopy(texture);
         entry.version = texture.glVersion;
         return;
     }
@@ -39,7 +39,7 @@ void TextureObjects::Bind(int32_t index, const Texture& texture) {
     // An unstamped texture (its copy made without MarkGlCopyChanged) cannot tell a change
     // from none, so its image is specified again each time.
     if (entry.version != texture.glVersion || texture.glVersion == 0) {
-        Upload(texture);
+        UploadGlCopy(texture);
         entry.version = texture.glVersion;
     }
 }

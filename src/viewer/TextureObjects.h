@@ -52,6 +52,10 @@ private:
     std::vector<Entry> entries_; // by scene texture index
 };
 
+// Specifies the texture's GL copy as the bound texture's image: RGB when bytesPerPixel
+// is 3, one grey (or palette index) byte otherwise.
+void UploadGlCopy(const Texture& texture);
+
 // The set of the context made current last on this thread by an OffscreenSurface, or
 // null when none is (BindMaterial then specifies the image at every binding).
 TextureObjects* CurrentTextureObjects();

@@ -1,5 +1,6 @@
 // Textures kept in GL texture objects across frames: how often an image crosses to GL
 // (recorded calls), when objects are deleted, and that the picture follows a change.
+#include "viewer/BindMaterial.h"
 #include "viewer/GlRecorder.h"
 #include "viewer/OffscreenSurface.h"
 #include "viewer/RenderScene.h"
@@ -134,6 +135,20 @@ TEST_F(TextureObjectsTest, ClearedAndReplacedScenesDeleteTheirObjects) {
 
     surface.Release();
     EXPECT_EQ(surface.textureObjects().count(), 0);
+}
+
+TEST_F(TextureObjectsTest, AContextWithoutASetSpecifiesTheImageAtEveryBinding) {
+    BuildTwoTexturedQuads(scene);
+    ASSERT_TRUE(surface.MakeCurrent(kSize, kSize)) << surface.error();
+    SetCurrentTextureObjects(nullptr); // as if another party had made the context current
+    for (int binding = 1; binding <= 3; ++binding) {
+        BindMaterial(scene, scene.materials[0], true, false);
+        EXPECT_EQ(Uploads(), binding);
+    }
+    EXPECT_EQ(recorder.count("glGenTextures") + recorder.count("glBindTexture"), 0);
+    EXPECT_EQ(surface.textureObjects().count(), 0);
+    ASSERT_TRUE(surface.MakeCurrent(kSize, kSize));
+    EXPECT_EQ(CurrentTextureObjects(), &surface.textureObjects());
 }
 
 TEST_F(TextureObjectsTest, ThePictureFollowsAChangedTexture) {
