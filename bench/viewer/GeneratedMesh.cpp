@@ -51,6 +51,7 @@ void AddCheckerTexture(Scene& scene) {
         }
     }
     texture.pixels = texture.glPixels;
+    texture.MarkGlCopyChanged(); // its GL copy is made here rather than by Resample
     scene.textures.push_back(std::move(texture));
     MaterialMap& map = scene.materials[0].maps[kMapTexture];
     std::strcpy(map.fileName, "checker.wlm");

@@ -19,6 +19,7 @@ bool Allocate(Texture& texture, int32_t w, int32_t h) {
     texture.width = w;
     texture.height = h;
     texture.bytesPerPixel = 3;
+    texture.MarkGlCopyChanged();
     std::vector<uint8_t>().swap(texture.pixels);
     if (w <= 0 || h <= 0) return false;
     try {
@@ -43,6 +44,7 @@ void Resample(Texture& texture, int32_t targetWidth, int32_t targetHeight) {
     texture.glPixels.assign(static_cast<size_t>(targetWidth) * static_cast<size_t>(targetHeight) * bpp, 0);
     texture.glWidth = targetWidth;
     texture.glHeight = targetHeight;
+    texture.MarkGlCopyChanged();
 
     // Single-precision steps, source index truncated (the clamp only guards rounding).
     const float stepX = static_cast<float>(texture.width) / static_cast<float>(targetWidth);
@@ -66,6 +68,7 @@ void Release(Texture& texture) {
     std::vector<uint8_t>().swap(texture.rawData);
     texture.glWidth = 0;
     texture.glHeight = 0;
+    texture.MarkGlCopyChanged();
 }
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 // copy handed to OpenGL, and the downloaded file's bytes kept for saving.
 // Its operations (Allocate, Fill, Resample, ConvertYiqToRgb, ...) live in image/.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ struct Texture {
     int32_t glWidth = 0;
     int32_t glHeight = 0;
     std::vector<uint8_t> rawData;  // the complete downloaded file
+    // Stamp of the GL copy (glPixels, glWidth, glHeight, bytesPerPixel): a new one, unique
+    // in the process, every time any of them is replaced, so the viewer keeps its
+    // uploaded image until the stamp differs. 0 = never stamped.
+    uint64_t glVersion = 0;
+
+    // Every code path that replaces the GL copy or its format calls this.
+    void MarkGlCopyChanged() {
+        static std::atomic<uint64_t> lastVersion{0};
+        glVersion = lastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
 
     bool hasRows() const { return !pixels.empty(); }
     int32_t rawLength() const { return static_cast<int32_t>(rawData.size()); }

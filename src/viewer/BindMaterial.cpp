@@ -2,6 +2,7 @@
 
 #include "scene/Scene.h"
 #include "viewer/GlApi.h"
+#include "viewer/TextureObjects.h"
 
 #include <cstddef>
 
@@ -23,21 +24,25 @@ const Texture* DrawableTexture(const Scene& scene, const Material& material) {
     return texture;
 }
 
-void UploadTexture(const Texture& texture) {
-    const bool rgb = texture.bytesPerPixel == 3;
-    gl.TexImage2D(GL_TEXTURE_2D, 0, rgb ? 3 : 1, texture.glWidth, texture.glHeight, 0,
-                  rgb ? GL_RGB : GL_LUMINANCE, GL_UNSIGNED_BYTE, texture.glPixels.data());
+// The texture's object when the context keeps them; otherwise (a context no surface
+// made current) its image is specified again, into the context's default texture.
+void BindTexture(const Texture& texture, int32_t index, bool interpolate) {
+    if (TextureObjects* objects = CurrentTextureObjects()) {
+        objects->Bind(index, texture);
+    } else {
+        UploadGlCopy(texture);
+    }
+    // Filters belong to the object: set at every binding, so a change of the setting
+    // shows at the next paint. No mipmaps are ever made, so neither filter uses one.
+    const GLint filter = interpolate ? GL_LINEAR : GL_NEAREST;
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     gl.Enable(GL_TEXTURE_2D);
-}
-
-void UploadNoTexture() {
-    gl.TexImage2D(GL_TEXTURE_2D, 0, 3, 0, 0, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    gl.Disable(GL_TEXTURE_2D);
 }
 
 } // namespace
 
-void BindMaterial(const Scene& scene, const Material& material, bool textured) {
+void BindMaterial(const Scene& scene, const Material& material, bool textured, bool interpolate) {
     const float strength = material.shininessStrength;
     const float specular[4] = {material.specular[0] * strength, material.specular[1] * strength,
                                material.specular[2] * strength, material.specular[3]};
@@ -54,9 +59,9 @@ void BindMaterial(const Scene& scene, const Material& material, bool textured) {
 
     const Texture* texture = textured ? DrawableTexture(scene, material) : nullptr;
     if (texture != nullptr) {
-        UploadTexture(*texture);
+        BindTexture(*texture, material.maps[kMapTexture].textureIndex, interpolate);
     } else {
-        UploadNoTexture();
+        gl.Disable(GL_TEXTURE_2D); // drawn lit and untextured
     }
 }
 

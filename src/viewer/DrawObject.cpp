@@ -34,6 +34,7 @@ public:
     LitFaceDrawer(const Scene& scene, const MeshObject& object, const DisplaySettings& settings, int currentMaterial)
         : scene_(scene),
           textured_(settings.polymode == kPolyTextured),
+          interpolate_(settings.textureinterpolation != 0),
           smooth_(settings.shademode != 0),
           currentMaterial_(currentMaterial),
           coverage_(object, settings.backfaceculling != 0),
@@ -73,7 +74,7 @@ private:
         if (wanted == currentMaterial_ || wanted >= scene_.materialCount()) return;
         batches_.Flush();
         currentMaterial_ = wanted;
-        BindMaterial(scene_, scene_.materials[static_cast<size_t>(wanted)], textured_);
+        BindMaterial(scene_, scene_.materials[static_cast<size_t>(wanted)], textured_, interpolate_);
         if (textured_) LoadTextureMatrix();
     }
 
@@ -91,6 +92,7 @@ private:
 
     const Scene& scene_;
     const bool textured_;
+    const bool interpolate_;
     const bool smooth_;
     int currentMaterial_; // -1 = none bound (a scene without materials)
     const SampleCoverage coverage_;
@@ -103,7 +105,7 @@ void DrawObject(const Scene& scene, const MeshObject& object, const DisplaySetti
     const bool textured = settings.polymode == kPolyTextured;
     int currentMaterial = -1;
     if (scene.materialCount() > 0) {
-        BindMaterial(scene, scene.materials[0], textured);
+        BindMaterial(scene, scene.materials[0], textured, settings.textureinterpolation != 0);
         currentMaterial = 0;
     }
     switch (settings.polymode) {

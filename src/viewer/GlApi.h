@@ -42,6 +42,10 @@ struct GlApi {
     decltype(&::glMaterialfv) Materialfv;
     decltype(&::glMaterialf) Materialf;
     decltype(&::glTexImage2D) TexImage2D;
+    // Texture objects (GL 1.1), which keep each texture's image between frames.
+    decltype(&::glGenTextures) GenTextures;
+    decltype(&::glBindTexture) BindTexture;
+    decltype(&::glDeleteTextures) DeleteTextures;
     // Vertex arrays (GL 1.1), through which the meshes are drawn.
     decltype(&::glEnableClientState) EnableClientState;
     decltype(&::glDisableClientState) DisableClientState;

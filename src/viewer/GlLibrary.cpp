@@ -47,10 +47,10 @@ void TakeOsMesaCalls(EntryPoints& entries, OsMesaCalls& calls) {
     entries.Take(calls.GetProcAddress, "OSMesaGetProcAddress");
 }
 
-// The entries of GlApi: 57 taken from the library and our own 3 matrix functions. A new
+// The entries of GlApi: 60 taken from the library and our own 3 matrix functions. A new
 // entry needs a line in TakeGlCalls and a higher count here; the check below the
 // function fails to compile until both are done.
-constexpr std::size_t kGlApiEntries = 60;
+constexpr std::size_t kGlApiEntries = 63;
 
 void TakeGlCalls(EntryPoints& entries, GlApi& api) {
     entries.Take(api.ClearColor, "glClearColor");
@@ -78,6 +78,9 @@ void TakeGlCalls(EntryPoints& entries, GlApi& api) {
     entries.Take(api.Materialfv, "glMaterialfv");
     entries.Take(api.Materialf, "glMaterialf");
     entries.Take(api.TexImage2D, "glTexImage2D");
+    entries.Take(api.GenTextures, "glGenTextures");
+    entries.Take(api.BindTexture, "glBindTexture");
+    entries.Take(api.DeleteTextures, "glDeleteTextures");
     entries.Take(api.EnableClientState, "glEnableClientState");
     entries.Take(api.DisableClientState, "glDisableClientState");
     entries.Take(api.VertexPointer, "glVertexPointer");

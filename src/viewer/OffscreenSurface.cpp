@@ -116,10 +116,12 @@ bool OffscreenSurface::BindBuffer() {
     const OsMesaCalls& osmesa = LoadGlLibrary().osmesa;
     if (osmesa.MakeCurrent(AsContext(context_), buffer_.data(), GL_UNSIGNED_BYTE, bufferWidth_, bufferHeight_) !=
         GL_TRUE) {
+        if (CurrentTextureObjects() == &textureObjects_) SetCurrentTextureObjects(nullptr);
         error_ = "Cannot draw into a " + std::to_string(width_) + " x " + std::to_string(height_) +
                  " off-screen buffer (OSMesaMakeCurrent failed; the size may exceed what OSMesa supports).";
         return false;
     }
+    SetCurrentTextureObjects(&textureObjects_);
     return true;
 }
 
@@ -161,7 +163,15 @@ void OffscreenSurface::Finish() const {
 void OffscreenSurface::DestroyContext() {
     if (context_ == nullptr) return;
     const OsMesaCalls& osmesa = LoadGlLibrary().osmesa;
-    if (osmesa.GetCurrentContext() == AsContext(context_)) osmesa.MakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    // The context frees its objects with it; they are deleted first only where that
+    // takes no other context's turn (GL calls need this one current).
+    if (osmesa.GetCurrentContext() == AsContext(context_)) {
+        textureObjects_.DeleteAll();
+        osmesa.MakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    } else {
+        textureObjects_.Forget();
+    }
+    if (CurrentTextureObjects() == &textureObjects_) SetCurrentTextureObjects(nullptr);
     osmesa.DestroyContext(AsContext(context_));
     context_ = nullptr;
 }

@@ -10,6 +10,8 @@
 //     surface.Finish();
 //     surface.CopyRowsTopDown(image.bits(), image.bytesPerLine());
 
+#include "viewer/TextureObjects.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +54,8 @@ public:
     float aspect() const { return aspect_; }
     // Number of contexts built so far (a resize costs one).
     int contextBuilds() const { return contextBuilds_; }
+    // The texture objects of the current context; emptied when the context goes.
+    const TextureObjects& textureObjects() const { return textureObjects_; }
 
     // The frame as GL leaves it: width x height RGBA pixels, bottom row first.
     // Empty for an empty size.
@@ -73,6 +77,7 @@ private:
     void ApplyOneTimeState();
     void DestroyContext();
 
+    TextureObjects textureObjects_;
     void* context_ = nullptr; // OSMesaContext, kept opaque so callers need no GL header
     std::vector<uint8_t> buffer_;
     int width_ = 0;

@@ -5,6 +5,7 @@
 #include "viewer/DisplaySettings.h"
 #include "viewer/DrawObject.h"
 #include "viewer/GlApi.h"
+#include "viewer/TextureObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,9 @@ float SpotCutoffDegrees(float cosFalloff) {
 
 void RenderScene(const Scene& scene, const ViewState& viewState, const DisplaySettings& settings,
                  float aspect) {
+    // Objects of textures the scene no longer has (or has replaced) go first, so opening
+    // file after file keeps only the textures of the one shown.
+    if (TextureObjects* objects = CurrentTextureObjects()) objects->DropStale(scene);
     ClearToBackground(scene.background);
     SetRasterState(settings);
     SetProjectionAndCamera(scene.view, viewState, aspect);

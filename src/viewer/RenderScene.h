@@ -1,7 +1,8 @@
 #pragma once
 // One frame: every piece of GL state a frame depends on, set from scratch in a fixed
-// order, then each mesh object drawn in list order. Nothing is cached between frames,
-// so a change of a display property takes effect at the next paint.
+// order, then each mesh object drawn in list order. Only texture images are kept between
+// frames (TextureObjects.h), so a change of a display property takes effect at the next
+// paint.
 
 namespace vistrel {
 
@@ -9,7 +10,8 @@ struct DisplaySettings;
 struct Scene;
 struct ViewState;
 
-// Clears to the scene's background, sets smoothing, texture filters, culling, dither,
+// Deletes the texture objects of textures the scene no longer holds (TextureObjects.h);
+// clears to the scene's background, sets smoothing, texture filters, culling, dither,
 // polygon mode, shading model and texturing from `settings`, the projection from the
 // view's fov, `aspect` and the view state's clipping distances, the camera from the
 // view, depth testing and, in the lit modes, the lights; then draws every object.

@@ -29,9 +29,16 @@ TEST(TextureOps, AllocateFillRelease) {
     Fill(t, 127);
     for (uint8_t b : t.pixels) ASSERT_EQ(b, 127);
 
+    // Each change of the GL copy gets a stamp of its own, so the viewer uploads it again.
+    const uint64_t allocated = t.glVersion;
+    EXPECT_NE(allocated, 0u);
     t.rawData = {1, 2, 3};
     Resample(t, 4, 4);
+    const uint64_t resampled = t.glVersion;
+    EXPECT_NE(resampled, allocated);
     Release(t);
+    EXPECT_NE(t.glVersion, resampled);
+    EXPECT_NE(t.glVersion, allocated);
     EXPECT_FALSE(t.hasRows());
     EXPECT_TRUE(t.glPixels.empty());
     EXPECT_TRUE(t.rawData.empty());

@@ -38,9 +38,9 @@ Triangle TriangleOf(const Face& face) {
             Position(face.vertices[2]->position)};
 }
 
-// The seven calls of one binding, by name.
+// The five colour calls that open every binding, by name.
 const std::vector<std::string> kBindingNames = {"glMaterialfv", "glMaterialfv", "glMaterialfv", "glMaterialf",
-                                                "glMaterialfv", "glTexImage2D", ""};
+                                                "glMaterialfv"};
 
 class DrawingCalls : public ::testing::Test {
 protected:
@@ -65,15 +65,24 @@ protected:
         const auto& calls = recorder.calls();
         EXPECT_LE(at + kBindingNames.size(), calls.size());
         if (at + kBindingNames.size() > calls.size()) return calls.size();
-        for (size_t k = 0; k + 1 < kBindingNames.size(); ++k) {
+        for (size_t k = 0; k < kBindingNames.size(); ++k) {
             EXPECT_EQ(calls[at + k].name, kBindingNames[k]) << "call " << at + k << "\n" << recorder.Listing(at, 8);
         }
         EXPECT_EQ(calls[at].args, std::vector<double>({GL_FRONT_AND_BACK, GL_AMBIENT, material.ambient[0],
                                                        material.ambient[1], material.ambient[2], material.ambient[3]}));
-        const std::string& texturing = calls[at + 6].name;
-        EXPECT_TRUE(texturing == "glEnable" || texturing == "glDisable") << texturing;
-        EXPECT_EQ(calls[at + 6].arg(0), GL_TEXTURE_2D);
-        return at + kBindingNames.size();
+        // Untextured, GL_TEXTURE_2D is disabled at once; textured, the texture's object is
+        // bound (made and uploaded the first time) and texturing enabled.
+        size_t texturing = at + kBindingNames.size();
+        if (calls[texturing].is("glBindTexture") || calls[texturing].is("glGenTextures")) {
+            const int enable = recorder.find("glEnable", {GL_TEXTURE_2D}, texturing);
+            EXPECT_GE(enable, 0) << recorder.Listing(at, 16);
+            if (enable < 0) return calls.size();
+            texturing = static_cast<size_t>(enable);
+        }
+        const std::string& name = calls[texturing].name;
+        EXPECT_TRUE(name == "glEnable" || name == "glDisable") << name;
+        EXPECT_EQ(calls[texturing].arg(0), GL_TEXTURE_2D);
+        return texturing + 1;
     }
 
     // The call indices of every binding (its first call).
@@ -163,7 +172,7 @@ TEST_F(DrawingCalls, WireframeDrawsEachEdgeOfTheDrawnFacesOnce) {
         ASSERT_EQ(BindingCalls().size(), 1u);
         ExpectBindingAt(BindingCalls()[0], scene.materials[0]);
         EXPECT_EQ(recorder.count("glMaterialfv"), 4) << "no binding after the first";
-        EXPECT_EQ(recorder.count("glTexImage2D"), 1);
+        EXPECT_EQ(recorder.count("glTexImage2D"), 0);
         // The one-sided edge's second line may be left out when it adds no pixel to the
         // picture (WireframeCoverTest); every edge is drawn either way.
         const auto& corners = recorder.corners();
@@ -402,11 +411,11 @@ TEST_F(DrawingCalls, TextureStateOfEachBinding) {
     const Case cases[] = {
         {"textured RGB", kPolyTextured, 3, true, 0, {3, 4, 4, GL_RGB, 1}, GL_TEXTURE_2D},
         {"textured grey", kPolyTextured, 1, true, 0, {1, 4, 4, GL_LUMINANCE, 1}, GL_TEXTURE_2D},
-        {"shaded mode ignores the texture", kPolyShaded, 3, true, 0, {3, 0, 0, GL_RGB, 0}, 0},
-        {"copy not made yet", kPolyTextured, 3, false, 0, {3, 0, 0, GL_RGB, 0}, 0},
-        {"index past the table", kPolyTextured, 3, true, 1, {3, 0, 0, GL_RGB, 0}, 0},
-        {"negative index", kPolyTextured, 3, true, -100, {3, 0, 0, GL_RGB, 0}, 0},
-        {"no map", kPolyTextured, 0, false, 0, {3, 0, 0, GL_RGB, 0}, 0},
+        {"shaded mode ignores the texture", kPolyShaded, 3, true, 0, {}, 0},
+        {"copy not made yet", kPolyTextured, 3, false, 0, {}, 0},
+        {"index past the table", kPolyTextured, 3, true, 1, {}, 0},
+        {"negative index", kPolyTextured, 3, true, -100, {}, 0},
+        {"no map", kPolyTextured, 0, false, 0, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,14 +430,21 @@ TEST_F(DrawingCalls, TextureStateOfEachBinding) {
         }
         settings.polymode = c.polymode;
         recorder.clear();
-        BindMaterial(scene, scene.materials[0], c.polymode == kPolyTextured);
+        BindMaterial(scene, scene.materials[0], c.polymode == kPolyTextured, true);
         const auto& calls = recorder.calls();
-        ASSERT_EQ(calls.size(), 7u);
-        const GlCall& image = calls[5];
-        ASSERT_TRUE(image.is("glTexImage2D"));
+        ASSERT_GE(calls.size(), 6u);
+        EXPECT_EQ(calls.back().name, c.texturing == GL_TEXTURE_2D ? "glEnable" : "glDisable");
+        EXPECT_EQ(calls.back().arg(0), GL_TEXTURE_2D);
+        const std::vector<GlCall> images = recorder.matching("glTexImage2D");
+        if (c.texturing != GL_TEXTURE_2D) {
+            EXPECT_EQ(calls.size(), 6u) << "the colours and glDisable only\n" << recorder.Listing();
+            continue;
+        }
+        // A new scene's texture at an index already used: its own image, not the old one.
+        ASSERT_EQ(images.size(), 1u);
+        const GlCall& image = images[0];
         EXPECT_EQ(std::vector<double>({image.arg(2), image.arg(3), image.arg(4), image.arg(6), image.arg(8)}), c.image);
-        EXPECT_EQ(calls[6].name, c.texturing == GL_TEXTURE_2D ? "glEnable" : "glDisable");
-        EXPECT_EQ(calls[6].arg(0), GL_TEXTURE_2D);
+        EXPECT_EQ(recorder.matching("glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR}).size(), 1u);
     }
 }
 
@@ -438,16 +454,20 @@ TEST_F(DrawingCalls, ModeTwoDisablesTexturingAtEveryBindingEvenWithATexture) {
     const MeshObject& object = AddCube(scene, {0, 1});
     settings.polymode = kPolyShaded;
     Draw(object);
-    EXPECT_EQ(recorder.count("glTexImage2D"), 12);
+    EXPECT_EQ(recorder.count("glTexImage2D") + recorder.count("glBindTexture"), 0);
     EXPECT_EQ(recorder.count([](const GlCall& call) { return call.is("glEnable"); }), 0);
     EXPECT_EQ(static_cast<int>(recorder.matching("glDisable", {GL_TEXTURE_2D}).size()), 12);
-    EXPECT_EQ(static_cast<int>(recorder.matching("glTexImage2D", {GL_TEXTURE_2D, 0, 3, 0, 0}).size()), 12);
 
-    // The textured mode uploads the texture at the first binding too, not only at switches.
+    // The textured mode binds the texture at the first binding too, not only at switches,
+    // and uploads each of the two once however often it is bound.
     settings.polymode = kPolyTextured;
     Draw(object);
     EXPECT_EQ(static_cast<int>(recorder.matching("glEnable", {GL_TEXTURE_2D}).size()), 12);
-    EXPECT_EQ(recorder.find("glTexImage2D", {GL_TEXTURE_2D, 0, 3, 4, 4}), 5);
+    EXPECT_EQ(recorder.count("glBindTexture"), 12);
+    EXPECT_EQ(static_cast<int>(recorder.matching("glTexImage2D", {GL_TEXTURE_2D, 0, 3, 4, 4}).size()), 2);
+    const int firstDraw = std::max(recorder.find("glDrawElements"), recorder.find("glDrawArrays"));
+    ASSERT_GE(firstDraw, 0);
+    EXPECT_LT(recorder.find("glTexImage2D"), firstDraw);
 }
 
 TEST_F(DrawingCalls, MaterialColoursAsHandedToGl) {
@@ -458,7 +478,7 @@ TEST_F(DrawingCalls, MaterialColoursAsHandedToGl) {
     material.shininess = 0.25f;
     material.selfIllumination = 0.5f;
     recorder.clear();
-    BindMaterial(scene, material, false);
+    BindMaterial(scene, material, false, false);
 
     const auto& calls = recorder.calls();
     EXPECT_EQ(calls[1].args, std::vector<double>({GL_FRONT_AND_BACK, GL_DIFFUSE, 1, 0, 0, 1}));
@@ -468,7 +488,7 @@ TEST_F(DrawingCalls, MaterialColoursAsHandedToGl) {
 
     material.selfIllumination = 0.0f;
     recorder.clear();
-    BindMaterial(scene, material, false);
+    BindMaterial(scene, material, false, false);
     EXPECT_EQ(recorder.calls()[4].args, std::vector<double>({GL_FRONT_AND_BACK, GL_EMISSION, 0, 0, 0, 0.75}));
 }
 

@@ -203,6 +203,22 @@ GlApi RecordingApi() {
                             static_cast<double>(type), pixels != nullptr ? 1.0 : 0.0});
         direct.TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
     };
+    api.GenTextures = [](GLsizei n, GLuint* names) {
+        direct.GenTextures(n, names);
+        std::vector<double> args{static_cast<double>(n)};
+        for (GLsizei i = 0; i < n; ++i) args.push_back(names[i]);
+        GlRecorder::Record("glGenTextures", std::move(args));
+    };
+    api.BindTexture = [](GLenum target, GLuint name) {
+        GlRecorder::Record("glBindTexture", {static_cast<double>(target), static_cast<double>(name)});
+        direct.BindTexture(target, name);
+    };
+    api.DeleteTextures = [](GLsizei n, const GLuint* names) {
+        std::vector<double> args{static_cast<double>(n)};
+        for (GLsizei i = 0; i < n; ++i) args.push_back(names[i]);
+        GlRecorder::Record("glDeleteTextures", std::move(args));
+        direct.DeleteTextures(n, names);
+    };
     api.EnableClientState = [](GLenum array) {
         GlRecorder::Record("glEnableClientState", {static_cast<double>(array)});
         if (ArrayState::Array* state = arrays.ArrayFor(array)) state->enabled = true;

@@ -158,10 +158,12 @@ TEST_F(RenderPixels, TexturedFacesShowTheTextureAndAMissingOneDrawsUntextured) {
     settings.polymode = kPolyTextured;
 
     scene.textures[0].glPixels.clear(); // still downloading
+    scene.textures[0].MarkGlCopyChanged();
     Paint();
     EXPECT_EQ(Picture(), untextured) << "a texture still missing draws lit and untextured";
 
     scene.textures[0].glPixels = checker; // complete at the next paint
+    scene.textures[0].MarkGlCopyChanged();
     Paint();
     EXPECT_NE(Picture(), untextured);
 

@@ -139,6 +139,7 @@ int AddTexture(Scene& scene, uint16_t material, int width, int height,
     texture.bytesPerPixel = bytesPerPixel;
     texture.pixels = glPixels;
     texture.glPixels = glPixels;
+    texture.MarkGlCopyChanged();
     scene.textures.push_back(std::move(texture));
     MaterialMap& map = scene.materials[material].maps[kMapTexture];
     std::strcpy(map.fileName, "test.wlm");
