@@ -319,7 +319,6 @@ int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray
     int32_t result = kNoFace;
     const int32_t* items = tree.items() + leaf.firstItem;
     const int32_t count = leaf.itemCount;
-    for (int32_t i = 0; i < count; ++i) _mm_prefetch(reinterpret_cast<const char*>(&tree.triangle(items[i])), _MM_HINT_T0);
     const PlaneLanes lanes(ray);
     for (int32_t first = 0; first < count; first += 4) {
         const int32_t inGroup = count - first < 4 ? count - first : 4;
