@@ -268,16 +268,57 @@ unsigned PlaneHits4(const TriangleRecord* const records[4], const PlaneLanes& ra
     return static_cast<unsigned>(_mm_movemask_ps(keep));
 }
 
+// Which of four faces hold their plane's point at distance t[j], each decided as
+// PointInTriangleRecord decides it: the same differences, products and quotient in the
+// same order, every edge's count computed in all lanes and masked instead of branched on
+// (the scalar test's early rejection only skips edges that cannot count).
+unsigned InsideHits4(const TriangleRecord* const records[4], const PlaneLanes& ray, const float t[4]) {
+    constexpr float kEdgeEpsilon = 1e-10f;
+    // A record's corners and axes follow its plane: two loads each, turned into lanes.
+    __m128 a0 = _mm_load_ps(records[0]->cornerA), a1 = _mm_load_ps(records[1]->cornerA);
+    __m128 a2 = _mm_load_ps(records[2]->cornerA), b0 = _mm_load_ps(records[3]->cornerA);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, b0);
+    __m128 b1 = _mm_load_ps(records[0]->cornerB + 1), b2 = _mm_load_ps(records[1]->cornerB + 1);
+    __m128 aAxis = _mm_load_ps(records[2]->cornerB + 1), bAxis = _mm_load_ps(records[3]->cornerB + 1);
+    _MM_TRANSPOSE4_PS(b1, b2, aAxis, bAxis);
+    // The point, as origin + direction * t, and its coordinates along a (x or y) and b (x or z).
+    const __m128 distance = _mm_load_ps(t);
+    const __m128 px = _mm_add_ps(ray.ox, _mm_mul_ps(ray.dx, distance));
+    const __m128 py = _mm_add_ps(ray.oy, _mm_mul_ps(ray.dy, distance));
+    const __m128 pz = _mm_add_ps(ray.oz, _mm_mul_ps(ray.dz, distance));
+    const __m128 aIsX = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(aAxis), _mm_setzero_si128()));
+    const __m128 bIsX = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(bAxis), _mm_setzero_si128()));
+    const __m128 pa = _mm_or_ps(_mm_and_ps(aIsX, px), _mm_andnot_ps(aIsX, py));
+    const __m128 pb = _mm_or_ps(_mm_and_ps(bIsX, px), _mm_andnot_ps(bIsX, pz));
+    const __m128 a[3] = {_mm_sub_ps(a0, pa), _mm_sub_ps(a1, pa), _mm_sub_ps(a2, pa)};
+    const __m128 b[3] = {_mm_sub_ps(b0, pb), _mm_sub_ps(b1, pb), _mm_sub_ps(b2, pb)};
+    const __m128 zero = _mm_setzero_ps(), below = _mm_set1_ps(-kEdgeEpsilon), ahead = _mm_set1_ps(kEdgeEpsilon);
+    __m128 odd = zero;
+    for (int i = 0; i < 3; ++i) {
+        const int j = i == 2 ? 0 : i + 1;
+        const __m128 straddles = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(a[i], below), _mm_cmpge_ps(a[j], zero)),
+                                           _mm_and_ps(_mm_cmplt_ps(a[j], below), _mm_cmpge_ps(a[i], zero)));
+        const __m128 bothAhead = _mm_and_ps(_mm_cmpge_ps(b[i], zero), _mm_cmpge_ps(b[j], zero));
+        const __m128 bothBehind = _mm_and_ps(_mm_cmplt_ps(b[i], zero), _mm_cmplt_ps(b[j], zero));
+        const __m128 crossing = _mm_sub_ps(
+            b[i], _mm_div_ps(_mm_mul_ps(a[i], _mm_sub_ps(b[j], b[i])), _mm_sub_ps(a[j], a[i])));
+        const __m128 counts =
+            _mm_and_ps(straddles, _mm_or_ps(bothAhead, _mm_andnot_ps(bothBehind, _mm_cmpgt_ps(crossing, ahead))));
+        odd = _mm_xor_ps(odd, counts);
+    }
+    return static_cast<unsigned>(_mm_movemask_ps(odd));
+}
+
 // Four faces' planes at a time. The faces whose plane lies within the range at the start
-// of their group get the inside test in item order, each against the nearest hit so
-// far, so the result is the one-face-at-a-time loop's.
+// of their group get the inside test, four at once; those inside are then taken in item
+// order, each only when nearer than the nearest hit so far, so the result is the
+// one-face-at-a-time loop's.
 int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray, float limit, Vec3& hitPoint,
                    float& distance) {
     distance = limit;
     int32_t result = kNoFace;
     const int32_t* items = tree.items() + leaf.firstItem;
     const int32_t count = leaf.itemCount;
-    for (int32_t i = 0; i < count; ++i) _mm_prefetch(reinterpret_cast<const char*>(&tree.triangle(items[i])), _MM_HINT_T0);
     const PlaneLanes lanes(ray);
     for (int32_t first = 0; first < count; first += 4) {
         const int32_t inGroup = count - first < 4 ? count - first : 4;
@@ -285,12 +326,11 @@ int32_t SearchLeaf(const COctree& tree, COctree::Leaf leaf, const SearchRay& ray
         for (int j = 0; j < 4; ++j) records[j] = &tree.triangle(items[first + (j < inGroup ? j : 0)]);
         alignas(16) float t[4];
         unsigned candidates = PlaneHits4(records, lanes, ray.cull, distance, t) & ((1u << inGroup) - 1u);
-        for (; candidates != 0; candidates &= candidates - 1) {
+        if (candidates == 0) continue;
+        for (candidates &= InsideHits4(records, lanes, t); candidates != 0; candidates &= candidates - 1) {
             const int j = __builtin_ctz(candidates);
             if (!(t[j] < distance)) continue; // an earlier face of the group came nearer
-            const Vec3 point = ray.origin + ray.direction * t[j];
-            if (!PointInTriangleRecord(*records[j], point)) continue;
-            hitPoint = point;
+            hitPoint = ray.origin + ray.direction * t[j];
             distance = t[j];
             result = items[first + j];
         }
