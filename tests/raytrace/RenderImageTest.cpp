@@ -343,22 +343,31 @@ TEST(ParallelRender, ACancelStopsTheAntialiasingAtARowBoundary) {
     RenderSettings settings = Settings(64, 48, 1, 4);
     settings.antialiasFactor = 0;
     const RenderResult reference = Render(scene, settings);
+    RenderSettings plainSettings = settings;
+    plainSettings.antialiasDepth = 0;
+    const RenderResult plain = Render(scene, plainSettings);
     const int passes = 16; // 64 x 48: cols 6, 10, ..., 62, 64
-    RecordingReporter reporter;
-    reporter.cancelAtCheck = passes + 1 + 9; // a check after the passes, then the ninth row's
-    const RenderResult cancelled = Render(scene, settings, reporter);
-    EXPECT_EQ(cancelled.outcome, RenderOutcome::Cancelled);
-    EXPECT_EQ(cancelled.cols, 64);
-    settings.antialiasDepth = 0;
-    const RenderResult plain = Render(scene, settings);
-    // The rows up to some row are antialiased in full, and the rows after it untouched.
-    int finishedRows = 0;
-    while (finishedRows < 48 && std::memcmp(cancelled.image.row(finishedRows), reference.image.row(finishedRows), 64 * 3) == 0)
-        ++finishedRows;
-    for (int y = finishedRows; y < 48; ++y)
-        ASSERT_EQ(std::memcmp(cancelled.image.row(y), plain.image.row(y), 64 * 3), 0) << y;
-    EXPECT_GE(finishedRows, 9) << "rows 0 to 8 were reported before the cancel";
-    EXPECT_LT(finishedRows, 47);
+    // Rows already begun finish, so on a busy machine the helpers may have finished every
+    // row before the cancel is read: the boundary must hold in every try, and the cancel
+    // must stop rows short of the end in at least one.
+    int fewestFinished = 48;
+    for (int attempt = 0; attempt < 10 && fewestFinished >= 47; ++attempt) {
+        RecordingReporter reporter;
+        reporter.cancelAtCheck = passes + 1 + 9; // a check after the passes, then the ninth row's
+        const RenderResult cancelled = Render(scene, settings, reporter);
+        EXPECT_EQ(cancelled.outcome, RenderOutcome::Cancelled);
+        EXPECT_EQ(cancelled.cols, 64);
+        // The rows up to some row are antialiased in full, and the rows after it untouched.
+        int finishedRows = 0;
+        while (finishedRows < 48 &&
+               std::memcmp(cancelled.image.row(finishedRows), reference.image.row(finishedRows), 64 * 3) == 0)
+            ++finishedRows;
+        for (int y = finishedRows; y < 48; ++y)
+            ASSERT_EQ(std::memcmp(cancelled.image.row(y), plain.image.row(y), 64 * 3), 0) << y;
+        EXPECT_GE(finishedRows, 9) << "rows 0 to 8 were reported before the cancel";
+        fewestFinished = std::min(fewestFinished, finishedRows);
+    }
+    EXPECT_LT(fewestFinished, 47);
 }
 
 } // namespace
