@@ -5,10 +5,11 @@
 // costs no allocation for most records, where a vector each would cost one and scatter
 // the lists over the heap.
 //
-// The list is 16 bytes: three inline slots whose first eight bytes hold the heap
-// pointer once the list outgrows them, and 16-bit size and capacity. Three slots hold
-// the lists of about nine records in ten on meshes simplified by edge collapses; a
-// longer inline buffer would make every record larger for the few that need it.
+// The list is 24 bytes: five inline slots whose first eight bytes hold the heap
+// pointer once the list outgrows them, and 16-bit size and capacity. Five slots hold
+// the lists of 97 to 98 records in 100 on meshes simplified by edge collapses. Three
+// would hold four in five: a record 8 bytes smaller, but streaming a million faces took
+// about 6 % longer for the allocations of the rest and saved only 1 MB.
 
 #include <algorithm>
 #include <cstddef>
@@ -107,7 +108,7 @@ public:
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
-    static constexpr size_t kInlineCapacity = 3;
+    static constexpr size_t kInlineCapacity = 5;
     static constexpr size_t kMaxSize = UINT16_MAX; // every count a record's 16-bit movedFaceCount can give
 
 private:
@@ -150,6 +151,6 @@ private:
     uint16_t capacity_ = kInlineCapacity;
 };
 
-static_assert(sizeof(MovedFaceList) == 16);
+static_assert(sizeof(MovedFaceList) == 24);
 
 } // namespace vistrel

@@ -37,7 +37,7 @@ struct VertexSplit {
 // A million-face stream holds about half a million records at once, so each byte here
 // is half a megabyte of the viewer's peak: the fields above are ordered to leave no
 // padding on a 64-bit build.
-static_assert(sizeof(void*) != 8 || sizeof(VertexSplit) == 104, "VertexSplit has gained padding or a field");
+static_assert(sizeof(void*) != 8 || sizeof(VertexSplit) == 112, "VertexSplit has gained padding or a field");
 
 // A group's records in arrival order, in blocks that never move: a record keeps its
 // address (and the chain links to it stay valid) while records are added, and a long
