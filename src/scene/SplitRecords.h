@@ -34,6 +34,11 @@ struct VertexSplit {
     VertexSplit* prev = nullptr; // the record that was current when this one was linked in
 };
 
+// A million-face stream holds about half a million records at once, so each byte here
+// is half a megabyte of the viewer's peak: the fields above are ordered to leave no
+// padding on a 64-bit build.
+static_assert(sizeof(void*) != 8 || sizeof(VertexSplit) == 112, "VertexSplit has gained padding or a field");
+
 // A group's records in arrival order, in blocks that never move: a record keeps its
 // address (and the chain links to it stay valid) while records are added, and a long
 // stream costs one allocation per block instead of one per record. Reading a position

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,8 @@ std::vector<int32_t> CountingFrom(int32_t first, size_t count) {
 // Lists short enough to stay inside the record and long enough to need the heap keep
 // their entries through growing, copying, moving and erasing.
 TEST(MovedFaceList, KeepsItsEntriesInlineAndOnTheHeap) {
-    for (const size_t count : {size_t{0}, size_t{1}, size_t{6}, size_t{7}, size_t{40}}) {
+    constexpr size_t kInline = MovedFaceList::kInlineCapacity;
+    for (const size_t count : {size_t{0}, size_t{1}, kInline, kInline + 1, size_t{40}}) {
         SCOPED_TRACE(count);
         MovedFaceList list;
         for (const int32_t slot : CountingFrom(100, count)) list.push_back(slot);
@@ -53,6 +55,20 @@ TEST(MovedFaceList, ResizeZeroesNewEntriesAndAssignReplacesThemAll) {
     list.assign(list.begin(), list.end()); // from itself
     EXPECT_EQ(Entries(list), std::vector<int32_t>{8});
     EXPECT_EQ(std::vector<int32_t>(list.rbegin(), list.rend()), std::vector<int32_t>{8});
+}
+
+// A list's 16-bit size holds every count a record can carry; growing past it is refused
+// with the list as it was, not wrapped round to a short list over a long buffer.
+TEST(MovedFaceList, RefusesToGrowPastItsLargestSize) {
+    MovedFaceList list;
+    list.resize(MovedFaceList::kMaxSize);
+    list.back() = 7;
+    EXPECT_THROW(list.push_back(1), std::length_error);
+    EXPECT_THROW(list.resize(MovedFaceList::kMaxSize + 1), std::length_error);
+    ASSERT_EQ(list.size(), MovedFaceList::kMaxSize);
+    EXPECT_EQ(list.back(), 7);
+    std::vector<int32_t> tooMany(MovedFaceList::kMaxSize + 1, 3);
+    EXPECT_THROW(list = tooMany, std::length_error);
 }
 
 } // namespace
