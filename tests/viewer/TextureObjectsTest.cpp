@@ -21,8 +21,12 @@ using testing::GlRecorder;
 constexpr int kSize = 32;
 
 std::vector<uint8_t> Solid(int texels, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < texels; ++i) pixels.insert(pixels.end(), {r, g, b});
+    std::vector<uint8_t> pixels(3 * static_cast<size_t>(texels));
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+    }
     return pixels;
 }
 
