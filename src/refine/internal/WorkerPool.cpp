@@ -18,9 +18,12 @@ constexpr uint64_t kRoundMask = (uint64_t{1} << (64 - kRoundShift)) - 1;
 // within tens of microseconds of each other, and waking a sleeping thread costs about that.
 // Measured streaming a million faces on eight threads of a shared 15-core host, thirty
 // rounds each taking turns (min / median / max seconds): 50 us 0.123 / 0.137 / 0.219,
-// no poll 0.147 / 0.160 / 0.455. An earlier set found 300 us no faster than 50 us, which
-// spins a sixth as long after every round, on a host whose other programs want the cores.
-constexpr auto kPollBeforeSleep = std::chrono::microseconds(50);
+// no poll 0.147 / 0.160 / 0.455. In a whole `vistrel info` of a million faces, where the
+// reading between rounds takes longer than in that benchmark, 300 us streamed in 241 / 243 /
+// 254 ms against 50 us's 239 / 252 / 254 (seven runs each, taking turns with the build
+// before the shared pool, 224 / 235 / 236): the longer poll keeps the helpers awake across
+// the reading.
+constexpr auto kPollBeforeSleep = std::chrono::microseconds(300);
 
 uint64_t WorkWord(uint64_t round, bool open, uint64_t count, uint64_t next) {
     return (round << kRoundShift) | (open ? kOpenBit : 0) | (count << kIndexBits) | next;
