@@ -1,6 +1,7 @@
 // Frame time (the Time column, ms per frame) at 800 x 600 for a 1,000,000-face mesh in
 // each drawing mode: render, wait for GL, and copy the rows out top-down as a widget
 // paint does. The whole `vistrel render` command beside f3d is in process_bench.
+#include "FrameRepetitions.h"
 #include "GeneratedMesh.h"
 
 #include "viewer/DisplaySettings.h"
@@ -63,21 +64,11 @@ void BM_Frame(benchmark::State& state) {
     state.SetLabel(kModeNames[state.range(0)]);
     state.counters["faces"] = static_cast<double>(frame.scene.objects.front()->faceSlots());
 }
-double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 // Five repetitions of each mode, reported as min / median / max; ./bench.sh runs them
 // interleaved (--benchmark_enable_random_interleaving), so a busy stretch of a shared
 // machine falls on every mode alike.
-BENCHMARK(BM_Frame)
-    ->DenseRange(kPolyPoints, kPolyTextured)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Least)
-    ->ComputeStatistics("max", Most)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame)->DenseRange(kPolyPoints, kPolyTextured)->Apply(RepeatAsFrames);
 
 } // namespace
 } // namespace vistrel::bench

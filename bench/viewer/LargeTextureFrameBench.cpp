@@ -1,6 +1,7 @@
 // Frame time (ms per frame) at 800 x 600 of a 40,000-face textured mesh whose texture's
 // GL copy is 2048 x 2048 (12 MB of RGB): what a frame costs when the image is large,
 // beside the 64 x 64 copies the texture chain makes.
+#include "FrameRepetitions.h"
 #include "GeneratedMesh.h"
 
 #include "image/TextureOps.h"
@@ -57,17 +58,8 @@ void BM_LargeTextureFrame(benchmark::State& state) {
     state.counters["texture_side"] = scene.textures.front().glWidth;
 }
 
-double Least(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double Most(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
-BENCHMARK(BM_LargeTextureFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", Least)
-    ->ComputeStatistics("max", Most)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LargeTextureFrame)->Apply(RepeatAsFrames);
 
 } // namespace
 } // namespace vistrel::bench
