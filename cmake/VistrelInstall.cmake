@@ -1,5 +1,6 @@
 # What `cmake --install` puts down, where the freedesktop and CMake conventions put it:
 #   bin/vistrel                                   the command
+#   <libdir>/vistrel/vistrel-gui.so               its commands that need Qt Gui
 #   <libdir>/libVistrelWidget.so*                 the widget library
 #   include/vistrel/VistrelWidget.h               its one public header
 #   <libdir>/cmake/Vistrel/                       find_package(Vistrel) -> Vistrel::Widget
@@ -17,6 +18,8 @@ set(resources_dir ${PROJECT_SOURCE_DIR}/src/resources)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vistrel)
 
 install(TARGETS vistrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The commands that need Qt Gui, loaded by the program from its own folder under <libdir>.
+install(TARGETS vistrel_gui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vistrel)
 
 install(TARGETS VistrelWidget EXPORT VistrelTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -11,11 +11,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
-
-namespace vistrel {
-class VistrelWidget;
-}
 
 namespace vistrel::app {
 
@@ -43,21 +38,5 @@ void ServeModel(const std::string& location, const ConversionResult& result, QtH
 // Nothing for any other location. False with `error` when the conversion fails, or when
 // `location` is a local path to no file (said before any download starts).
 bool ServeConvertedModel(const std::string& location, const BaseSize& size, QtHost& host, std::string& error);
-
-// For the window: opens `location` in the viewer at once, or, for a model to convert,
-// once a worker thread has converted it; the window stays live meanwhile and its status
-// bar shows the progress (and an error, if it comes to that). Destroying it stops a
-// conversion still running.
-class ModelOpener {
-public:
-    ModelOpener(VistrelWidget& viewer, const std::string& location, const BaseSize& size);
-    ~ModelOpener();
-    ModelOpener(const ModelOpener&) = delete;
-    ModelOpener& operator=(const ModelOpener&) = delete;
-
-private:
-    std::atomic<bool> cancel_{false};
-    std::thread worker_;
-};
 
 } // namespace vistrel::app

@@ -4,7 +4,7 @@
 #include "app/ControlCalls.h"
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
-#include "app/ModelInput.h"
+#include "app/ModelOpener.h"
 #include "qt/EventRecorder.h"
 #include "qt/PropertyFile.h"
 #include "qt/ViewerWindow.h"

@@ -258,4 +258,7 @@ inline constexpr int kStringOutputIsFolder = 63402;      // %1 output
 // Drawing when the off-screen renderer's library cannot be loaded.
 inline constexpr int kStringRendererNotLoaded = 63560; // %1 the loader's reason, naming the file
 
+// The commands that need Qt Gui live in a module the command loads for them.
+inline constexpr int kStringGuiModuleNotLoaded = 63760; // %1 command, %2 the loader's reason, naming the file
+
 } // namespace vistrel

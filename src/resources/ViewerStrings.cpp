@@ -758,6 +758,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "%1 não pode ser usado como mapa: como nome de mapa, %3"},
     StringEntry{kStringRendererNotLoaded, "Cannot draw: the off-screen renderer (OSMesa) could not be loaded: %1",
                 "Não é possível desenhar: o renderizador fora da tela (OSMesa) não pôde ser carregado: %1"},
+    StringEntry{kStringGuiModuleNotLoaded, "cannot run \"%1\": its module could not be loaded: %2",
+                "não é possível executar \"%1\": o seu módulo não pôde ser carregado: %2"},
 };
 
 } // namespace

@@ -25,9 +25,11 @@ struct Outcome {
 };
 
 // `environment`: NAME=value words the command gets besides.
-Outcome RunVistrel(const std::string& arguments, const std::string& environment = "") {
+// `program`: another copy of the command than the build's.
+Outcome RunVistrel(const std::string& arguments, const std::string& environment = "",
+                   const std::string& program = VISTREL_BINARY) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " " +
-                                std::string(VISTREL_BINARY) + " " + arguments + " 2>&1 >/dev/null";
+                                program + " " + arguments + " 2>&1 >/dev/null";
     Outcome outcome;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
@@ -158,6 +160,35 @@ TEST_F(MissingRenderer, DrawingSaysWhyOnOneLineAndTheOtherCommandsWork) {
             const Outcome outcome = RunVistrel(command, "LD_LIBRARY_PATH=" + libraries.string());
             EXPECT_EQ(outcome.exitCode, 0) << command << "\n" << outcome.errors;
         }
+    }
+}
+
+// The commands that need Qt Gui live in a module beside the program. A copy of the program
+// without it, or beside a file of that name that is no library, says so on one line for
+// those commands and runs the others as before.
+TEST_F(CommandErrors, WithoutItsGuiModuleTheProgramSaysSoAndRunsTheRest) {
+    const std::string sample = VISTREL_SAMPLE_SCENE;
+    const fs::path program = folder_ / "vistrel";
+    fs::copy_file(VISTREL_BINARY, program);
+    struct Case {
+        bool moduleFile; // an empty file where the module would be
+        const char* reason;
+    };
+    for (const Case& c : {Case{false, "vistrel-gui.so: not found"}, Case{true, "file too short"}}) {
+        if (c.moduleFile) std::ofstream(folder_ / "vistrel-gui.so");
+        for (const bool portuguese : {false, true}) {
+            const Outcome render = RunVistrel("render " + sample + " -o " + Path("out.png") + (portuguese ? " --lang pt_BR" : ""),
+                                              "", program.string());
+            const std::string expected = portuguese
+                                             ? "vistrel: não é possível executar \"render\": o seu módulo não pôde ser carregado: "
+                                             : "vistrel: cannot run \"render\": its module could not be loaded: ";
+            EXPECT_EQ(render.exitCode, 1);
+            EXPECT_EQ(render.errors.rfind(expected, 0), 0u) << render.errors;
+            EXPECT_NE(render.errors.find(c.reason), std::string::npos) << render.errors;
+            EXPECT_EQ(render.errors.find('\n'), render.errors.size() - 1) << "one line: " << render.errors;
+        }
+        const Outcome info = RunVistrel("info " + sample, "", program.string());
+        EXPECT_EQ(info.exitCode, 0) << info.errors;
     }
 }
 

@@ -39,6 +39,7 @@ install_into("${destdir}")
 set(root "${destdir}${PREFIX}")
 set(expected
   bin/vistrel
+  ${LIBDIR}/vistrel/vistrel-gui.so
   include/vistrel/VistrelWidget.h
   ${LIBDIR}/libVistrelWidget.so
   ${LIBDIR}/libVistrelWidget.so.0

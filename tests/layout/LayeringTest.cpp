@@ -157,7 +157,7 @@ TEST(Layering, EveryIncludeUnderSrcFollowsTheTable) {
 // LINKS list, a target_link_libraries call or a `set(..._links ...)` that names a folder's
 // library.
 TEST(Layering, EveryLibraryLinksOnlyWhatTheTableAllows) {
-    static const std::map<std::string, std::string> folderOfTarget = {{"qthost", "qt"}, {"vistrel_app", "app"}};
+    static const std::map<std::string, std::string> folderOfTarget = {{"qthost", "qt"}, {"qthost_core", "qt"}, {"vistrel_app", "app"}, {"vistrel_app_core", "app"}};
     static const std::regex linkLine(R"((LINKS|target_link_libraries|set\(\w+_links)(.*))");
     std::vector<std::string> refusals;
     for (const auto& [folder, links] : LayoutTable()) {
