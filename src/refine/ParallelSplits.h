@@ -83,7 +83,11 @@ public:
     void PopulateSlotColumns(Scene& scene);
 
     static constexpr size_t kMinRun = 64;
-    static constexpr size_t kMaxRun = size_t{1} << 16; // records taken in one call at most
+    // Records taken in one call at most. A 64 KiB piece of a stream holds about 700; a
+    // larger piece is taken a run of this size at a time. The callers' lists of a run rotate
+    // through rings of two such runs (RotatingList), which this bounds: 1.3 MB of taken
+    // records and 1 MB of framed ones, which a stream soon touches whole.
+    static constexpr size_t kMaxRun = size_t{1} << 14;
 
     // Levels of the last run that got past its first level (for tests and benchmarks).
     uint32_t LastRunLevels() const;
