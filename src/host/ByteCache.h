@@ -57,6 +57,8 @@ public:
     // The bytes kept, from position KeptFrom() on; all of them unless some were dropped.
     std::span<const uint8_t> bytes() const { return data_; }
     uint64_t KeptFrom() const { return start_; }
+    // The bytes the cache's storage has room for, kept or not.
+    size_t StorageBytes() const { return data_.capacity(); }
 
     // The bytes from `position` (kept, at most GetLength()) to the end of the received data.
     std::span<const uint8_t> BytesFrom(uint64_t position) const {
@@ -65,15 +67,23 @@ public:
 
     // Lets the cache drop the bytes before the cursor. It does so only once they are most
     // of what it holds and at least kDropBytes, so each byte is moved at most about once.
+    // The room reserved for a whole base scene is given back with its bytes: a stream
+    // read in order keeps only a few pieces from then on, and its pages would otherwise
+    // stay with the process to the end.
     void DropBeforeCursor() {
         const size_t done = static_cast<size_t>(position_ - start_);
         if (done < kDropBytes || done * 2 < data_.size()) return;
         data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(done));
         start_ += done;
+        if (data_.capacity() > kMostIdleRoom && data_.capacity() > 4 * data_.size()) data_.shrink_to_fit();
     }
 
 private:
-    static constexpr size_t kDropBytes = size_t{1} << 20;
+    // What a reader has read is dropped once it is at least this much (and most of what
+    // is held): a stream then keeps about twice this, a few of its pieces.
+    static constexpr size_t kDropBytes = size_t{256} << 10;
+    // Storage beyond this, and four times the bytes kept, is given back after a drop.
+    static constexpr size_t kMostIdleRoom = size_t{2} << 20;
     // A length read from a file may be anything: beyond this the cache grows as data comes.
     static constexpr uint64_t kMostReserved = uint64_t{64} << 20;
 

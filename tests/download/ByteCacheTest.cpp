@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -68,6 +69,33 @@ TEST(ByteCache, AppendingIntoReservedRoomMovesNothing) {
     hostile.Reserve(uint64_t{1} << 62);
     hostile.Append(Counting(10, 5));
     EXPECT_EQ(hostile.BytesFrom(0)[9], 14);
+}
+
+// A stream reserves room for its whole base scene and then reads on a few pieces at a
+// time: once the base is read and dropped, that room goes back, and the pieces after it
+// keep the storage small while every byte still arrives in order.
+TEST(ByteCache, TheRoomOfADroppedBaseSceneIsGivenBack) {
+    // Every byte holds its position modulo 256.
+    ByteCache cache;
+    const size_t base = size_t{3} << 20;
+    cache.Reserve(base);
+    cache.Append(Counting(base, 0));
+    cache.Seek(static_cast<int64_t>(base) - 10, SeekOrigin::Begin); // a record cut at the end
+    cache.DropBeforeCursor();
+    EXPECT_EQ(cache.bytes().size(), 10u);
+    EXPECT_LT(cache.StorageBytes(), size_t{1} << 20);
+    size_t largest = 0;
+    for (int piece = 0; piece < 200; ++piece) {
+        cache.Append(Counting(64 * 1024, static_cast<uint8_t>(cache.GetLength())));
+        const uint64_t from = cache.GetPosition();
+        const std::span<const uint8_t> unread = cache.BytesFrom(from);
+        for (size_t i = 0; i < unread.size(); ++i) ASSERT_EQ(unread[i], static_cast<uint8_t>(from + i)) << piece;
+        cache.Seek(static_cast<int64_t>(unread.size()) - 7, SeekOrigin::Current);
+        cache.DropBeforeCursor();
+        largest = std::max(largest, cache.StorageBytes());
+    }
+    EXPECT_LT(largest, size_t{2} << 20);
+    EXPECT_EQ(cache.GetLength(), base + 200u * 64u * 1024u);
 }
 
 } // namespace
