@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 
@@ -36,6 +37,7 @@ QtDownload::QtDownload(QNetworkAccessManager& network, const QUrl& url, Download
         ScheduleDelivery();
         return;
     }
+    ReserveQueue();
     QNetworkRequest request(url);
     reply_ = network.get(request);
     // Only a few pieces wait here; the rest stays with the server until the sink has
@@ -111,19 +113,40 @@ void QtDownload::OnReadyRead() {
 // Takes what the queue has room for from the reply; the rest waits in its buffer and,
 // beyond that, with the server. Schedules nothing: a delivery turn that pulls more must
 // still end where the sink asked, before the paint.
+//
+//
+// The bytes go from the reply straight to the end of the queue, whose storage is made once
+// (ReserveQueue). What the sink has taken is cut off the front only once it is as much as
+// what still waits there, so each byte moves at most about once: cutting it after every
+// piece moved the pieces behind it each time, and QByteArray's own cut from the front left
+// room at the start that the next append paid for with a fresh allocation or a move.
 void QtDownload::PullFromReply() {
     if (!reply_ || ended_) return;
     const qsizetype waiting = queued_.size() - queuedStart_;
     const qsizetype room = static_cast<qsizetype>(pieceBytes_) * kQueuedPieces - waiting;
     if (room <= 0) return;
     try {
-        const QByteArray bytes = reply_->read(room);
-        if (bytes.isEmpty()) return;
-        queued_.remove(0, queuedStart_);
-        queuedStart_ = 0;
-        queued_.append(bytes);
+        if (queuedStart_ > 0 && queuedStart_ >= waiting) {
+            std::memmove(queued_.data(), queued_.constData() + queuedStart_, static_cast<std::size_t>(waiting));
+            queued_.truncate(waiting);
+            queuedStart_ = 0;
+        }
+        const qsizetype end = queued_.size();
+        queued_.resize(end + room);
+        const qint64 got = reply_->read(queued_.data() + end, room);
+        queued_.truncate(end + std::max<qint64>(got, 0));
     } catch (const std::bad_alloc&) {
         EndWithError(OutOfMemoryText());
+    }
+}
+
+// Room for the most the queue holds: a few pieces waiting, plus at most as many already
+// taken and not yet cut off.
+void QtDownload::ReserveQueue() {
+    try {
+        queued_.reserve(2 * static_cast<qsizetype>(pieceBytes_) * kQueuedPieces);
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the queue grows as it needs.
     }
 }
 

@@ -52,6 +52,7 @@ private:
     void OnFinished();
     void OnTimedOut();
     void PullFromReply();
+    void ReserveQueue();
     bool StatusIsFailure();
     void ScheduleDelivery();
     void DeliverQueued();
