@@ -2,6 +2,7 @@
 
 #include "app/ControlSetup.h"
 #include "app/ModelInput.h"
+#include "app/ProcessEnd.h"
 #include "app/SceneReport.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
@@ -66,7 +67,7 @@ int32_t TotalApplied(const Scene& scene) {
 
 } // namespace
 
-int RunInfoCommand(int argc, char** argv, Arguments arguments) {
+int RunInfoCommand(int argc, char** argv, Arguments arguments, CommandEnd ending) {
     InfoOptions options;
     if (const auto exitCode = ParseInfoOptions(arguments, options)) return *exitCode;
 
@@ -118,7 +119,9 @@ int RunInfoCommand(int argc, char** argv, Arguments arguments) {
         return 1;
     }
     std::fputs(DescribeScene(control, observation).c_str(), stdout);
-    return anyError ? 1 : 0;
+    const int exitCode = anyError ? 1 : 0;
+    if (ending == CommandEnd::EndsTheProcess) EndProcessWithoutFreeing(exitCode);
+    return exitCode;
 }
 
 } // namespace vistrel::app

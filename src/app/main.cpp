@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     if (app::IsGuiCommand(command)) return app::RunInGuiModule(command, argc, argv);
     app::PrepareCommandProcess();
     arguments.erase(arguments.begin());
-    if (command == "info") return app::RunInfoCommand(argc, argv, arguments);
+    if (command == "info") return app::RunInfoCommand(argc, argv, arguments, app::CommandEnd::EndsTheProcess);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
     if (command == "convert") return app::RunConvertCommand(arguments);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));

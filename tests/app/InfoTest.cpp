@@ -1,17 +1,21 @@
 // `vistrel info` on a file whose names hold terminal commands: every name is printed with
 // its control characters escaped, so a file can neither break a line nor drive the
-// terminal.
+// terminal. And the program itself, which ends without freeing the scene: what it prints
+// reaches a pipe whole, with the right exit code.
 
 #include "app/InfoCommand.h"
 #include "support/Scene3dpBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace vistrel::app {
 namespace {
@@ -42,6 +46,46 @@ TEST(InfoCommand, NamesFromTheFileAreEscaped) {
     }
     EXPECT_NE(printed.find("red\\x1b[2J\\nfake line"), std::string::npos) << printed;
     EXPECT_NE(errors.find("a\\tb.wlm"), std::string::npos) << errors; // the refused map name
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string printed; // standard output, through a pipe
+};
+
+ProgramRun RunProgramInfo(const fs::path& file) {
+    const std::string command = std::string(VISTREL_BINARY) + " info '" + file.string() + "' 2>/dev/null";
+    ProgramRun run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.printed.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(InfoCommand, TheProgramPrintsTheWholeReportAndItsExitCode) {
+    const fs::path folder = fs::temp_directory_path() / ("vistrel-info-end-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        bool withMap; // a texture map beside the scene that is not there: exit 1 after the report
+        int exitCode;
+    };
+    for (const Case& c : {Case{"plain.3dp", false, 0}, Case{"missing-map.3dp", true, 1}}) {
+        testing::File3dpScene scene = testing::SmallFile3dpScene();
+        if (!c.withMap) scene.materials[0].maps[kMapTexture].fileName[0] = 0;
+        const std::vector<uint8_t> bytes = testing::Build3dpFile(scene);
+        std::ofstream(folder / c.name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const ProgramRun run = RunProgramInfo(folder / c.name);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(run.printed.rfind("Scene ", 0), 0u) << run.printed;
+        const std::string last = "DownloadEnd fired: yes\n";
+        ASSERT_GE(run.printed.size(), last.size()) << c.name;
+        EXPECT_EQ(run.printed.substr(run.printed.size() - last.size()), last) << run.printed;
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
