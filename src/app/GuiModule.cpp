@@ -6,6 +6,6 @@
 #include "app/ProcessStart.h"
 
 extern "C" __attribute__((visibility("default"))) int vistrel_run_gui_command(int argc, char** argv) {
-    vistrel::app::PrepareCommandProcess();
+    vistrel::app::PrepareCommandProcess(vistrel::app::HeapUse::KeepFreed);
     return vistrel::app::RunGuiCommand(argc, argv);
 }

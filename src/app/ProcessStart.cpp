@@ -21,9 +21,9 @@ void DropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, co
 
 } // namespace
 
-void PrepareCommandProcess() {
+void PrepareCommandProcess(HeapUse heap) {
     qtHandler = qInstallMessageHandler(DropRuntimeDirWarning);
-    KeepFreedHeapForFrames();
+    if (heap == HeapUse::KeepFreed) KeepFreedHeapForFrames();
 }
 
 } // namespace vistrel::app

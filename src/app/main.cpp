@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = arguments[0];
     if (app::IsGuiCommand(command)) return app::RunInGuiModule(command, argc, argv);
-    app::PrepareCommandProcess();
+    app::PrepareCommandProcess(command == "info" ? app::HeapUse::LibraryDefaults : app::HeapUse::KeepFreed);
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments, app::CommandEnd::EndsTheProcess);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
