@@ -1,6 +1,7 @@
 # What `cmake --install` puts down, where the freedesktop and CMake conventions put it:
 #   bin/vistrel                                   the command
 #   <libdir>/vistrel/vistrel-gui.so               its commands that need Qt Gui
+#   <libdir>/vistrel/vistrel-convert.so           its model converter
 #   <libdir>/libVistrelWidget.so*                 the widget library
 #   include/vistrel/VistrelWidget.h               its one public header
 #   <libdir>/cmake/Vistrel/                       find_package(Vistrel) -> Vistrel::Widget
@@ -18,8 +19,9 @@ set(resources_dir ${PROJECT_SOURCE_DIR}/src/resources)
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vistrel)
 
 install(TARGETS vistrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The commands that need Qt Gui, loaded by the program from its own folder under <libdir>.
-install(TARGETS vistrel_gui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vistrel)
+# The commands that need Qt Gui and the model converter, loaded by the program from its
+# own folder under <libdir>.
+install(TARGETS vistrel_gui vistrel_convert LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vistrel)
 
 install(TARGETS VistrelWidget EXPORT VistrelTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

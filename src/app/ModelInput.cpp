@@ -1,8 +1,8 @@
 #include "app/ModelInput.h"
 
 #include "app/ConversionMessages.h"
+#include "app/ModelConverter.h"
 #include "app/ProgressBar.h"
-#include "authoring/IsolatedConversion.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
 #include "scene/MapNames.h"
@@ -69,10 +69,7 @@ bool ConvertForServing(const std::string& location, const BaseSize& size, const 
     if (!path) return false;
     ConversionSettings settings;
     settings.size = size;
-    AuthoringReport problem;
-    if (ConvertModelIsolated(*path, settings, progress, result, problem, ConversionBudgetBytes(*path), cancel)) return true;
-    error = Worded(problem);
-    return false;
+    return ConvertModelFile(*path, settings, progress, cancel, result, error);
 }
 
 void ServeModel(const std::string& location, const ConversionResult& result, QtHost& host) {

@@ -3,10 +3,9 @@
 // others run here, without Qt Gui.
 
 #include "app/CommandLine.h"
-#include "app/ConvertCommand.h"
 #include "app/ExportCommand.h"
 #include "app/GuiCommands.h"
-#include "app/GuiModuleLoader.h"
+#include "app/ModuleLoader.h"
 #include "app/InfoCommand.h"
 #include "app/ProcessStart.h"
 #include "resources/StringTable.h"
@@ -30,6 +29,6 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments, app::CommandEnd::EndsTheProcess);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
-    if (command == "convert") return app::RunConvertCommand(arguments);
+    if (command == "convert") return app::RunInConvertModule(argc, argv);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));
 }

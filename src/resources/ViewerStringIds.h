@@ -260,5 +260,7 @@ inline constexpr int kStringRendererNotLoaded = 63560; // %1 the loader's reason
 
 // The commands that need Qt Gui live in a module the command loads for them.
 inline constexpr int kStringGuiModuleNotLoaded = 63760; // %1 command, %2 the loader's reason, naming the file
+// The model converter lives in a module of its own too.
+inline constexpr int kStringConverterNotLoaded = 63761; // %1 model file, %2 the loader's reason, naming the file
 
 } // namespace vistrel

@@ -760,6 +760,8 @@ constexpr StringEntry kViewerStrings[] = {
                 "Não é possível desenhar: o renderizador fora da tela (OSMesa) não pôde ser carregado: %1"},
     StringEntry{kStringGuiModuleNotLoaded, "cannot run \"%1\": its module could not be loaded: %2",
                 "não é possível executar \"%1\": o seu módulo não pôde ser carregado: %2"},
+    StringEntry{kStringConverterNotLoaded, "%1: cannot convert the model: the converter's module could not be loaded: %2",
+                "%1: não é possível converter o modelo: o módulo do conversor não pôde ser carregado: %2"},
 };
 
 } // namespace

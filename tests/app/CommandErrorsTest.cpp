@@ -163,29 +163,41 @@ TEST_F(MissingRenderer, DrawingSaysWhyOnOneLineAndTheOtherCommandsWork) {
     }
 }
 
-// The commands that need Qt Gui live in a module beside the program. A copy of the program
-// without it, or beside a file of that name that is no library, says so on one line for
-// those commands and runs the others as before.
-TEST_F(CommandErrors, WithoutItsGuiModuleTheProgramSaysSoAndRunsTheRest) {
+// The commands that need Qt Gui and the model converter live in modules beside the
+// program. A copy of the program without them, or beside files of their names that are no
+// libraries, says so on one line for what needs them and runs the rest as before.
+TEST_F(CommandErrors, WithoutItsModulesTheProgramSaysSoAndRunsTheRest) {
     const std::string sample = VISTREL_SAMPLE_SCENE;
+    const std::string model = VISTREL_SAMPLE_MODEL;
     const fs::path program = folder_ / "vistrel";
     fs::copy_file(VISTREL_BINARY, program);
-    struct Case {
-        bool moduleFile; // an empty file where the module would be
-        const char* reason;
+    struct Command {
+        std::string arguments;
+        std::string english, portuguese; // the start of the line after "vistrel: "
+        const char* module;
     };
-    for (const Case& c : {Case{false, "vistrel-gui.so: not found"}, Case{true, "file too short"}}) {
-        if (c.moduleFile) std::ofstream(folder_ / "vistrel-gui.so");
-        for (const bool portuguese : {false, true}) {
-            const Outcome render = RunVistrel("render " + sample + " -o " + Path("out.png") + (portuguese ? " --lang pt_BR" : ""),
-                                              "", program.string());
-            const std::string expected = portuguese
-                                             ? "vistrel: não é possível executar \"render\": o seu módulo não pôde ser carregado: "
-                                             : "vistrel: cannot run \"render\": its module could not be loaded: ";
-            EXPECT_EQ(render.exitCode, 1);
-            EXPECT_EQ(render.errors.rfind(expected, 0), 0u) << render.errors;
-            EXPECT_NE(render.errors.find(c.reason), std::string::npos) << render.errors;
-            EXPECT_EQ(render.errors.find('\n'), render.errors.size() - 1) << "one line: " << render.errors;
+    const Command commands[] = {
+        {"render " + sample + " -o " + Path("out.png"), "cannot run \"render\": its module could not be loaded: ",
+         "não é possível executar \"render\": o seu módulo não pôde ser carregado: ", "vistrel-gui.so"},
+        {"convert " + model + " " + Path("out.3dp"), "cannot run \"convert\": its module could not be loaded: ",
+         "não é possível executar \"convert\": o seu módulo não pôde ser carregado: ", "vistrel-convert.so"},
+        {"info " + model, model + ": cannot convert the model: the converter's module could not be loaded: ",
+         model + ": não é possível converter o modelo: o módulo do conversor não pôde ser carregado: ", "vistrel-convert.so"},
+    };
+    for (const bool moduleFiles : {false, true}) {
+        if (moduleFiles) // empty files where the modules would be
+            for (const char* name : {"vistrel-gui.so", "vistrel-convert.so"}) std::ofstream(folder_ / name);
+        for (const Command& c : commands) {
+            for (const bool portuguese : {false, true}) {
+                const Outcome outcome = RunVistrel(c.arguments + (portuguese ? " --lang pt_BR" : ""), "", program.string());
+                const std::string expected = "vistrel: " + (portuguese ? c.portuguese : c.english);
+                const std::string reason = moduleFiles ? "file too short" : std::string(c.module) + ": not found";
+                EXPECT_EQ(outcome.exitCode, 1) << c.arguments;
+                EXPECT_EQ(outcome.errors.rfind(expected, 0), 0u) << outcome.errors;
+                EXPECT_NE(outcome.errors.find(reason), std::string::npos) << outcome.errors;
+                EXPECT_NE(outcome.errors.find(c.module), std::string::npos) << outcome.errors;
+                EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << "one line: " << outcome.errors;
+            }
         }
         const Outcome info = RunVistrel("info " + sample, "", program.string());
         EXPECT_EQ(info.exitCode, 0) << info.errors;

@@ -40,6 +40,7 @@ set(root "${destdir}${PREFIX}")
 set(expected
   bin/vistrel
   ${LIBDIR}/vistrel/vistrel-gui.so
+  ${LIBDIR}/vistrel/vistrel-convert.so
   include/vistrel/VistrelWidget.h
   ${LIBDIR}/libVistrelWidget.so
   ${LIBDIR}/libVistrelWidget.so.0
