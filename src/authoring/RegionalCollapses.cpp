@@ -87,7 +87,7 @@ public:
         const size_t vertexCount = region.vertexOf.size(), faceCount = region.faceOf.size();
         m.positions.resize(vertexCount);
         if (w.hasTexCoords()) m.texCoords.resize(vertexCount);
-        std::vector<Quadric> quadrics(vertexCount);
+        std::vector<LocalQuadric> quadrics(vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             const int32_t v = region.vertexOf[i];
             m.positions[i] = w.positions[v];
