@@ -42,13 +42,24 @@ std::vector<LocalQuadric> FaceQuadrics(const CollapseMesh& mesh) {
     return quadrics;
 }
 
+// Room for every split a group can get, each collapse taking two of its faces: the
+// records of a million-face mesh take 55 MB, and grown by doubling they would be copied
+// about as often again. Pages are only taken as records fill them.
+void ReserveSplits(const CollapseMesh& mesh, CollapseHistory& history) {
+    std::vector<size_t> faces(static_cast<size_t>(mesh.groupCount), 0);
+    for (int32_t f = 0; f < mesh.faceCount(); ++f)
+        if (mesh.faceAlive[f]) faces[mesh.faceGroup[f]] += 1;
+    history.splitsOfGroup.resize(faces.size());
+    for (size_t g = 0; g < faces.size(); ++g) history.splitsOfGroup[g].reserve(faces[g] / 2);
+}
+
 } // namespace
 
 CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial)
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(FaceQuadrics(mesh)),
       stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
     if (faceMaterial_ != nullptr) {
-        history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
+        ReserveSplits(mesh, history_);
         runningMax_.assign(static_cast<size_t>(mesh.groupCount), 0.0);
     } else {
         mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
@@ -65,7 +76,7 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(std::move(quadrics)),
       stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
     if (faceMaterial_ != nullptr) {
-        history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
+        ReserveSplits(mesh, history_);
         runningMax_ = runningMax;
     } else {
         mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
