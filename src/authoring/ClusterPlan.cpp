@@ -41,7 +41,10 @@ ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int region
             CollapseCheapestFirst(region, Placement::QuadricMinimizer, regionTarget, nullptr, 0, 1);
         },
         progress, progressFrom, regional);
-    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, regional, progressTo);
+    // The rest of the trial runs on what is left of the mesh packed together.
+    CollapseCompacted(trial, targetFaces, [&](CollapseRun& whole, int32_t target, const std::vector<int32_t>&) {
+        CollapseCheapestFirst(whole, Placement::QuadricMinimizer, target, progress, regional, progressTo);
+    });
 
     ClusterPlan plan;
     const int32_t vertexCount = mesh.vertexCount();

@@ -228,6 +228,19 @@ private:
     }
 };
 
+void CollapseCompacted(CollapseRun& run, int32_t targetFaces, const RegionPhase& phase) {
+    if (run.mesh().aliveFaces == 0) return;
+    const Cut cut = CutIntoRegions(run.mesh(), 1);
+    std::vector<std::vector<std::vector<VertexSplit>>> splits(1);
+    {
+        Region region;
+        RegionMerge::Build(run, cut, 0, RegionMerge::RunningMax(run), region);
+        phase(*region.run, targetFaces, region.vertexOf);
+        RegionMerge::Absorb(run, region, splits.front());
+    }
+    RegionMerge::AppendInPriorityOrder(run, splits);
+}
+
 int RegionCountFor(int64_t faces) {
     if (faces < 2 * kFacesPerRegion) return 1;
     return static_cast<int>(std::min<int64_t>(kMaxRegions, faces / kFacesPerRegion));

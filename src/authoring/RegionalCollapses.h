@@ -45,4 +45,13 @@ int RegionCountFor(int64_t faces);
 void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, const RegionPhase& phase,
                        const ProgressCallback& progress, double progressFrom, double progressTo);
 
+// Runs `phase` once over a compact copy of the run's present mesh, renumbered in the
+// same order, and carries the result back as CollapseInRegions does. Once the regions
+// have coarsened the mesh, what is left of it lies scattered over arrays sized for the
+// input; packed, the phase's neighbourhood walks stay in cache. The phase makes the
+// same collapses as on the whole run (nothing is frozen that was not; numbers keep
+// their order, so ties fall the same way), with `vertexOf` leading back to the run's
+// vertex numbers.
+void CollapseCompacted(CollapseRun& run, int32_t targetFaces, const RegionPhase& phase);
+
 } // namespace vistrel
