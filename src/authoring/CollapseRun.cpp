@@ -66,11 +66,6 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
     }
 }
 
-CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
-    : mesh_(mesh), faceMaterial_(nullptr), quadrics_(from.quadrics_),
-      stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
-      mergedInto_(static_cast<size_t>(mesh.vertexCount()), -1) {}
-
 CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<LocalQuadric> quadrics,
                          const std::vector<double>& runningMax)
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(std::move(quadrics)),

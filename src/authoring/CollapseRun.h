@@ -30,10 +30,7 @@ public:
     // trial run when it is null. Quadrics start as the area-weighted planes of the
     // faces around each vertex. O(n).
     CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial);
-    // A trial run over `mesh` (a copy of `from`'s mesh as it is now) that starts from
-    // `from`'s quadrics, so its costs count the planes of the input faces.
-    CollapseRun(CollapseMesh& mesh, const CollapseRun& from);
-    // A run over `mesh`, a region cut out of another run's mesh, that starts from the
+    // A run over `mesh`, a region or a packed copy of another run's mesh, that starts from the
     // given quadrics (per vertex of `mesh`) and, when recorded, from the given running
     // maxima of the collapse costs (per group), so its priorities follow on from the
     // other run's. See RegionalCollapses.h.
