@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace vistrel {
@@ -231,6 +232,14 @@ std::unique_ptr<PackedRun> PackForTrial(const CollapseRun& run) {
 
 void CollapseCompacted(CollapseRun& run, int32_t targetFaces, const RegionPhase& phase) {
     if (run.mesh().aliveFaces == 0) return;
+    // With half the arrays or more still present, a packed copy would cost more memory
+    // and time than it saves.
+    if (int64_t{run.mesh().aliveFaces} * 2 > run.mesh().faceCount()) {
+        std::vector<int32_t> identity(static_cast<size_t>(run.mesh().vertexCount()));
+        std::iota(identity.begin(), identity.end(), 0);
+        phase(run, targetFaces, identity);
+        return;
+    }
     const Cut cut = CutIntoRegions(run.mesh(), 1);
     std::vector<std::vector<std::vector<VertexSplit>>> splits(1);
     {

@@ -65,7 +65,8 @@ void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, c
 // Runs `phase` once over a compact copy of the run's present mesh, renumbered in the
 // same order, and carries the result back as CollapseInRegions does. Once the regions
 // have coarsened the mesh, what is left of it lies scattered over arrays sized for the
-// input; packed, the phase's neighbourhood walks stay in cache. The phase makes the
+// input; packed, the phase's neighbourhood walks stay in cache. While half the faces or
+// more are present, the phase runs on the run itself (`vertexOf` the identity). The phase makes the
 // same collapses as on the whole run (nothing is frozen that was not; numbers keep
 // their order, so ties fall the same way), with `vertexOf` leading back to the run's
 // vertex numbers.
