@@ -74,10 +74,16 @@ private:
         buckets_[i].swap(spilled_); // keep the grown storage
     }
 
-    // Puts each of `items` into its bucket. The buckets are counted out first and grown
-    // once each: a queue of millions of entries otherwise spends much of its time copying
-    // and faulting in buckets that double.
+    // Puts each of `items` into its bucket. Many items are counted out first and each
+    // bucket grown once: a queue of millions of entries otherwise spends much of its time
+    // copying and faulting in buckets that double. A few go straight in, into buckets
+    // that have grown already.
+    static constexpr size_t kCountedSpread = 4096;
     void SpreadFrom(const std::vector<T>& items) {
+        if (items.size() < kCountedSpread) {
+            for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
+            return;
+        }
         std::array<size_t, 33> counts{};
         for (const T& item : items) counts[BucketOf(std::max(keyOf_(item), last_))] += 1;
         for (size_t b = 0; b < counts.size(); ++b)
