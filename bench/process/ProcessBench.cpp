@@ -9,8 +9,8 @@
 //  - start-up: `vistrel info` of an 8k-face scene beside the Assimp program on its PLY.
 // Each line gives min / median / max time and peak memory of interleaved runs, and the
 // ratios of the medians. With VISTREL_BASELINE naming another build's vistrel binary,
-// start-up, streaming and painting also take turns with that build, for before / after
-// figures.
+// start-up, streaming, conversion and painting also take turns with that build, for
+// before / after figures.
 #include "GeneratedMesh.h"
 #include "WholeProcess.h"
 
@@ -100,6 +100,7 @@ void BM_Convert(benchmark::State& state) {
         {"vistrel convert", {VISTREL_PROGRAM, "convert", PlyOf(size), TempPath("out.3dp"), "--base-faces", base}, {}},
         {"meshoptimizer program", {MESHOPT_PEER, PlyOf(size), base}, {}},
     };
+    AddBaseline(sides, {"convert", PlyOf(size), TempPath("baseline.3dp"), "--base-faces", base});
     Report(state, std::string("convert ") + size.label + " faces to a " + base + "-face base", sides);
 }
 
@@ -173,7 +174,7 @@ void RemoveInputs() {
         std::filesystem::remove(PlyOf(size));
         std::filesystem::remove(SceneOf(size));
     }
-    for (const char* name : {"out.3dp", "vistrel.png", "f3d.png", "baseline.png"}) std::filesystem::remove(TempPath(name));
+    for (const char* name : {"out.3dp", "baseline.3dp", "vistrel.png", "f3d.png", "baseline.png"}) std::filesystem::remove(TempPath(name));
 }
 
 } // namespace

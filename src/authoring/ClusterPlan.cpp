@@ -32,8 +32,11 @@ constexpr int32_t kRegionalTrialFactor = 8;
 ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int regionCount, const ProgressCallback& progress,
                          double progressFrom, double progressTo) {
     const CollapseMesh& mesh = run.mesh();
-    CollapseMesh copy = mesh;
-    CollapseRun trial(copy, run);
+    // The trial runs on a packed copy: trial vertex i is the run's vertex vertexOf[i],
+    // in the same order.
+    const std::unique_ptr<PackedRun> packed = PackForTrial(run);
+    CollapseRun& trial = *packed->run;
+    const std::vector<int32_t>& vertexOf = packed->vertexOf;
     const double regional = progressFrom + 0.8 * (progressTo - progressFrom);
     CollapseInRegions(
         trial, regionCount, kRegionalTrialFactor * targetFaces,
@@ -41,31 +44,32 @@ ClusterPlan PlanClusters(const CollapseRun& run, int32_t targetFaces, int region
             CollapseCheapestFirst(region, Placement::QuadricMinimizer, regionTarget, nullptr, 0, 1);
         },
         progress, progressFrom, regional);
-    CollapseCheapestFirst(trial, Placement::QuadricMinimizer, targetFaces, progress, regional, progressTo);
+    // The rest of the trial runs on what is left of the mesh packed together.
+    CollapseCompacted(trial, targetFaces, [&](CollapseRun& whole, int32_t target, const std::vector<int32_t>&) {
+        CollapseCheapestFirst(whole, Placement::QuadricMinimizer, target, progress, regional, progressTo);
+    });
 
     ClusterPlan plan;
-    const int32_t vertexCount = mesh.vertexCount();
-    std::vector<int32_t> survivor(static_cast<size_t>(vertexCount), -1);
-    for (int32_t v = 0; v < vertexCount; ++v)
-        if (mesh.vertexAlive[v] && survivor[v] < 0) SurvivorOf(survivor, trial, v);
+    const int32_t trialCount = packed->mesh.vertexCount(); // every one present when the trial began
+    std::vector<int32_t> survivor(static_cast<size_t>(trialCount), -1);
+    for (int32_t i = 0; i < trialCount; ++i)
+        if (survivor[i] < 0) SurvivorOf(survivor, trial, i);
     // Clusters are numbered in the order of their first vertices; the survivor's quadric
     // at the end of the trial is the sum over its cluster.
-    std::vector<int32_t> numberOf(static_cast<size_t>(vertexCount), kNoCluster);
-    plan.clusterOf.assign(static_cast<size_t>(vertexCount), kNoCluster);
-    for (int32_t v = 0; v < vertexCount; ++v) {
-        if (!mesh.vertexAlive[v]) continue;
-        int32_t& number = numberOf[survivor[v]];
+    std::vector<int32_t> numberOf(static_cast<size_t>(trialCount), kNoCluster);
+    plan.clusterOf.assign(static_cast<size_t>(mesh.vertexCount()), kNoCluster);
+    for (int32_t i = 0; i < trialCount; ++i) {
+        int32_t& number = numberOf[survivor[i]];
         if (number == kNoCluster) {
             number = static_cast<int32_t>(plan.quadricOf.size());
-            plan.quadricOf.push_back(trial.quadric(survivor[v]));
+            plan.quadricOf.push_back(trial.quadric(survivor[i]));
         }
-        plan.clusterOf[v] = number;
+        plan.clusterOf[vertexOf[i]] = number;
     }
     std::vector<double> leastError(plan.quadricOf.size(), -1.0);
     plan.targetOf.assign(plan.quadricOf.size(), Vec3{});
-    for (int32_t v = 0; v < vertexCount; ++v) {
+    for (const int32_t v : vertexOf) {
         const int32_t cluster = plan.clusterOf[v];
-        if (cluster == kNoCluster) continue;
         const double error = plan.quadricOf[cluster].Error(mesh.positions[v]);
         if (leastError[cluster] < 0 || error < leastError[cluster]) {
             leastError[cluster] = error;

@@ -82,6 +82,7 @@ private:
 
     void QueueAllVertices() {
         std::vector<QueuedVertex> all;
+        all.reserve(static_cast<size_t>(mesh_.aliveVertices));
         for (int32_t v = 0; v < mesh_.vertexCount(); ++v)
             if (run_.Collapsible(v)) all.push_back({static_cast<float>(Remoteness(v)), v, run_.stamp(v)});
         queue_.assign(all);

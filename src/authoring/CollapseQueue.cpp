@@ -45,13 +45,14 @@ constexpr int32_t kRegionalRealizeFactor = 16;
 
 // The realization of `plan` over one region: the region's vertices keep their clusters.
 void RealizeInRegion(const ClusterPlan& plan, CollapseRun& region, int32_t targetFaces,
-                     const std::vector<int32_t>& vertexOf) {
+                     const std::vector<int32_t>& vertexOf, const ProgressCallback& progress = nullptr,
+                     double progressFrom = 0, double progressTo = 1) {
     ClusterPlan local;
     local.clusterOf.resize(vertexOf.size());
     for (size_t i = 0; i < vertexOf.size(); ++i) local.clusterOf[i] = plan.clusterOf[vertexOf[i]];
     local.targetOf = plan.targetOf;
     local.quadricOf = plan.quadricOf;
-    RealizeClusters(region, local, targetFaces, nullptr, 0, 1);
+    RealizeClusters(region, local, targetFaces, progress, progressFrom, progressTo);
 }
 
 } // namespace
@@ -82,7 +83,10 @@ CollapseHistory CollapseToTarget(CollapseMesh& mesh, const std::vector<uint16_t>
             RealizeInRegion(plan, region, regionTarget, vertexOf);
         },
         progress, planned, regional(planned, realized));
-    RealizeClusters(run, plan, targetFaces, progress, regional(planned, realized), realized);
+    // By now a few faces in ten are left: the rest is realized on them packed together.
+    CollapseCompacted(run, targetFaces, [&](CollapseRun& whole, int32_t target, const std::vector<int32_t>& vertexOf) {
+        RealizeInRegion(plan, whole, target, vertexOf, progress, regional(planned, realized), realized);
+    });
     CollapseCheapestFirst(run, Placement::Midpoint, targetFaces, progress, realized, progressTo);
     return run.TakeHistory();
 }

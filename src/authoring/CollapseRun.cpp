@@ -11,9 +11,11 @@ namespace {
 constexpr double kPriorityFloor = 1e-30; // keeps the priority of a flat-region collapse above 0
 
 // Each vertex's quadric: the planes of the faces around it, each weighted by its area so
-// the sum does not depend on how finely a region happens to be triangulated.
-std::vector<Quadric> FaceQuadrics(const CollapseMesh& mesh) {
-    std::vector<Quadric> quadrics(static_cast<size_t>(mesh.vertexCount()));
+// the sum does not depend on how finely a region happens to be triangulated. A vertex
+// lies on the planes of its own faces, so about it the quadric has no error and no
+// gradient: only the matrix is summed.
+std::vector<LocalQuadric> FaceQuadrics(const CollapseMesh& mesh) {
+    std::vector<LocalQuadric> quadrics(static_cast<size_t>(mesh.vertexCount()));
     for (int32_t f = 0; f < mesh.faceCount(); ++f) {
         if (!mesh.faceAlive[f]) continue;
         const auto& c = mesh.corners[f];
@@ -26,11 +28,29 @@ std::vector<Quadric> FaceQuadrics(const CollapseMesh& mesh) {
         nx /= twiceArea;
         ny /= twiceArea;
         nz /= twiceArea;
-        const double d = -(nx * p0.x + ny * p0.y + nz * p0.z);
-        const Quadric q = Quadric::FromPlane(nx, ny, nz, d, 0.5 * twiceArea);
-        for (const int32_t v : c) quadrics[v] += q;
+        const Quadric plane = Quadric::FromPlane(nx, ny, nz, 0, 0.5 * twiceArea); // through the origin
+        for (const int32_t v : c) {
+            LocalQuadric& q = quadrics[v];
+            q.xx += static_cast<float>(plane.xx);
+            q.xy += static_cast<float>(plane.xy);
+            q.xz += static_cast<float>(plane.xz);
+            q.yy += static_cast<float>(plane.yy);
+            q.yz += static_cast<float>(plane.yz);
+            q.zz += static_cast<float>(plane.zz);
+        }
     }
     return quadrics;
+}
+
+// Room for every split a group can get, each collapse taking two of its faces: the
+// records of a million-face mesh take 55 MB, and grown by doubling they would be copied
+// about as often again. Pages are only taken as records fill them.
+void ReserveSplits(const CollapseMesh& mesh, CollapseHistory& history) {
+    std::vector<size_t> faces(static_cast<size_t>(mesh.groupCount), 0);
+    for (int32_t f = 0; f < mesh.faceCount(); ++f)
+        if (mesh.faceAlive[f]) faces[mesh.faceGroup[f]] += 1;
+    history.splitsOfGroup.resize(faces.size());
+    for (size_t g = 0; g < faces.size(); ++g) history.splitsOfGroup[g].reserve(faces[g] / 2);
 }
 
 } // namespace
@@ -39,24 +59,19 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(FaceQuadrics(mesh)),
       stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
     if (faceMaterial_ != nullptr) {
-        history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
+        ReserveSplits(mesh, history_);
         runningMax_.assign(static_cast<size_t>(mesh.groupCount), 0.0);
     } else {
         mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
     }
 }
 
-CollapseRun::CollapseRun(CollapseMesh& mesh, const CollapseRun& from)
-    : mesh_(mesh), faceMaterial_(nullptr), quadrics_(from.quadrics_),
-      stamps_(static_cast<size_t>(mesh.vertexCount()), 0),
-      mergedInto_(static_cast<size_t>(mesh.vertexCount()), -1) {}
-
-CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<Quadric> quadrics,
+CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<LocalQuadric> quadrics,
                          const std::vector<double>& runningMax)
     : mesh_(mesh), faceMaterial_(faceMaterial), quadrics_(std::move(quadrics)),
       stamps_(static_cast<size_t>(mesh.vertexCount()), 0) {
     if (faceMaterial_ != nullptr) {
-        history_.splitsOfGroup.resize(static_cast<size_t>(mesh.groupCount));
+        ReserveSplits(mesh, history_);
         runningMax_ = runningMax;
     } else {
         mergedInto_.assign(static_cast<size_t>(mesh.vertexCount()), -1);
@@ -64,6 +79,7 @@ CollapseRun::CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMa
 }
 
 void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
+    const Vec3 keptWas = mesh_.positions[candidate.kept], removedWas = mesh_.positions[candidate.removed];
     if (faceMaterial_ != nullptr) {
         const uint16_t group = mesh_.faceGroup[candidate.leftFace];
         VertexSplit split = CollapseEdge(mesh_, candidate, *faceMaterial_, movedScratch_);
@@ -78,7 +94,8 @@ void CollapseRun::Collapse(const CollapseCandidate& candidate, double cost) {
         mergedInto_[candidate.removed] = candidate.kept;
     }
     collapseCount_ += 1;
-    quadrics_[candidate.kept] += quadrics_[candidate.removed];
+    quadrics_[candidate.kept] = LocalQuadric::Sum(quadrics_[candidate.kept], keptWas, quadrics_[candidate.removed],
+                                                  removedWas, mesh_.positions[candidate.kept]);
     stamps_[candidate.kept] += 1;
     stamps_[candidate.removed] += 1;
 }

@@ -30,24 +30,26 @@ public:
     // trial run when it is null. Quadrics start as the area-weighted planes of the
     // faces around each vertex. O(n).
     CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial);
-    // A trial run over `mesh` (a copy of `from`'s mesh as it is now) that starts from
-    // `from`'s quadrics, so its costs count the planes of the input faces.
-    CollapseRun(CollapseMesh& mesh, const CollapseRun& from);
-    // A run over `mesh`, a region cut out of another run's mesh, that starts from the
+    // A run over `mesh`, a region or a packed copy of another run's mesh, that starts from the
     // given quadrics (per vertex of `mesh`) and, when recorded, from the given running
     // maxima of the collapse costs (per group), so its priorities follow on from the
     // other run's. See RegionalCollapses.h.
-    CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<Quadric> quadrics,
+    CollapseRun(CollapseMesh& mesh, const std::vector<uint16_t>* faceMaterial, std::vector<LocalQuadric> quadrics,
                 const std::vector<double>& runningMax);
 
     CollapseMesh& mesh() { return mesh_; }
     const CollapseMesh& mesh() const { return mesh_; }
-    const Quadric& quadric(int32_t v) const { return quadrics_[v]; }
+    // The vertex's quadric, in absolute coordinates.
+    Quadric quadric(int32_t v) const { return quadrics_[v].Absolute(mesh_.positions[v]); }
+    // The vertex's quadric error where it stands.
+    double OwnError(int32_t v) const { return quadrics_[v].c > 0 ? quadrics_[v].c : 0.0; }
     uint32_t stamp(int32_t v) const { return stamps_[v]; }
     bool Collapsible(int32_t v) const { return mesh_.vertexAlive[v] && !mesh_.vertexFrozen[v]; }
 
     // The quadric error of merging a and b at `merged`.
-    double Cost(int32_t a, int32_t b, Vec3 merged) const { return (quadrics_[a] + quadrics_[b]).Error(merged); }
+    double Cost(int32_t a, int32_t b, Vec3 merged) const {
+        return quadrics_[a].Error(mesh_.positions[a], merged) + quadrics_[b].Error(mesh_.positions[b], merged);
+    }
 
     // Carries out `candidate`, which CheckCollapse (or CheckCollapseTo, in a trial run)
     // has just accepted, at quadric cost `cost`: the kept vertex gathers the removed
@@ -64,7 +66,7 @@ private:
 
     CollapseMesh& mesh_;
     const std::vector<uint16_t>* faceMaterial_;
-    std::vector<Quadric> quadrics_;
+    std::vector<LocalQuadric> quadrics_; // each about its vertex's position
     std::vector<uint32_t> stamps_;
     std::vector<double> runningMax_; // per group, recorded runs
     CollapseHistory history_;        // recorded runs

@@ -83,7 +83,7 @@ private:
     double Rank(int32_t a, int32_t b) const {
         double cost = run_.Cost(a, b, MergedAt(a, b));
         if (placement_ == Placement::QuadricMinimizer) {
-            const double carried = run_.quadric(a).Error(mesh_.positions[a]) + run_.quadric(b).Error(mesh_.positions[b]);
+            const double carried = run_.OwnError(a) + run_.OwnError(b);
             cost -= kCarriedErrorShare * carried;
             if (!(cost > 0)) cost = 0;
         }

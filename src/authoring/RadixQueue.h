@@ -49,33 +49,50 @@ public:
         }
     }
 
-    // Takes `items` as the whole content and starts again from the smallest key. O(n).
+    // Takes `items` as the whole content and starts again from key 0. O(n).
     void assign(const std::vector<T>& items) {
         for (auto& bucket : buckets_) bucket.clear();
         last_ = 0;
-        size_ = 0;
-        for (const T& item : items) push(item);
+        size_ = items.size();
+        SpreadFrom(items);
     }
 
 private:
     size_t BucketOf(uint32_t key) const { return key == last_ ? 0 : 32 - std::countl_zero(key ^ last_) ; }
 
     // Bucket 0 is empty: the first non-empty bucket's smallest key becomes the last key
-    // and its entries spread over the buckets below.
+    // and its entries spread over the buckets below (none stays where it was).
     void Refill() {
         size_t i = 1;
         while (buckets_[i].empty()) ++i;
-        std::vector<T> spilled;
-        spilled.swap(buckets_[i]);
+        spilled_.swap(buckets_[i]);
         uint32_t smallest = UINT32_MAX;
-        for (const T& item : spilled) smallest = std::min(smallest, std::max(keyOf_(item), last_));
+        for (const T& item : spilled_) smallest = std::min(smallest, std::max(keyOf_(item), last_));
         last_ = smallest;
-        for (const T& item : spilled) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
-        spilled.clear();
-        if (buckets_[i].empty()) buckets_[i].swap(spilled); // keep the grown storage
+        SpreadFrom(spilled_);
+        spilled_.clear();
+        buckets_[i].swap(spilled_); // keep the grown storage
+    }
+
+    // Puts each of `items` into its bucket. Many items are counted out first and each
+    // bucket grown once: a queue of millions of entries otherwise spends much of its time
+    // copying and faulting in buckets that double. A few go straight in, into buckets
+    // that have grown already.
+    static constexpr size_t kCountedSpread = 4096;
+    void SpreadFrom(const std::vector<T>& items) {
+        if (items.size() < kCountedSpread) {
+            for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
+            return;
+        }
+        std::array<size_t, 33> counts{};
+        for (const T& item : items) counts[BucketOf(std::max(keyOf_(item), last_))] += 1;
+        for (size_t b = 0; b < counts.size(); ++b)
+            if (counts[b] > 0) buckets_[b].reserve(buckets_[b].size() + counts[b]);
+        for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
     }
 
     std::array<std::vector<T>, 33> buckets_;
+    std::vector<T> spilled_; // the bucket being spread, its storage handed back after
     uint32_t last_ = 0;
     size_t size_ = 0;
     KeyOf keyOf_;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace vistrel {
@@ -23,15 +24,7 @@ constexpr int kMaxRegions = 16;
 // long as 4 with 16 % more peak memory (463 against 399 MB).
 constexpr unsigned kMaxThreads = 4;
 
-// One region cut out of the whole mesh, with the numbers that lead back to it.
-struct Region {
-    CollapseMesh mesh;
-    std::vector<int32_t> vertexOf;      // region vertex -> whole-mesh vertex
-    std::vector<int32_t> faceOf;        // region face -> whole-mesh face
-    std::vector<int32_t> startValence;  // per region vertex, before the run
-    std::vector<uint16_t> faceMaterial; // per region face, recorded runs
-    std::unique_ptr<CollapseRun> run;
-};
+using Region = PackedRun; // one region cut out of the whole mesh
 
 // Which region each present vertex and face falls in (-1: a face across a cut, or
 // absent), and its number there.
@@ -78,8 +71,10 @@ Cut CutIntoRegions(const CollapseMesh& whole, int regionCount) {
 class RegionMerge {
 public:
     // `runningMax` is the whole run's, as it was before any region ran.
+    // A recorded run over the region when the whole run is one and `asTrial` is false.
     static void Build(const CollapseRun& whole, const Cut& cut, int32_t r, const std::vector<double>& runningMax,
-                      Region& region) {
+                      Region& region, bool asTrial = false) {
+        const bool recorded = whole.faceMaterial_ != nullptr && !asTrial;
         const CollapseMesh& w = whole.mesh_;
         CollapseMesh& m = region.mesh;
         region.vertexOf = cut.vertices[static_cast<size_t>(r)];
@@ -87,7 +82,7 @@ public:
         const size_t vertexCount = region.vertexOf.size(), faceCount = region.faceOf.size();
         m.positions.resize(vertexCount);
         if (w.hasTexCoords()) m.texCoords.resize(vertexCount);
-        std::vector<Quadric> quadrics(vertexCount);
+        std::vector<LocalQuadric> quadrics(vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             const int32_t v = region.vertexOf[i];
             m.positions[i] = w.positions[v];
@@ -102,7 +97,7 @@ public:
         m.vertexFrozen.assign(vertexCount, 0);
         m.vertexFace.assign(vertexCount, kNoFace);
         m.valence.assign(vertexCount, 0);
-        if (whole.faceMaterial_ != nullptr) region.faceMaterial.resize(faceCount);
+        if (recorded) region.faceMaterial.resize(faceCount);
         for (size_t j = 0; j < faceCount; ++j) {
             const int32_t f = region.faceOf[j];
             for (int k = 0; k < 3; ++k) {
@@ -114,7 +109,7 @@ public:
                 m.neighbours[j][k] = n != kNoFace && cut.regionOfFace[n] == r ? cut.localNumber[n] : kNoFace;
             }
             m.faceGroup[j] = w.faceGroup[f];
-            if (whole.faceMaterial_ != nullptr) region.faceMaterial[j] = (*whole.faceMaterial_)[f];
+            if (recorded) region.faceMaterial[j] = (*whole.faceMaterial_)[f];
         }
         m.groupCount = w.groupCount;
         m.aliveFaces = static_cast<int32_t>(faceCount);
@@ -124,8 +119,8 @@ public:
         FreezeVertices(m);
         for (size_t i = 0; i < vertexCount; ++i) m.vertexFrozen[i] |= w.vertexFrozen[region.vertexOf[i]];
         region.startValence = m.valence;
-        region.run = std::make_unique<CollapseRun>(
-            m, whole.faceMaterial_ != nullptr ? &region.faceMaterial : nullptr, std::move(quadrics), runningMax);
+        region.run = std::make_unique<CollapseRun>(m, recorded ? &region.faceMaterial : nullptr, std::move(quadrics),
+                                                   runningMax);
     }
 
     static const std::vector<double>& RunningMax(const CollapseRun& whole) { return whole.runningMax_; }
@@ -227,6 +222,34 @@ private:
         for (int32_t& moved : split.movedFaces) face(moved);
     }
 };
+
+std::unique_ptr<PackedRun> PackForTrial(const CollapseRun& run) {
+    auto packed = std::make_unique<PackedRun>();
+    const Cut cut = CutIntoRegions(run.mesh(), 1);
+    RegionMerge::Build(run, cut, 0, RegionMerge::RunningMax(run), *packed, true);
+    return packed;
+}
+
+void CollapseCompacted(CollapseRun& run, int32_t targetFaces, const RegionPhase& phase) {
+    if (run.mesh().aliveFaces == 0) return;
+    // With half the arrays or more still present, a packed copy would cost more memory
+    // and time than it saves.
+    if (int64_t{run.mesh().aliveFaces} * 2 > run.mesh().faceCount()) {
+        std::vector<int32_t> identity(static_cast<size_t>(run.mesh().vertexCount()));
+        std::iota(identity.begin(), identity.end(), 0);
+        phase(run, targetFaces, identity);
+        return;
+    }
+    const Cut cut = CutIntoRegions(run.mesh(), 1);
+    std::vector<std::vector<std::vector<VertexSplit>>> splits(1);
+    {
+        Region region;
+        RegionMerge::Build(run, cut, 0, RegionMerge::RunningMax(run), region);
+        phase(*region.run, targetFaces, region.vertexOf);
+        RegionMerge::Absorb(run, region, splits.front());
+    }
+    RegionMerge::AppendInPriorityOrder(run, splits);
+}
 
 int RegionCountFor(int64_t faces) {
     if (faces < 2 * kFacesPerRegion) return 1;

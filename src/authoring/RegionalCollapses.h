@@ -18,8 +18,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace vistrel {
+
+// A packed copy of a run's present mesh (or of one region of it), renumbered in the
+// same order, with the numbers that lead back, and a run over it.
+struct PackedRun {
+    CollapseMesh mesh;
+    std::vector<int32_t> vertexOf;      // packed vertex -> the whole mesh's vertex
+    std::vector<int32_t> faceOf;        // packed face -> the whole mesh's face
+    std::vector<int32_t> startValence;  // per packed vertex, before the run
+    std::vector<uint16_t> faceMaterial; // per packed face, recorded runs
+    std::unique_ptr<CollapseRun> run;
+};
+
+// A trial run over a packed copy of `run`'s present mesh that starts from its quadrics:
+// a trial needs no copy of the faces and vertices the run has already removed.
+std::unique_ptr<PackedRun> PackForTrial(const CollapseRun& run);
 
 // What a phase does to one region: collapse the region run's mesh down to
 // `targetFaces` faces (or as far as it can). Called on several threads at once, each
@@ -44,5 +61,15 @@ int RegionCountFor(int64_t faces);
 // regionCount < 2.
 void CollapseInRegions(CollapseRun& run, int regionCount, int32_t targetFaces, const RegionPhase& phase,
                        const ProgressCallback& progress, double progressFrom, double progressTo);
+
+// Runs `phase` once over a compact copy of the run's present mesh, renumbered in the
+// same order, and carries the result back as CollapseInRegions does. Once the regions
+// have coarsened the mesh, what is left of it lies scattered over arrays sized for the
+// input; packed, the phase's neighbourhood walks stay in cache. While half the faces or
+// more are present, the phase runs on the run itself (`vertexOf` the identity). The phase makes the
+// same collapses as on the whole run (nothing is frozen that was not; numbers keep
+// their order, so ties fall the same way), with `vertexOf` leading back to the run's
+// vertex numbers.
+void CollapseCompacted(CollapseRun& run, int32_t targetFaces, const RegionPhase& phase);
 
 } // namespace vistrel

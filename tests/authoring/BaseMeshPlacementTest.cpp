@@ -54,6 +54,53 @@ TEST(QuadricMinimizer, IsTheMeetingPointOfThePlanesOrNoneWhenTheyDoNotPinOneDown
     }
 }
 
+// Stored in float about its own vertex, a quadric keeps errors far smaller than its
+// coordinates: patches 1000 units from the origin, judged micrometres off their planes,
+// where float in absolute coordinates would lose the error to cancellation. The
+// expected errors are the weighted squared distances to the planes, summed directly.
+TEST(LocalQuadric, KeepsSmallErrorsFarFromTheOriginAndSumsAsInDouble) {
+    struct Plane {
+        Vec3 normal, point;
+        double weight;
+    };
+    const Vec3 a{1000.0f, 2000.0f, -500.0f}, b{1000.01f, 2000.0f, -500.0f}, merged{1000.005f, 2000.001f, -500.0f};
+    const std::vector<Plane> planesA = {{{0, 0, 1}, a, 0.5}, {{0.1f, 0, 1}, a, 0.25}};
+    const std::vector<Plane> planesB = {{{0, 0.2f, 1}, b, 2}, {{0, 0, 1}, b, 1}};
+    const auto quadricOf = [](const std::vector<Plane>& planes) {
+        Quadric q;
+        for (const Plane& plane : planes) q += PlaneThrough(plane.normal, plane.point, plane.weight);
+        return q;
+    };
+    const auto distances = [](const std::vector<Plane>& planes, Vec3 p) {
+        double sum = 0;
+        for (const Plane& plane : planes) {
+            const Vec3 n = plane.normal;
+            const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+            const double d = ((double(p.x) - plane.point.x) * n.x + (double(p.y) - plane.point.y) * n.y +
+                              (double(p.z) - plane.point.z) * n.z) / length;
+            sum += plane.weight * d * d;
+        }
+        return sum;
+    };
+    const LocalQuadric localA = LocalQuadric::About(quadricOf(planesA), a);
+    const LocalQuadric localB = LocalQuadric::About(quadricOf(planesB), b);
+    const LocalQuadric sum = LocalQuadric::Sum(localA, a, localB, b, merged);
+    const Vec3 offA{a.x, a.y, a.z + 1e-3f}; // 1 mm above a: float's step at 500 is 30 um
+    const auto both = [&](Vec3 p) { return distances(planesA, p) + distances(planesB, p); };
+    struct Case {
+        const char* what;
+        double expected, found;
+    };
+    const Case cases[] = {
+        {"at its own vertex", 0.0, localA.Error(a, a)},
+        {"just off its vertex", distances(planesA, offA), localA.Error(a, offA)},
+        {"at a neighbour", distances(planesA, b), localA.Error(a, b)},
+        {"the sum at its new origin", both(merged), sum.Error(merged, merged)},
+        {"the sum elsewhere", both(offA), sum.Error(merged, offA)},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.found, c.expected, 1e-5 * c.expected + 1e-18) << c.what;
+}
+
 // Four vertices on a path a - b - c - d at x = 0, 1, 2, 3, judged by the squared distance
 // to a point on the line. Only the three edges can come first, and the best order merges
 // away from the point so that the vertex there keeps half the weight: from (a, b),
