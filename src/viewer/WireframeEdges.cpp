@@ -129,7 +129,7 @@ void DrawWireframeEdges(const MeshObject& object, bool culling, bool everyFaceOu
         return;
     }
     // Vectors of parts taken over from an earlier frame keep their capacity.
-    RecycledVector<PartLines, struct WireframePartsTag> parts;
+    RecycledVector<PartLines, struct WireframePartsTag> parts(Recycled::WithElements);
     const size_t faceSlots = object.faces.size();
     parts->resize(PartsFor(faceSlots, kPerThread));
     RunParts(parts->size(), [&](size_t part, size_t count) {
