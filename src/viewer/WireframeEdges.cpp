@@ -106,7 +106,7 @@ std::vector<LineCover::Band> BandsOfEqualWork(const std::vector<PartLines>& part
 
 // Sorts each part's judged lines into the bands, keeping their order.
 void SortIntoBands(std::vector<PartLines>& parts, const std::vector<LineCover::Band>& bands, int rows) {
-    std::vector<uint8_t> bandOfRow(static_cast<size_t>(rows), 0);
+    std::vector<uint8_t> bandOfRow(static_cast<size_t>(rows) + 1, 0); // RowOf gives row 0 when there are none
     for (size_t band = 0; band < bands.size(); ++band)
         for (int row = bands[band].firstRow; row < bands[band].endRow; ++row)
             bandOfRow[static_cast<size_t>(row)] = static_cast<uint8_t>(band);
