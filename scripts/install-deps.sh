@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
-  libosmesa6-dev
+  libosmesa6-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libassimp-dev libstb-dev
   qt6-tools-dev desktop-file-utils shared-mime-info libxml2-utils
   clang libclang-rt-14-dev

@@ -10,10 +10,17 @@
 
 namespace vistrel {
 
+// What a RecycledVector takes over: an empty vector (the default), or the elements the
+// last one left, for elements that own storage of their own (vectors of vectors): their
+// buffers would go with them, so the caller clears them one by one instead.
+enum class Recycled { Emptied, WithElements };
+
 template <class T, class Tag>
 class RecycledVector {
 public:
-    RecycledVector() : values_(std::move(Spare())) { values_.clear(); }
+    explicit RecycledVector(Recycled taken = Recycled::Emptied) : values_(std::move(Spare())) {
+        if (taken == Recycled::Emptied) values_.clear();
+    }
     ~RecycledVector() { Spare() = std::move(values_); }
     RecycledVector(const RecycledVector&) = delete;
     RecycledVector& operator=(const RecycledVector&) = delete;

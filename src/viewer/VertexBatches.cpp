@@ -31,7 +31,8 @@ VertexBatches::VertexBatches(const MeshObject& object, GLenum primitive, int cor
       corners_(cornersPerPrimitive),
       attributes_(attributes),
       blockShift_(object.vertices.blockShift()),
-      localMask_(static_cast<uint32_t>(object.vertices.slotsPerBlock() - 1)) {
+      localMask_(static_cast<uint32_t>(object.vertices.slotsPerBlock() - 1)),
+      indicesByBlock_(Recycled::WithElements) {
     // Vectors taken over from an earlier frame keep their capacity when cleared.
     for (std::vector<uint16_t>& indices : *indicesByBlock_) indices.clear();
     indicesByBlock_->resize(object.vertices.blockCount());

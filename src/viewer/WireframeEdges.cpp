@@ -7,6 +7,10 @@
 #include "viewer/VertexBatches.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +20,8 @@ namespace {
 
 // Below this many faces (or lines) the work is done on the drawing thread alone.
 constexpr size_t kPerThread = 65536;
+// Bands of rows judged by each helper thread, one after another.
+constexpr size_t kBandsPerHelper = 4;
 
 using Line = std::array<uint32_t, 2>; // vertex slots, from and to
 
@@ -50,6 +56,8 @@ struct PartLines {
     std::vector<Line> judged;  // both ends well inside the view: drawn if they add
     std::vector<uint16_t> row; // of each judged line's first end
     std::vector<uint8_t> adds; // of each judged line, once judged
+    // By band: the positions in `judged` of the band's lines, in order.
+    std::vector<std::vector<uint32_t>> inBand;
 
     void Clear() {
         drawn.clear();
@@ -96,29 +104,98 @@ std::vector<LineCover::Band> BandsOfEqualWork(const std::vector<PartLines>& part
     return bands;
 }
 
-// Which judged lines add to the picture (LineCover), in bands of rows on a few threads;
-// each band walks its lines in order, so the answer does not depend on timing.
-void JudgeCover(const SampleCoverage& kept, LineCover& cover, std::vector<PartLines>& parts) {
+// Sorts each part's judged lines into the bands, keeping their order.
+void SortIntoBands(std::vector<PartLines>& parts, const std::vector<LineCover::Band>& bands, int rows) {
+    std::vector<uint8_t> bandOfRow(static_cast<size_t>(rows) + 1, 0); // RowOf gives row 0 when there are none
+    for (size_t band = 0; band < bands.size(); ++band)
+        for (int row = bands[band].firstRow; row < bands[band].endRow; ++row)
+            bandOfRow[static_cast<size_t>(row)] = static_cast<uint8_t>(band);
+    RunParts(parts.size(), [&](size_t partIndex, size_t) {
+        PartLines& part = parts[partIndex];
+        part.inBand.resize(bands.size());
+        for (std::vector<uint32_t>& lines : part.inBand) lines.clear();
+        for (size_t k = 0; k < part.row.size(); ++k) part.inBand[bandOfRow[part.row[k]]].push_back(static_cast<uint32_t>(k));
+    });
+}
+
+// Which lines of one band add to the picture (LineCover). The band walks its lines in
+// order, so the answer does not depend on timing.
+void JudgeBand(const SampleCoverage& kept, LineCover& cover, LineCover::Band band, size_t bandIndex,
+               std::vector<PartLines>& parts) {
+    for (PartLines& part : parts) {
+        for (const uint32_t k : part.inBand[bandIndex]) {
+            const Line& line = part.judged[k];
+            part.adds[k] = cover.Adds(kept.PointOf(line[0]), kept.PointOf(line[1]), band) ? 1 : 0;
+        }
+    }
+}
+
+void SendBand(const std::vector<PartLines>& parts, size_t bandIndex, VertexBatches& batches) {
+    for (const PartLines& part : parts)
+        for (const uint32_t k : part.inBand[bandIndex])
+            if (part.adds[k] != 0) batches.Add(part.judged[k].data());
+    batches.Flush(); // GL starts on them while the next bands are judged
+}
+
+// Lines with an end GL may clip are always drawn; they go first.
+void SendAlwaysDrawn(const std::vector<PartLines>& parts, VertexBatches& batches) {
+    for (const PartLines& part : parts)
+        for (const Line& line : part.drawn) batches.Add(line.data());
+    batches.Flush();
+}
+
+// Judges the lines in bands of rows, a few bands for each helper thread of its own (they
+// take the bands in order), while this thread sends each band's lines as soon as it is
+// judged: GL's work on the lines (on this thread) runs beside the judging instead of
+// after it. A small mesh is judged and sent band after band here.
+void JudgeAndSend(const SampleCoverage& kept, LineCover& cover, std::vector<PartLines>& parts,
+                  VertexBatches& batches) {
     size_t lines = 0;
     for (const PartLines& part : parts) lines += part.judged.size();
-    const std::vector<LineCover::Band> bands = BandsOfEqualWork(parts, cover.rows(), PartsFor(lines, kPerThread));
-    RunParts(bands.size(), [&](size_t bandIndex, size_t) {
-        const LineCover::Band band = bands[bandIndex];
-        for (PartLines& part : parts) {
-            for (size_t k = 0; k < part.judged.size(); ++k) {
-                if (part.row[k] < band.firstRow || part.row[k] >= band.endRow) continue;
-                const Line& line = part.judged[k];
-                part.adds[k] = cover.Adds(kept.PointOf(line[0]), kept.PointOf(line[1]), band) ? 1 : 0;
-            }
+    const size_t threadsWorthIt = PartsFor(lines, kPerThread);
+    const size_t helpers = threadsWorthIt > 1 ? threadsWorthIt : 0;
+    const std::vector<LineCover::Band> bands =
+        BandsOfEqualWork(parts, cover.rows(), helpers > 0 ? kBandsPerHelper * helpers : 1);
+    SortIntoBands(parts, bands, cover.rows());
+    if (helpers == 0) {
+        for (size_t band = 0; band < bands.size(); ++band) {
+            JudgeBand(kept, cover, bands[band], band, parts);
+            SendBand(parts, band, batches);
         }
-    });
+        return;
+    }
+    std::atomic<size_t> nextBand{0};
+    std::mutex mutex;
+    std::condition_variable bandJudged;
+    std::vector<uint8_t> judged(bands.size(), 0); // under the mutex
+    std::vector<std::thread> threads;
+    for (size_t helper = 0; helper < helpers; ++helper) {
+        threads.emplace_back([&] {
+            for (size_t band = nextBand++; band < bands.size(); band = nextBand++) {
+                JudgeBand(kept, cover, bands[band], band, parts);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    judged[band] = 1;
+                }
+                bandJudged.notify_one();
+            }
+        });
+    }
+    for (size_t band = 0; band < bands.size(); ++band) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            bandJudged.wait(lock, [&] { return judged[band] != 0; });
+        }
+        SendBand(parts, band, batches);
+    }
+    for (std::thread& thread : threads) thread.join();
 }
 
 } // namespace
 
-// Smoothed lines are blended, so each is drawn. Unsmoothed ones are gathered and judged
-// on a few threads and sent only when they add to the picture; a line with an end GL may
-// clip is always sent.
+// Smoothed lines are blended, so each is drawn. Unsmoothed ones are gathered on a few
+// threads, judged on a few more while this one sends them to GL, and sent only when they
+// add to the picture; a line with an end GL may clip is always sent.
 void DrawWireframeEdges(const MeshObject& object, bool culling, bool everyFaceOutlined) {
     const SampleCoverage kept(object, culling, SampleCoverage::Test::Culling);
     VertexBatches batches(object, GL_LINES, 2, {});
@@ -129,18 +206,14 @@ void DrawWireframeEdges(const MeshObject& object, bool culling, bool everyFaceOu
         return;
     }
     // Vectors of parts taken over from an earlier frame keep their capacity.
-    RecycledVector<PartLines, struct WireframePartsTag> parts;
+    RecycledVector<PartLines, struct WireframePartsTag> parts(Recycled::WithElements);
     const size_t faceSlots = object.faces.size();
     parts->resize(PartsFor(faceSlots, kPerThread));
     RunParts(parts->size(), [&](size_t part, size_t count) {
         GatherPart(object, kept, cover, faceSlots * part / count, faceSlots * (part + 1) / count, (*parts)[part]);
     });
-    JudgeCover(kept, cover, *parts);
-    for (const PartLines& part : *parts) {
-        for (const Line& line : part.drawn) batches.Add(line.data());
-        for (size_t k = 0; k < part.judged.size(); ++k)
-            if (part.adds[k] != 0) batches.Add(part.judged[k].data());
-    }
+    SendAlwaysDrawn(*parts, batches);
+    JudgeAndSend(kept, cover, *parts, batches);
 }
 
 } // namespace vistrel

@@ -20,15 +20,16 @@ namespace {
 
 constexpr int kWidth = 96, kHeight = 80;
 
-// A wavy grid of 120 x 100 cells over the 2 x 2 square the front view sees: cells about
-// half a pixel wide on the 96 x 80 surface, several edges in every pixel.
-MeshObject& AddDenseWavyGrid(Scene& scene) {
-    MeshObject& grid = testing::AddGrid(scene, {-1, 0, -1}, {2, 0, 0}, {0, 0, 2}, 120, 100);
+// A wavy grid over the 2 x 2 square the front view sees. At 120 x 100 cells, cells are
+// about half a pixel wide on the 96 x 80 surface, several edges in every pixel. Without
+// its faces' neighbours linked, every face outlines all three of its edges.
+MeshObject& AddDenseWavyGrid(Scene& scene, int cellsU = 120, int cellsV = 100, bool linked = true) {
+    MeshObject& grid = testing::AddGrid(scene, {-1, 0, -1}, {2, 0, 0}, {0, 0, 2}, cellsU, cellsV);
     for (Vertex* vertex : grid.vertices) {
         Vec3& p = vertex->position;
         p.y = 0.15f * std::sin(7.0f * p.x) * std::cos(5.0f * p.z);
     }
-    testing::LinkNeighbours(grid);
+    if (linked) testing::LinkNeighbours(grid);
     return grid;
 }
 
@@ -40,7 +41,6 @@ protected:
         settings.polymode = kPolyWireframe;
         settings.dither = 0;
         settings.backfaceculling = 0;
-        AddDenseWavyGrid(scene);
     }
 
     std::vector<uint8_t> Pixels() const {
@@ -92,6 +92,7 @@ protected:
 };
 
 TEST_F(WireframeCover, SamePixelsAsEveryLineAtEveryView) {
+    AddDenseWavyGrid(scene);
     struct View {
         const char* name;
         Vec3 eye;
@@ -113,6 +114,21 @@ TEST_F(WireframeCover, SamePixelsAsEveryLineAtEveryView) {
         if (std::strcmp(view.name, "close") != 0) {
             EXPECT_LT(sent * 2, edges) << "most lines add nothing";
         }
+    }
+}
+
+// Enough lines (over 800,000) that, on a machine with more than one core, bands of rows
+// are judged on helper threads while the lines of the bands judged already are drawn.
+TEST_F(WireframeCover, SamePixelsWhenJudgedBesideTheDrawing) {
+    AddDenseWavyGrid(scene, 400, 340, false); // linking 272,000 faces here would take minutes
+    for (const Vec3& eye : {Vec3{0, -4, 0}, Vec3{2.5f, -2.5f, 2.0f}}) {
+        scene.view.eye = eye;
+        UpdateFrame(scene.view);
+        const std::vector<uint8_t> every = EveryLineFrame();
+        size_t sent = 0;
+        const std::vector<uint8_t> viewer = ViewerFrame(sent);
+        EXPECT_EQ(Differing(viewer, every), 0u);
+        EXPECT_LT(sent * 10, size_t{400} * 340 * 3) << "most lines add nothing";
     }
 }
 
