@@ -24,6 +24,12 @@ constexpr uint64_t kRoundMask = (uint64_t{1} << (64 - kRoundShift)) - 1;
 // before the shared pool, 224 / 235 / 236): the longer poll keeps the helpers awake across
 // the reading.
 constexpr auto kPollBeforeSleep = std::chrono::microseconds(300);
+// Past a short spin a polling helper yields its core on every look. A whole `vistrel info`
+// of a million faces costs the same on a quiet machine (15 runs, taking turns: 169 / 175 /
+// 197 ms against 171 / 174 / 185) but about a third of the processor time under sixteen
+// busy loops (650 against 1,550-1,770 ms), its wall time there as noisy either way
+// (medians 398 / 472 / 687 / 556 against 624 / 366 / 568 / 792 ms in four runs).
+constexpr int kSpinsBeforeYield = 64;
 
 uint64_t WorkWord(uint64_t round, bool open, uint64_t count, uint64_t next) {
     return (round << kRoundShift) | (open ? kOpenBit : 0) | (count << kIndexBits) | next;
@@ -210,7 +216,13 @@ void WorkerPool::HelperLoop(unsigned id) {
         if (poll) {
             const auto deadline = std::chrono::steady_clock::now() + kPollBeforeSleep;
             for (int spins = 1; now == seen; ++spins) {
-                Relax();
+                // A short spin catches a round that follows at once; past it the helper
+                // keeps polling but hands its core to any other thread that can run, so
+                // on a busy machine the polls do not take the reading thread's time.
+                if (spins < kSpinsBeforeYield)
+                    Relax();
+                else
+                    std::this_thread::yield();
                 now = round_.load(std::memory_order_acquire);
                 if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) break;
             }
