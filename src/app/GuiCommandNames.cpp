@@ -6,7 +6,7 @@
 namespace vistrel::app {
 
 bool IsGuiCommand(const std::string& command) {
-    static constexpr std::array<std::string_view, 5> kNames = {"view", "render", "raytrace", "thumbnail", "wlm"};
+    static constexpr std::array<std::string_view, 2> kNames = {"view", "wlm"};
     for (std::string_view name : kNames)
         if (command == name) return true;
     return false;

@@ -1,9 +1,6 @@
 #include "app/GuiCommands.h"
 
 #include "app/CommandLine.h"
-#include "app/RaytraceCommand.h"
-#include "app/RenderCommand.h"
-#include "app/ThumbnailCommand.h"
 #include "app/ViewCommand.h"
 #include "app/WlmCommand.h"
 #include "resources/StringTable.h"
@@ -21,9 +18,6 @@ int RunGuiCommand(int argc, char** argv) {
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "view") return RunViewCommand(argc, argv, arguments);
-    if (command == "render") return RunRenderCommand(argc, argv, arguments);
-    if (command == "raytrace") return RunRaytraceCommand(argc, argv, arguments);
-    if (command == "thumbnail") return RunThumbnailCommand(argc, argv, arguments);
     if (command == "wlm") {
         // The codec reads its own arguments, without --lang (taken above, wherever it stood).
         std::vector<char*> wlmArgv{argv[0]};

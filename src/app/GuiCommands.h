@@ -1,8 +1,8 @@
 #pragma once
-// The commands that need Qt Gui: the window, and the ones that read or write image files
-// through QImage. They are built into a module of their own (GuiModule.cpp), which the
-// `vistrel` program loads only to run one of them, so that `info`, `convert` and
-// `export` start without Qt Gui, Qt Widgets and the libraries those bring.
+// The commands that need Qt Gui: the window, and the WLM codec's command, which reads and
+// writes image files of any format through QImage. They are built into a module of their
+// own (GuiModule.cpp), which the `vistrel` program loads only to run one of them, so that
+// the other commands start without Qt Gui, Qt Widgets and the libraries those bring.
 
 #include <string>
 

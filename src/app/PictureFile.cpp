@@ -1,5 +1,6 @@
 #include "app/PictureFile.h"
 
+#include "app/PictureOutput.h"
 #include "app/PngEncoding.h"
 #include "scene/SafeFileReplace.h"
 
@@ -39,6 +40,13 @@ bool SavePicture(const QImage& picture, const std::string& path, const char* for
     if (!picture.save(&buffer, chosen.constData())) return false;
     return ReplaceFileWithBytes(path, {reinterpret_cast<const uint8_t*>(encoded.constData()),
                                        static_cast<size_t>(encoded.size())}, error);
+}
+
+bool SavePictureInOtherFormat(const PngSource& picture, const std::string& path, const char* format, std::string&) {
+    if (picture.bytesPerPixel != 3 && picture.bytesPerPixel != 4) return false;
+    const QImage image(picture.rows, picture.width, picture.height, static_cast<qsizetype>(picture.stride),
+                       picture.bytesPerPixel == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    return SavePicture(image, path, format);
 }
 
 } // namespace vistrel

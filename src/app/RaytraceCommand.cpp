@@ -1,6 +1,6 @@
 #include "app/RaytraceCommand.h"
 
-#include "app/PictureFile.h"
+#include "app/PictureOutput.h"
 #include "app/ControlSetup.h"
 #include "app/ModelInput.h"
 #include "app/TerminalRenderReporter.h"
@@ -10,7 +10,6 @@
 #include "resources/ViewerStringIds.h"
 
 #include <QCoreApplication>
-#include <QImage>
 
 #include <charconv>
 #include <cstdio>
@@ -123,10 +122,11 @@ std::optional<int> ParseRaytraceOptions(Arguments arguments, RaytraceOptions& op
     return std::nullopt;
 }
 
-bool WritePicture(const Texture& picture, const std::string& path, PictureFormat format) {
+bool WriteTracedPicture(const Texture& picture, const std::string& path, PictureFormat format) {
     if (format == PictureFormat::Tga) return WriteTga(picture, path);
-    const QImage image(picture.pixels.data(), picture.width, picture.height, 3 * picture.width, QImage::Format_RGB888);
-    return SavePicture(image, path, "PNG");
+    std::string noModuleNeeded; // a PNG is written without the Gui module
+    return WritePicture({picture.pixels.data(), picture.width, picture.height, 3 * static_cast<size_t>(picture.width), 3},
+                        path, "PNG", noModuleNeeded);
 }
 
 } // namespace
@@ -161,7 +161,7 @@ int RunRaytraceCommand(int argc, char** argv, Arguments arguments, const Raytrac
     const bool cancelled = result.outcome == RenderOutcome::Cancelled;
     // A cancelled render is saved as the grid it reached, as the Image View shows it.
     const Texture picture = cancelled ? SampleGrid(result.image, result.cols, result.rows) : std::move(result.image);
-    if (!WritePicture(picture, options.output, options.format))
+    if (!WriteTracedPicture(picture, options.output, options.format))
         return Fail(FormatString(kStringCannotWrite, {options.output}));
     const std::string width = std::to_string(picture.width), height = std::to_string(picture.height);
     if (cancelled) {

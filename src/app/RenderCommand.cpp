@@ -1,6 +1,6 @@
 #include "app/RenderCommand.h"
 
-#include "app/PictureFile.h"
+#include "app/PictureOutput.h"
 #include "app/ControlSetup.h"
 #include "app/PropertyHelp.h"
 #include "app/EventScript.h"
@@ -9,9 +9,8 @@
 #include "resources/ViewerStringIds.h"
 
 #include <QCoreApplication>
-#include <QImage>
-
 #include <cstdio>
+#include <vector>
 
 namespace vistrel::app {
 
@@ -87,11 +86,13 @@ int RunRenderCommand(int argc, char** argv, Arguments arguments) {
     if (!options.events.empty() &&
         !PlayEventScript(control, host, options.events, options.width, options.height, error))
         return Fail(error);
-    QImage picture(options.width, options.height, QImage::Format_RGBA8888);
+    const size_t stride = 4 * static_cast<size_t>(options.width);
+    std::vector<uint8_t> pixels(stride * static_cast<size_t>(options.height));
     if (!control.OnDraw(options.width, options.height)) return Fail(control.drawError());
-    control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
-    if (!SavePicture(picture, options.output))
-        return Fail(FormatString(kStringCannotWrite, {options.output}));
+    control.surface().CopyRowsTopDown(pixels.data(), stride);
+    if (!WritePicture({pixels.data(), options.width, options.height, stride, 4}, options.output, nullptr, error))
+        return Fail(error.empty() ? FormatString(kStringCannotWrite, {options.output})
+                                  : FormatString(kStringGuiModuleNotLoaded, {"render", error}));
     // A picture of half a scene is still written, but never passed off as the whole.
     if (!streamed.complete()) return Fail(FormatString(kStringRenderIncomplete, {options.output}));
     std::printf("%s\n", FormatString(kStringRenderWritten, {options.output, std::to_string(options.width),

@@ -1,6 +1,6 @@
 #include "app/ThumbnailCommand.h"
 
-#include "app/PictureFile.h"
+#include "app/PictureOutput.h"
 #include "app/ThumbnailLimits.h"
 #include "control/VistrelCtrl.h"
 #include "qt/QtHost.h"
@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
 
 #include <cstdio>
+#include <vector>
 
 namespace vistrel::app {
 
@@ -109,9 +109,15 @@ int RunThumbnailCommand(int argc, char** argv, Arguments arguments) {
     RunEventsUntil(clock, texturesDue, [&] { return TexturesSettled(control); });
 
     if (!control.OnDraw(options.size, options.size)) return Fail(control.drawError());
-    QImage picture(options.size, options.size, QImage::Format_RGBA8888);
-    control.surface().CopyRowsTopDown(picture.bits(), static_cast<size_t>(picture.bytesPerLine()));
-    if (!SavePicture(picture.convertToFormat(QImage::Format_RGB888), options.output, "PNG"))
+    // A file manager's picture has no transparency: the drawn alpha is left out.
+    const size_t pixelCount = static_cast<size_t>(options.size) * static_cast<size_t>(options.size);
+    std::vector<uint8_t> pixels(4 * pixelCount);
+    control.surface().CopyRowsTopDown(pixels.data(), 4 * static_cast<size_t>(options.size));
+    for (size_t i = 0; i < pixelCount; ++i)
+        for (size_t channel = 0; channel < 3; ++channel) pixels[3 * i + channel] = pixels[4 * i + channel];
+    std::string noModuleNeeded; // a PNG is written without the Gui module
+    if (!WritePicture({pixels.data(), options.size, options.size, 3 * static_cast<size_t>(options.size), 3},
+                      options.output, "PNG", noModuleNeeded))
         return Fail(FormatString(kStringCannotWrite, {options.output}));
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "app/GuiCommands.h"
 #include "app/ModuleLoader.h"
 #include "app/InfoCommand.h"
+#include "app/RaytraceCommand.h"
+#include "app/RenderCommand.h"
+#include "app/ThumbnailCommand.h"
 #include "app/ProcessStart.h"
 #include "resources/StringTable.h"
 #include "resources/ViewerStringIds.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "info") return app::RunInfoCommand(argc, argv, arguments, app::CommandEnd::EndsTheProcess);
     if (command == "export") return app::RunExportCommand(argc, argv, arguments);
+    if (command == "render") return app::RunRenderCommand(argc, argv, arguments);
+    if (command == "raytrace") return app::RunRaytraceCommand(argc, argv, arguments);
+    if (command == "thumbnail") return app::RunThumbnailCommand(argc, argv, arguments);
     if (command == "convert") return app::RunInConvertModule(argc, argv);
     return app::Fail(resources::FormatString(kStringUnknownCommand, {command}));
 }

@@ -177,7 +177,7 @@ TEST_F(CommandErrors, WithoutItsModulesTheProgramSaysSoAndRunsTheRest) {
         const char* module;
     };
     const Command commands[] = {
-        {"render " + sample + " -o " + Path("out.png"), "cannot run \"render\": its module could not be loaded: ",
+        {"render " + sample + " -o " + Path("out.bmp"), "cannot run \"render\": its module could not be loaded: ",
          "não é possível executar \"render\": o seu módulo não pôde ser carregado: ", "vistrel-gui.so"},
         {"convert " + model + " " + Path("out.3dp"), "cannot run \"convert\": its module could not be loaded: ",
          "não é possível executar \"convert\": o seu módulo não pôde ser carregado: ", "vistrel-convert.so"},
@@ -201,6 +201,13 @@ TEST_F(CommandErrors, WithoutItsModulesTheProgramSaysSoAndRunsTheRest) {
         }
         const Outcome info = RunVistrel("info " + sample, "", program.string());
         EXPECT_EQ(info.exitCode, 0) << info.errors;
+        // A PNG is encoded without Qt Gui: drawing and tracing need neither module.
+        for (const std::string& drawing : {"render " + sample + " -o " + Path("out.png") + " --size 64x48",
+                                           "raytrace " + sample + " -o " + Path("traced.png") + " --size 32x24",
+                                           "thumbnail " + sample + " " + Path("thumb.png") + " 32"}) {
+            const Outcome drawn = RunVistrel(drawing, "", program.string());
+            EXPECT_EQ(drawn.exitCode, 0) << drawing << ": " << drawn.errors;
+        }
     }
 }
 
