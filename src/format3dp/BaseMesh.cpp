@@ -1,6 +1,7 @@
 #include "format3dp/internal/BaseMesh.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vistrel {
 namespace {
@@ -10,11 +11,17 @@ constexpr int32_t kNoFace = -1;
 int Next(int corner) { return corner == 2 ? 0 : corner + 1; }
 int Previous(int corner) { return corner == 0 ? 2 : corner - 1; }
 
-// The present mesh in slot tables, and the faces around each vertex (a face stays in a
-// list after it loses the vertex; those are skipped when the list is used).
+// The present mesh in slot tables, and the corners around each vertex: corner
+// face * 3 + k is on the list of the vertex face k names, linked through `nextCorner`.
+// Flat arrays rather than a list per vertex: a million-face mesh would otherwise take
+// half a million small allocations. A removed face's corners stay on their lists and
+// are skipped where a list is walked.
 struct WorkingMesh {
     BaseMesh& base;
-    std::vector<std::vector<int32_t>> facesAround;
+    std::vector<int32_t> firstCorner; // per vertex slot; kNoCorner: none
+    std::vector<int32_t> nextCorner;  // per corner
+
+    static constexpr int32_t kNoCorner = -1;
 
     bool VertexPresent(int32_t slot) const {
         return slot >= 0 && slot < static_cast<int32_t>(base.vertices.size()) &&
@@ -24,13 +31,18 @@ struct WorkingMesh {
         return slot >= 0 && slot < static_cast<int32_t>(base.faces.size()) && base.faces[static_cast<size_t>(slot)].present;
     }
     BaseMesh::FaceEntry& FaceAt(int32_t slot) { return base.faces[static_cast<size_t>(slot)]; }
+    void AddCorner(int32_t vertex, int32_t corner) {
+        nextCorner[static_cast<size_t>(corner)] = firstCorner[static_cast<size_t>(vertex)];
+        firstCorner[static_cast<size_t>(vertex)] = corner;
+    }
 };
 
 void CopyPresentMesh(const MeshObject& object, WorkingMesh& mesh) {
     BaseMesh& base = mesh.base;
     base.vertices.assign(object.vertices.size(), {});
     base.faces.assign(object.faces.size(), {});
-    mesh.facesAround.assign(object.vertices.size(), {});
+    mesh.firstCorner.assign(object.vertices.size(), WorkingMesh::kNoCorner);
+    mesh.nextCorner.assign(object.faces.size() * 3, WorkingMesh::kNoCorner);
     for (const Vertex* vertex : object.vertices.presentElements()) {
         BaseMesh::VertexEntry& entry = base.vertices[static_cast<size_t>(vertex->index)];
         entry.present = true;
@@ -46,7 +58,7 @@ void CopyPresentMesh(const MeshObject& object, WorkingMesh& mesh) {
         for (int k = 0; k < 3; ++k) {
             entry.corners[k] = face->vertices[k]->index;
             entry.neighbours[k] = face->neighbours[k] != nullptr ? face->neighbours[k]->index : kNoFace;
-            mesh.facesAround[static_cast<size_t>(entry.corners[k])].push_back(face->index);
+            mesh.AddCorner(entry.corners[k], face->index * 3 + k);
         }
         const FaceSlotMark& mark = object.faceMark(*face);
         entry.group = mark.group;
@@ -117,20 +129,18 @@ void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, Ba
     mesh.FaceAt(r.leftFace) = {};
     mesh.FaceAt(r.rightFace) = {};
 
-    std::vector<int32_t>& movedBack = mesh.facesAround[static_cast<size_t>(r.newVertex)];
-    std::vector<int32_t>& kept = mesh.facesAround[static_cast<size_t>(r.splitVertex)];
-    for (const int32_t slot : movedBack) {
-        if (!mesh.FacePresent(slot)) continue;
-        bool handed = false;
-        for (int32_t& corner : mesh.FaceAt(slot).corners)
-            if (corner == r.newVertex) {
-                corner = r.splitVertex;
-                handed = true;
-            }
-        if (handed) kept.push_back(slot);
+    // Every corner that names the new vertex names the split vertex again.
+    int32_t corner = mesh.firstCorner[static_cast<size_t>(r.newVertex)];
+    mesh.firstCorner[static_cast<size_t>(r.newVertex)] = WorkingMesh::kNoCorner;
+    while (corner != WorkingMesh::kNoCorner) {
+        const int32_t next = mesh.nextCorner[static_cast<size_t>(corner)];
+        const int32_t slot = corner / 3;
+        if (mesh.FacePresent(slot)) {
+            mesh.FaceAt(slot).corners[corner % 3] = r.splitVertex;
+            mesh.AddCorner(r.splitVertex, corner);
+        }
+        corner = next;
     }
-    movedBack.clear();
-    movedBack.shrink_to_fit();
     added = {};
 
     base.activeFaces -= 2;
@@ -142,7 +152,11 @@ void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, Ba
 } // namespace
 
 bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error) {
-    WorkingMesh mesh{base, {}};
+    if (object.faces.size() > static_cast<size_t>(INT32_MAX / 3)) { // corners are numbered in 32 bits
+        error = "object \"" + object.name + "\": too many face slots";
+        return false;
+    }
+    WorkingMesh mesh{base, {}, {}};
     CopyPresentMesh(object, mesh);
     for (size_t g = 0; g < object.groups.size(); ++g) {
         for (const VertexSplit* r = object.groups[g].currentSplit; r != nullptr; r = r->prev) {
