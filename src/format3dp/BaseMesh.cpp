@@ -1,7 +1,8 @@
-#include "format3dp/internal/BaseMesh.h"
+#include "format3dp/BaseMesh.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace vistrel {
 namespace {
@@ -149,25 +150,92 @@ void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, Ba
     group.vertexCount -= 1;
 }
 
-} // namespace
 
-bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error) {
-    if (object.faces.size() > static_cast<size_t>(INT32_MAX / 3)) { // corners are numbered in 32 bits
-        error = "object \"" + object.name + "\": too many face slots";
-        return false;
-    }
-    WorkingMesh mesh{base, {}, {}};
-    CopyPresentMesh(object, mesh);
-    for (size_t g = 0; g < object.groups.size(); ++g) {
-        for (const VertexSplit* r = object.groups[g].currentSplit; r != nullptr; r = r->prev) {
+// Undoes every group's applied records, last first, from `current[g]` back along the
+// chain's prev links.
+bool UndoEveryGroup(WorkingMesh& mesh, std::span<const VertexSplit* const> current, bool hasTexCoords,
+                    const std::string& name, std::string& error) {
+    for (size_t g = 0; g < current.size(); ++g) {
+        for (const VertexSplit* r = current[g]; r != nullptr; r = r->prev) {
             if (!UndoFits(mesh, *r)) {
-                error = "object \"" + object.name + "\" group " + std::to_string(g) + ": a split could not be undone";
+                error = "object \"" + name + "\" group " + std::to_string(g) + ": a split could not be undone";
                 return false;
             }
-            UndoOnTables(mesh, *r, object.hasTexCoords != 0, base.groups[g]);
+            UndoOnTables(mesh, *r, hasTexCoords, mesh.base.groups[g]);
         }
     }
     return true;
+}
+
+bool TooManyCorners(size_t faceSlots, const std::string& name, std::string& error) {
+    if (faceSlots <= static_cast<size_t>(INT32_MAX / 3)) return false; // corners are numbered in 32 bits
+    error = "object \"" + name + "\": too many face slots";
+    return true;
+}
+
+void CopyFullTables(const FullMeshTables& full, WorkingMesh& mesh) {
+    BaseMesh& base = mesh.base;
+    const size_t vertexCount = full.positions.size(), faceCount = full.corners.size();
+    base.vertices.assign(vertexCount, {});
+    base.faces.assign(faceCount, {});
+    mesh.firstCorner.assign(vertexCount, WorkingMesh::kNoCorner);
+    mesh.nextCorner.assign(faceCount * 3, WorkingMesh::kNoCorner);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        BaseMesh::VertexEntry& entry = base.vertices[v];
+        entry.present = true;
+        entry.position = full.positions[v];
+        if (full.hasTexCoords) entry.texCoord = full.texCoords[v];
+    }
+    for (size_t f = 0; f < faceCount; ++f) {
+        BaseMesh::FaceEntry& entry = base.faces[f];
+        entry.present = true;
+        for (int k = 0; k < 3; ++k) {
+            entry.corners[k] = full.corners[f][k];
+            entry.neighbours[k] = full.neighbours[f][k];
+            mesh.AddCorner(entry.corners[k], static_cast<int32_t>(f * 3) + k);
+        }
+        entry.group = full.faceGroup[f];
+        entry.material = full.material;
+    }
+    base.groups.assign(full.groups.begin(), full.groups.end());
+    base.activeVertices = static_cast<int32_t>(vertexCount);
+    base.activeFaces = static_cast<int32_t>(faceCount);
+}
+
+// Whether the tables hold what CopyFullTables reads: a texture coordinate, neighbours
+// and a group for every element, corners that name vertices there are.
+bool ConsistentTables(const FullMeshTables& full) {
+    const size_t faces = full.corners.size();
+    if (full.neighbours.size() != faces || full.faceGroup.size() != faces) return false;
+    if (full.hasTexCoords && full.texCoords.size() != full.positions.size()) return false;
+    if (full.current.size() != full.groups.size()) return false;
+    for (const auto& corners : full.corners)
+        for (const int32_t v : corners)
+            if (v < 0 || static_cast<size_t>(v) >= full.positions.size()) return false;
+    return true;
+}
+
+} // namespace
+
+bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error) {
+    if (TooManyCorners(object.faces.size(), object.name, error)) return false;
+    WorkingMesh mesh{base, {}, {}};
+    CopyPresentMesh(object, mesh);
+    std::vector<const VertexSplit*> current;
+    current.reserve(object.groups.size());
+    for (const SplitGroup& group : object.groups) current.push_back(group.currentSplit);
+    return UndoEveryGroup(mesh, current, object.hasTexCoords != 0, object.name, error);
+}
+
+bool DeriveBaseMesh(const FullMeshTables& full, BaseMesh& base, std::string& error) {
+    if (TooManyCorners(full.corners.size(), full.name, error)) return false;
+    if (!ConsistentTables(full)) {
+        error = "object \"" + full.name + "\": its tables do not fit together";
+        return false;
+    }
+    WorkingMesh mesh{base, {}, {}};
+    CopyFullTables(full, mesh);
+    return UndoEveryGroup(mesh, full.current, full.hasTexCoords, full.name, error);
 }
 
 } // namespace vistrel
