@@ -85,15 +85,16 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
     result.warnings = std::move(imported.warnings);
     result.notes = std::move(imported.notes);
     Scene scene;
+    std::vector<WrittenMesh> meshes;
     AssemblyReport report;
     // Each mesh's arrays are freed once the builder has its own copy.
-    if (!AssembleScene(std::move(imported), settings.size, progress, scene, report, error)) {
+    if (!AssembleSceneForWriting(std::move(imported), settings.size, progress, scene, meshes, report, error)) {
         result.warnings.clear();
         result.notes.clear();
         return false;
     }
     result.notes.insert(result.notes.end(), report.notes.begin(), report.notes.end());
-    result.objectCount = scene.objectCount();
+    result.objectCount = static_cast<int32_t>(meshes.size());
     result.inputFaces = report.inputFaces;
     result.baseFaces = report.baseFaces;
     result.splitCount = report.splitCount;
@@ -102,7 +103,7 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
     flags.headlight = scene.lights.empty() ? 1 : 0;
     MemoryStream out;
     std::string why;
-    if (!WriteScene3dp(scene, flags, out, why)) {
+    if (!WriteScene3dp(scene, InWrittenOrder(meshes), flags, out, why)) {
         error = {AuthoringProblem::MeshFileRefused, {inputPath, why}};
         return false;
     }
