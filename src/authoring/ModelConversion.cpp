@@ -2,12 +2,15 @@
 
 #include "authoring/SceneAssembly.h"
 #include "format3dp/ChunkReader.h"
+#include "format3dp/DescriptorStream.h"
 #include "format3dp/FileStream.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
 #include "scene/MapNames.h"
+#include "scene/SafeFileReplace.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -46,6 +49,31 @@ bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     return ReadWholeFile(path.string(), existing) && existing == bytes;
 }
 
+// Writes the scene into `descriptor` (see ConvertModel) or, when it is -1, into
+// `inMemory`. False with `why` when the writer or the file refuses.
+bool WriteSceneFile(const Scene& scene, const std::vector<WrittenMesh>& meshes, int descriptor,
+                    std::vector<uint8_t>& inMemory, std::string& why) {
+    SceneFileFlags flags;
+    flags.headlight = scene.lights.empty() ? 1 : 0;
+    const std::vector<const WrittenObject*> objects = InWrittenOrder(meshes);
+    if (descriptor >= 0 && DescriptorStream::Suits(descriptor)) {
+        DescriptorStream out(descriptor);
+        if (!WriteScene3dp(scene, objects, flags, out, why)) return false;
+        if (out.Flush()) return true;
+        why = std::string("writing the scene failed: ") + std::strerror(errno);
+        return false;
+    }
+    MemoryStream out;
+    if (!WriteScene3dp(scene, objects, flags, out, why)) return false;
+    if (descriptor < 0) {
+        inMemory = out.TakeBytes();
+        return true;
+    }
+    if (WriteAllBytes(descriptor, out.bytes())) return true;
+    why = std::string("writing the scene failed: ") + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 TextureNamer OutputFolderNamer(const std::string& outputPath) {
@@ -74,7 +102,7 @@ TextureNamer OutputFolderNamer(const std::string& outputPath) {
 }
 
 bool ConvertModel(const std::string& inputPath, const ConversionSettings& settings, const ProgressCallback& progress,
-                  ConversionResult& result, AuthoringReport& error) {
+                  ConversionResult& result, AuthoringReport& error, int sceneDescriptor) {
     result = ConversionResult{};
     ImportedScene imported;
     if (!ImportMeshFile(inputPath, settings.import, imported, error)) return false;
@@ -99,15 +127,11 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
     result.baseFaces = report.baseFaces;
     result.splitCount = report.splitCount;
 
-    SceneFileFlags flags;
-    flags.headlight = scene.lights.empty() ? 1 : 0;
-    MemoryStream out;
     std::string why;
-    if (!WriteScene3dp(scene, InWrittenOrder(meshes), flags, out, why)) {
+    if (!WriteSceneFile(scene, meshes, sceneDescriptor, result.scene, why)) {
         error = {AuthoringProblem::MeshFileRefused, {inputPath, why}};
         return false;
     }
-    result.scene = out.TakeBytes();
     return true;
 }
 

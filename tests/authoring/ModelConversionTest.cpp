@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -508,6 +509,38 @@ TEST_F(ModelFiles, AHostileFileEndsCleanlyWithinItsMemoryBudget) {
     ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
     EXPECT_EQ(isolated.scene, direct.scene);
     EXPECT_EQ(isolated.notes.size(), direct.notes.size());
+}
+
+// The scene written into a file by the child, or into a pipe, is the one kept in memory.
+TEST_F(ModelFiles, TheSceneWrittenIntoADescriptorIsTheOneHeldInMemory) {
+    const std::string box = Write("box.obj", kTallBoxObj);
+    ConversionResult direct, isolated, piped;
+    AuthoringReport error;
+    ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
+    ASSERT_FALSE(direct.scene.empty());
+
+    const std::string path = box + ".3dp";
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_TRUE(ConvertModelIsolated(box, ConversionSettings{}, nullptr, isolated, error, ConversionBudgetBytes(box),
+                                     nullptr, 0, file))
+        << ::testing::PrintToString(error.details);
+    ::close(file);
+    EXPECT_TRUE(isolated.scene.empty());
+    std::ifstream written(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>()),
+              direct.scene);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0); // the box's scene fits in the pipe's buffer
+    ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, piped, error, ends[1]));
+    ::close(ends[1]);
+    std::vector<uint8_t> bytes(direct.scene.size() + 1);
+    size_t got = 0;
+    for (ssize_t n; (n = ::read(ends[0], bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<size_t>(n);
+    ::close(ends[0]);
+    bytes.resize(got);
+    EXPECT_EQ(bytes, direct.scene);
 }
 
 // The PLY importer loops for ever on a header without end_header (a file cut short in
