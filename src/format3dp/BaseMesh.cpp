@@ -17,10 +17,16 @@ int Previous(int corner) { return corner == 0 ? 2 : corner - 1; }
 // Flat arrays rather than a list per vertex: a million-face mesh would otherwise take
 // half a million small allocations. A removed face's corners stay on their lists and
 // are skipped where a list is walked.
+//
+// A full mesh whose records come from its own coarsening needs no lists: there each
+// record's moved faces are exactly the faces, besides the two new ones, that hold its
+// new vertex when it is undone (`facesByRecord`). Walking lists that grow as vertices
+// merge took two thirds of deriving a million-face base.
 struct WorkingMesh {
     BaseMesh& base;
     std::vector<int32_t> firstCorner; // per vertex slot; kNoCorner: none
     std::vector<int32_t> nextCorner;  // per corner
+    bool facesByRecord = false;
 
     static constexpr int32_t kNoCorner = -1;
 
@@ -108,6 +114,9 @@ void CloseOverFace(WorkingMesh& mesh, int32_t slot, int corner) {
     std::replace(std::begin(mesh.FaceAt(b).neighbours), std::end(mesh.FaceAt(b).neighbours), slot, a);
 }
 
+void HandBackListedCorners(WorkingMesh& mesh, const VertexSplit& r);
+void HandBackMovedFaces(WorkingMesh& mesh, const VertexSplit& r);
+
 // The split undone on the tables, as UndoSplit does it on the mesh: the split vertex
 // back at the midpoint, the two new faces closed over and removed, and the new vertex's
 // faces handed back to the split vertex.
@@ -130,6 +139,19 @@ void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, Ba
     mesh.FaceAt(r.leftFace) = {};
     mesh.FaceAt(r.rightFace) = {};
 
+    if (mesh.facesByRecord)
+        HandBackMovedFaces(mesh, r);
+    else
+        HandBackListedCorners(mesh, r);
+    added = {};
+
+    base.activeFaces -= 2;
+    base.activeVertices -= 1;
+    group.faceCount -= 2;
+    group.vertexCount -= 1;
+}
+
+void HandBackListedCorners(WorkingMesh& mesh, const VertexSplit& r) {
     // Every corner that names the new vertex names the split vertex again.
     int32_t corner = mesh.firstCorner[static_cast<size_t>(r.newVertex)];
     mesh.firstCorner[static_cast<size_t>(r.newVertex)] = WorkingMesh::kNoCorner;
@@ -142,12 +164,25 @@ void UndoOnTables(WorkingMesh& mesh, const VertexSplit& r, bool hasTexCoords, Ba
         }
         corner = next;
     }
-    added = {};
+}
 
-    base.activeFaces -= 2;
-    base.activeVertices -= 1;
-    group.faceCount -= 2;
-    group.vertexCount -= 1;
+// A moved face that is gone or no longer holds the new vertex is passed over, as a
+// listed corner would be; one the record leaves out keeps naming the removed vertex,
+// which NamesOnlyPresentVertices finds.
+void HandBackMovedFaces(WorkingMesh& mesh, const VertexSplit& r) {
+    for (const int32_t slot : r.movedFaces) {
+        if (!mesh.FacePresent(slot)) continue;
+        for (int32_t& corner : mesh.FaceAt(slot).corners)
+            if (corner == r.newVertex) corner = r.splitVertex;
+    }
+}
+
+bool NamesOnlyPresentVertices(const WorkingMesh& mesh) {
+    for (const BaseMesh::FaceEntry& face : mesh.base.faces)
+        if (face.present)
+            for (const int32_t corner : face.corners)
+                if (!mesh.VertexPresent(corner)) return false;
+    return true;
 }
 
 
@@ -178,8 +213,7 @@ void CopyFullTables(const FullMeshTables& full, WorkingMesh& mesh) {
     const size_t vertexCount = full.positions.size(), faceCount = full.corners.size();
     base.vertices.assign(vertexCount, {});
     base.faces.assign(faceCount, {});
-    mesh.firstCorner.assign(vertexCount, WorkingMesh::kNoCorner);
-    mesh.nextCorner.assign(faceCount * 3, WorkingMesh::kNoCorner);
+    mesh.facesByRecord = true;
     for (size_t v = 0; v < vertexCount; ++v) {
         BaseMesh::VertexEntry& entry = base.vertices[v];
         entry.present = true;
@@ -192,7 +226,6 @@ void CopyFullTables(const FullMeshTables& full, WorkingMesh& mesh) {
         for (int k = 0; k < 3; ++k) {
             entry.corners[k] = full.corners[f][k];
             entry.neighbours[k] = full.neighbours[f][k];
-            mesh.AddCorner(entry.corners[k], static_cast<int32_t>(f * 3) + k);
         }
         entry.group = full.faceGroup[f];
         entry.material = full.material;
@@ -219,7 +252,7 @@ bool ConsistentTables(const FullMeshTables& full) {
 
 bool DeriveBaseMesh(const MeshObject& object, BaseMesh& base, std::string& error) {
     if (TooManyCorners(object.faces.size(), object.name, error)) return false;
-    WorkingMesh mesh{base, {}, {}};
+    WorkingMesh mesh{base, {}, {}, false};
     CopyPresentMesh(object, mesh);
     std::vector<const VertexSplit*> current;
     current.reserve(object.groups.size());
@@ -233,9 +266,12 @@ bool DeriveBaseMesh(const FullMeshTables& full, BaseMesh& base, std::string& err
         error = "object \"" + full.name + "\": its tables do not fit together";
         return false;
     }
-    WorkingMesh mesh{base, {}, {}};
+    WorkingMesh mesh{base, {}, {}, false};
     CopyFullTables(full, mesh);
-    return UndoEveryGroup(mesh, full.current, full.hasTexCoords, full.name, error);
+    if (!UndoEveryGroup(mesh, full.current, full.hasTexCoords, full.name, error)) return false;
+    if (NamesOnlyPresentVertices(mesh)) return true;
+    error = "object \"" + full.name + "\": a split leaves a face at a vertex it removes";
+    return false;
 }
 
 } // namespace vistrel

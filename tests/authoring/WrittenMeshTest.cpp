@@ -67,18 +67,36 @@ TEST(WrittenMesh, TheFileFromTheBuildersArraysIsTheOneTheSceneGives) {
     }
 }
 
-TEST(WrittenMesh, ASplitThatDoesNotUndoIsRefusedNamingItsGroup) {
+TEST(WrittenMesh, ASplitThatDoesNotUndoOrLeavesAFaceBehindIsRefused) {
     const ImportedMesh sphere = SphereMesh(10, 12, false);
-    CoarsenedMesh coarsened;
-    AuthoringReport problem;
-    ASSERT_TRUE(CoarsenMesh(sphere, BaseSize{0, 0.1}, nullptr, coarsened, problem));
-    ASSERT_FALSE(coarsened.history.splitsOfGroup.at(0).empty());
-    coarsened.history.splitsOfGroup[0][3].leftFace = static_cast<int32_t>(sphere.triangles.size()) + 7;
-    WrittenMesh written;
-    SlotRenumbering baseFirst;
-    std::string error;
-    EXPECT_FALSE(MakeWrittenMesh(sphere, std::move(coarsened), written, baseFirst, error));
-    EXPECT_NE(error.find("group 0"), std::string::npos) << error;
+    struct Case {
+        const char* what;
+        void (*spoil)(VertexSplit& record, int32_t faceCount);
+        bool lastUndone; // or an early one, which later undos would trip over
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a new face that is not there", [](VertexSplit& r, int32_t faces) { r.leftFace = faces + 7; }, false, "group 0"},
+        {"a moved face left out", [](VertexSplit& r, int32_t) {
+             std::vector<int32_t> kept(r.movedFaces.begin() + 1, r.movedFaces.end());
+             r.movedFaces = kept;
+         }, true, "a face at a vertex it removes"},
+    };
+    for (const Case& c : cases) {
+        CoarsenedMesh coarsened;
+        AuthoringReport problem;
+        ASSERT_TRUE(CoarsenMesh(sphere, BaseSize{0, 0.1}, nullptr, coarsened, problem));
+        std::vector<VertexSplit>& splits = coarsened.history.splitsOfGroup.at(0);
+        // Undone in collapse order: the last collapse is undone last.
+        VertexSplit& record = c.lastUndone ? splits.back() : splits[3];
+        ASSERT_FALSE(record.movedFaces.empty());
+        c.spoil(record, static_cast<int32_t>(sphere.triangles.size()));
+        WrittenMesh written;
+        SlotRenumbering baseFirst;
+        std::string error;
+        EXPECT_FALSE(MakeWrittenMesh(sphere, std::move(coarsened), written, baseFirst, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 } // namespace
