@@ -34,29 +34,6 @@ void LinkChain(std::vector<VertexSplit>& collapseOrder) {
     }
 }
 
-// The base tables moved into their new slots, corners and neighbours following.
-BaseMesh Renumbered(BaseMesh&& base, const SlotRenumbering& to) {
-    BaseMesh moved;
-    moved.vertices.resize(base.vertices.size());
-    moved.faces.resize(base.faces.size());
-    for (size_t v = 0; v < base.vertices.size(); ++v)
-        moved.vertices[static_cast<size_t>(to.vertexSlot[v])] = base.vertices[v];
-    for (size_t f = 0; f < base.faces.size(); ++f) {
-        BaseMesh::FaceEntry face = base.faces[f];
-        if (face.present)
-            for (int k = 0; k < 3; ++k) {
-                face.corners[k] = RenumberedSlot(to.vertexSlot, face.corners[k]);
-                face.neighbours[k] = RenumberedSlot(to.faceSlot, face.neighbours[k]);
-            }
-        moved.faces[static_cast<size_t>(to.faceSlot[f])] = face;
-    }
-    moved.groups = std::move(base.groups);
-    for (BaseMesh::GroupCounters& group : moved.groups) group.anchorFace = RenumberedSlot(to.faceSlot, group.anchorFace);
-    moved.activeVertices = base.activeVertices;
-    moved.activeFaces = base.activeFaces;
-    return moved;
-}
-
 } // namespace
 
 bool MakeWrittenMesh(const ImportedMesh& mesh, CoarsenedMesh&& coarsened, WrittenMesh& written,
@@ -76,22 +53,24 @@ bool MakeWrittenMesh(const ImportedMesh& mesh, CoarsenedMesh&& coarsened, Writte
     full.faceGroup = coarsened.faceGroup;
     full.material = static_cast<uint16_t>(std::clamp<int32_t>(mesh.material, 0, 65535));
     full.groups = FullGroupCounts(mesh, coarsened);
+    // Numbered base first before the base is derived: the tables are copied into those
+    // slots once, with the records and anchors already renumbered.
+    baseFirst = BaseFirstOfFullMesh(mesh.positions.size(), mesh.triangles.size(), splits);
+    for (std::vector<VertexSplit>& chain : splits)
+        for (VertexSplit& record : chain) RenumberSplit(record, baseFirst);
+    for (BaseMesh::GroupCounters& group : full.groups) group.anchorFace = RenumberedSlot(baseFirst.faceSlot, group.anchorFace);
+    full.vertexSlot = baseFirst.vertexSlot;
+    full.faceSlot = baseFirst.faceSlot;
     for (std::vector<VertexSplit>& chain : splits) {
         LinkChain(chain);
         full.current.push_back(chain.empty() ? nullptr : &chain.front());
     }
-    BaseMesh base;
-    if (!DeriveBaseMesh(full, base, error)) return false;
+    WrittenObject& object = written.object;
+    if (!DeriveBaseMesh(full, object.base, error)) return false;
     coarsened = CoarsenedMesh{};
 
-    baseFirst = BaseFirstOfFullMesh(mesh.positions.size(), mesh.triangles.size(), splits);
-    for (std::vector<VertexSplit>& chain : splits)
-        for (VertexSplit& record : chain) RenumberSplit(record, baseFirst);
-
-    WrittenObject& object = written.object;
     object.name = full.name;
     object.hasTexCoords = full.hasTexCoords ? 1 : 0;
-    object.base = Renumbered(std::move(base), baseFirst);
     int32_t total = 0;
     for (const std::vector<VertexSplit>& chain : splits) {
         const int32_t count = static_cast<int32_t>(chain.size());

@@ -211,21 +211,24 @@ bool TooManyCorners(size_t faceSlots, const std::string& name, std::string& erro
 void CopyFullTables(const FullMeshTables& full, WorkingMesh& mesh) {
     BaseMesh& base = mesh.base;
     const size_t vertexCount = full.positions.size(), faceCount = full.corners.size();
+    const bool renumbered = !full.vertexSlot.empty();
+    const auto vertexAt = [&](int32_t v) { return renumbered ? full.vertexSlot[static_cast<size_t>(v)] : v; };
+    const auto faceAt = [&](int32_t f) { return renumbered && f >= 0 ? full.faceSlot[static_cast<size_t>(f)] : f; };
     base.vertices.assign(vertexCount, {});
     base.faces.assign(faceCount, {});
     mesh.facesByRecord = true;
     for (size_t v = 0; v < vertexCount; ++v) {
-        BaseMesh::VertexEntry& entry = base.vertices[v];
+        BaseMesh::VertexEntry& entry = base.vertices[static_cast<size_t>(vertexAt(static_cast<int32_t>(v)))];
         entry.present = true;
         entry.position = full.positions[v];
         if (full.hasTexCoords) entry.texCoord = full.texCoords[v];
     }
     for (size_t f = 0; f < faceCount; ++f) {
-        BaseMesh::FaceEntry& entry = base.faces[f];
+        BaseMesh::FaceEntry& entry = base.faces[static_cast<size_t>(faceAt(static_cast<int32_t>(f)))];
         entry.present = true;
         for (int k = 0; k < 3; ++k) {
-            entry.corners[k] = full.corners[f][k];
-            entry.neighbours[k] = full.neighbours[f][k];
+            entry.corners[k] = vertexAt(full.corners[f][k]);
+            entry.neighbours[k] = faceAt(full.neighbours[f][k]);
         }
         entry.group = full.faceGroup[f];
         entry.material = full.material;
@@ -235,6 +238,17 @@ void CopyFullTables(const FullMeshTables& full, WorkingMesh& mesh) {
     base.activeFaces = static_cast<int32_t>(faceCount);
 }
 
+// Whether `slots` sends 0 .. count - 1 onto 0 .. count - 1, each once.
+bool IsPermutation(std::span<const int32_t> slots, size_t count) {
+    if (slots.size() != count) return false;
+    std::vector<uint8_t> taken(count, 0);
+    for (const int32_t slot : slots) {
+        if (slot < 0 || static_cast<size_t>(slot) >= count || taken[static_cast<size_t>(slot)]) return false;
+        taken[static_cast<size_t>(slot)] = 1;
+    }
+    return true;
+}
+
 // Whether the tables hold what CopyFullTables reads: a texture coordinate, neighbours
 // and a group for every element, corners that name vertices there are.
 bool ConsistentTables(const FullMeshTables& full) {
@@ -242,6 +256,12 @@ bool ConsistentTables(const FullMeshTables& full) {
     if (full.neighbours.size() != faces || full.faceGroup.size() != faces) return false;
     if (full.hasTexCoords && full.texCoords.size() != full.positions.size()) return false;
     if (full.current.size() != full.groups.size()) return false;
+    if (!full.vertexSlot.empty() || !full.faceSlot.empty()) {
+        if (!IsPermutation(full.vertexSlot, full.positions.size()) || !IsPermutation(full.faceSlot, faces)) return false;
+        for (const auto& neighbours : full.neighbours)
+            for (const int32_t f : neighbours)
+                if (f >= 0 && static_cast<size_t>(f) >= faces) return false;
+    }
     for (const auto& corners : full.corners)
         for (const int32_t v : corners)
             if (v < 0 || static_cast<size_t>(v) >= full.positions.size()) return false;

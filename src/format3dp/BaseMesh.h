@@ -56,6 +56,11 @@ struct FullMeshTables {
     uint16_t material = 0; // of every face
     std::vector<BaseMesh::GroupCounters> groups; // the full mesh's counts, a base face as anchor
     std::vector<const VertexSplit*> current;     // per group; none for a group without records
+    // Empty, or the slot each vertex and face takes in `base` (a permutation), with the
+    // records and anchors already in those slots: the tables are renumbered as they are
+    // copied rather than in a second copy afterwards.
+    std::span<const int32_t> vertexSlot;
+    std::span<const int32_t> faceSlot;
 };
 
 // Fills `base` from `object` with every applied split undone. False, with `error`
