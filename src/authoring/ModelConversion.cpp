@@ -7,6 +7,8 @@
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
+#include "format3dp/Wire3dp.h"
+#include "scene/LittleEndian.h"
 #include "scene/MapNames.h"
 #include "scene/SafeFileReplace.h"
 
@@ -22,13 +24,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The 3DP file at `path` up to the end of its scene chunk, all its map names need:
+// the split records after it are most of a large scene's file (47 of a million-face
+// scene's 47 MB, read again at every conversion over it). False when the file is not
+// there or too short for the length its scene chunk gives.
+bool ReadSceneChunk(const fs::path& path, std::vector<uint8_t>& bytes) {
+    std::unique_ptr<FileStream> file = FileStream::Open(path.string(), FileStream::Mode::Read);
+    uint8_t head[kSceneLengthOffset + 4];
+    if (!file || file->Read(head, sizeof head) != sizeof head) return false;
+    if (ReadLittle16(head) != kFileChunk || ReadLittle16(head + kSceneChunkOffset) != kSceneChunk) return false;
+    const uint64_t sceneEnd = uint64_t{kSceneChunkOffset} + ReadLittle32(head + kSceneLengthOffset);
+    if (sceneEnd < sizeof head || sceneEnd > file->GetLength()) return false;
+    bytes.assign(head, head + sizeof head);
+    bytes.resize(static_cast<size_t>(sceneEnd));
+    return file->Read(bytes.data() + sizeof head, bytes.size() - sizeof head) == bytes.size() - sizeof head;
+}
+
 // The map names of the 3DP scene at `path`, in lower case; none when there is no such
 // scene or it cannot be read.
 std::set<std::string> MapNamesOfScene(const fs::path& path) {
     std::set<std::string> names;
     std::vector<uint8_t> bytes;
     std::error_code error;
-    if (!fs::is_regular_file(path, error) || !ReadWholeFile(path.string(), bytes) || bytes.size() < 6) return names;
+    if (!fs::is_regular_file(path, error) || !ReadSceneChunk(path, bytes)) return names;
     MemoryStream stream(std::move(bytes));
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
