@@ -60,8 +60,8 @@ private:
 };
 
 // canonical[v]: the first vertex with v's key. An open-addressing table of (vertex,
-// hash) over flat arrays: the node-based map it replaces took a third of a second for
-// the three million corners a million-face PLY comes in as.
+// hash) over flat arrays: the map of 32-byte keys it replaces took four times as long
+// for the half million vertices of a million-face PLY.
 std::vector<int32_t> FirstOfEachKey(const ImportedMesh& mesh, size_t& merged) {
     const size_t count = mesh.positions.size();
     const VertexKeys keys(mesh);
