@@ -238,14 +238,13 @@ TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
 
 // The child writes the scene into a temporary file beside the output: a model it
 // cannot convert leaves the old output as it was, and nothing else behind.
-TEST_F(ConvertCommand, AFailedConversionKeepsTheOldOutputWhole) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const bool sanitized = true;
-#elif defined(__has_feature)
-    const bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+constexpr bool kSanitized = true; // no memory budget is set there
 #else
-    const bool sanitized = false;
+constexpr bool kSanitized = false;
 #endif
+
+TEST_F(ConvertCommand, AFailedConversionKeepsTheOldOutputWhole) {
     struct Case {
         const char* name;
         const char* content;
@@ -258,7 +257,7 @@ TEST_F(ConvertCommand, AFailedConversionKeepsTheOldOutputWhole) {
     };
     const std::string old = "the scene of an earlier conversion";
     for (const Case& c : cases) {
-        if (sanitized && std::string(c.name) == "hostile.off") continue; // no budget is set there
+        if (kSanitized && std::string(c.name) == "hostile.off") continue;
         std::ofstream(folder_ / c.name) << c.content;
         std::ofstream(Out(), std::ios::binary) << old;
         ::testing::internal::CaptureStderr();
