@@ -125,6 +125,7 @@ ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const
         }
     }
     const bool mirrored = toWorld.Determinant() < 0; // reversed winding after the transform
+    mesh.triangles.reserve(source.mNumFaces);
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
         if (face.mNumIndices != 3) continue; // points and lines
