@@ -170,18 +170,28 @@ int RunConvertCommand(const std::vector<std::string>& arguments) {
 
     ConversionResult result;
     AuthoringReport problem;
-    bool converted = false;
-    {
-        ProgressBar bar(std::string(resources::LoadString(kStringConvertBuilding)));
-        converted = ConvertModelIsolated(options.input, options.settings, [&](double f) { bar.Show(f); }, result, problem);
-    }
-    if (!converted) return Fail(Worded(problem));
-    PrintReports("vistrel convert", kStringConvertWarning, result.warnings, options.verbose);
-    PrintReports("vistrel convert", kStringConvertNote, result.notes, options.verbose);
-
-    WriteTextures(result.textures, DirectoryPrefix(options.output));
+    bool tried = false, converted = false;
     std::string why;
-    if (!ReplaceFileWithBytes(options.output, result.scene, why)) return Fail(options.output + ": " + why);
+    // The child writes the scene into a temporary file beside the output, which replaces
+    // the output only once the conversion has succeeded and the textures are written.
+    const bool written = ReplaceFileSafely(
+        options.output,
+        [&](int descriptor, std::string&) {
+            tried = true;
+            {
+                ProgressBar bar(std::string(resources::LoadString(kStringConvertBuilding)));
+                converted = ConvertModelIsolated(options.input, options.settings, [&](double f) { bar.Show(f); }, result,
+                                                 problem, ConversionBudgetBytes(options.input), nullptr, 0, descriptor);
+            }
+            if (!converted) return false;
+            PrintReports("vistrel convert", kStringConvertWarning, result.warnings, options.verbose);
+            PrintReports("vistrel convert", kStringConvertNote, result.notes, options.verbose);
+            WriteTextures(result.textures, DirectoryPrefix(options.output));
+            return true;
+        },
+        why);
+    if (tried && !converted) return Fail(Worded(problem));
+    if (!written) return Fail(options.output + ": " + why);
     const std::string summary = resources::FormatString(
         kStringConvertSummary, {options.output, std::to_string(result.objectCount), std::to_string(result.inputFaces),
                                 std::to_string(result.baseFaces), std::to_string(result.splitCount)});

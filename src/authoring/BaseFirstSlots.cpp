@@ -43,15 +43,7 @@ int32_t Renumbered(const std::vector<int32_t>& newSlot, int32_t slot) {
 void RenumberRecords(MeshObject& object, const SlotRenumbering& to) {
     for (SplitGroup& group : object.groups) {
         group.anchorFace = Renumbered(to.faceSlot, group.anchorFace);
-        for (VertexSplit* record : group.records) {
-            VertexSplit& r = *record;
-            for (int32_t* vertex : {&r.splitVertex, &r.newVertex, &r.leftVertex, &r.rightVertex})
-                *vertex = Renumbered(to.vertexSlot, *vertex);
-            for (int32_t* face : {&r.leftFace, &r.rightFace, &r.leftOuter[0], &r.leftOuter[1], &r.rightOuter[0],
-                                  &r.rightOuter[1]})
-                *face = Renumbered(to.faceSlot, *face);
-            for (int32_t& face : r.movedFaces) face = Renumbered(to.faceSlot, face);
-        }
+        for (VertexSplit* record : group.records) RenumberSplit(*record, to);
     }
 }
 
@@ -99,6 +91,40 @@ void MoveElements(MeshObject& object, const SlotRenumbering& to) {
 }
 
 } // namespace
+
+void RenumberSplit(VertexSplit& r, const SlotRenumbering& to) {
+    for (int32_t* vertex : {&r.splitVertex, &r.newVertex, &r.leftVertex, &r.rightVertex})
+        *vertex = Renumbered(to.vertexSlot, *vertex);
+    for (int32_t* face : {&r.leftFace, &r.rightFace, &r.leftOuter[0], &r.leftOuter[1], &r.rightOuter[0], &r.rightOuter[1]})
+        *face = Renumbered(to.faceSlot, *face);
+    for (int32_t& face : r.movedFaces) face = Renumbered(to.faceSlot, face);
+}
+
+int32_t RenumberedSlot(const std::vector<int32_t>& newSlot, int32_t slot) { return Renumbered(newSlot, slot); }
+
+SlotRenumbering BaseFirstOfFullMesh(size_t vertexCount, size_t faceCount,
+                                    const std::vector<std::vector<VertexSplit>>& splitsOfGroup) {
+    std::vector<uint8_t> vertexCreated(vertexCount, 0), faceCreated(faceCount, 0);
+    auto mark = [](std::vector<uint8_t>& created, int32_t slot) {
+        if (slot >= 0 && static_cast<size_t>(slot) < created.size()) created[static_cast<size_t>(slot)] = 1;
+    };
+    for (const std::vector<VertexSplit>& splits : splitsOfGroup)
+        for (const VertexSplit& record : splits) {
+            mark(vertexCreated, record.newVertex);
+            mark(faceCreated, record.leftFace);
+            mark(faceCreated, record.rightFace);
+        }
+    // Every slot of a full mesh is present: the ones no split creates, then the others.
+    auto order = [](const std::vector<uint8_t>& created) {
+        std::vector<int32_t> newSlot(created.size());
+        int32_t next = 0;
+        for (const uint8_t pass : {0, 1})
+            for (size_t slot = 0; slot < created.size(); ++slot)
+                if (created[slot] == pass) newSlot[slot] = next++;
+        return newSlot;
+    };
+    return {order(vertexCreated), order(faceCreated)};
+}
 
 SlotRenumbering NumberBaseFirst(MeshObject& object) {
     RefreshStaleNormals(object); // the copies take the normals as they are

@@ -25,4 +25,13 @@ struct SlotRenumbering {
 // coordinates, corners, neighbours and the order of every face list stay as they were.
 SlotRenumbering NumberBaseFirst(MeshObject& object);
 
+// The same numbering for a full mesh of `vertexCount` vertices and `faceCount` faces, all
+// present, whose splits (in the slots before renumbering) are `splitsOfGroup`.
+SlotRenumbering BaseFirstOfFullMesh(size_t vertexCount, size_t faceCount,
+                                    const std::vector<std::vector<VertexSplit>>& splitsOfGroup);
+
+// A record's vertex and face slots moved as `to` says (a slot outside it stays).
+void RenumberSplit(VertexSplit& record, const SlotRenumbering& to);
+int32_t RenumberedSlot(const std::vector<int32_t>& newSlot, int32_t slot);
+
 } // namespace vistrel

@@ -7,9 +7,14 @@
 namespace vistrel {
 namespace {
 
+// Sets over 0 .. count - 1, restarted for each vertex with its storage kept: half a
+// million vertices each allocating their own cost more than the grouping itself.
 struct DisjointSets {
     std::vector<int32_t> parent;
-    explicit DisjointSets(size_t count) : parent(count) { std::iota(parent.begin(), parent.end(), 0); }
+    void Restart(size_t count) {
+        parent.resize(count);
+        std::iota(parent.begin(), parent.end(), 0);
+    }
     int32_t Find(int32_t i) {
         while (parent[i] != i) i = parent[i] = parent[parent[i]];
         return i;
@@ -63,6 +68,7 @@ size_t SplitHardEdges(ImportedMesh& mesh, float creaseDegrees) {
 
     std::vector<std::pair<int32_t, int32_t>> byNeighbour; // (other vertex of an edge, local corner)
     std::vector<int32_t> copyOfGroup;
+    DisjointSets groups;
     for (size_t v = 0; v < vertexCount; ++v) {
         const int32_t first = corners.start[v], count = corners.start[v + 1] - first;
         if (count < 2) continue;
@@ -75,7 +81,7 @@ size_t SplitHardEdges(ImportedMesh& mesh, float creaseDegrees) {
             byNeighbour.emplace_back(t[(c % 3 + 2) % 3], i);
         }
         std::sort(byNeighbour.begin(), byNeighbour.end());
-        DisjointSets groups(static_cast<size_t>(count));
+        groups.Restart(static_cast<size_t>(count));
         for (size_t e = 1; e < byNeighbour.size(); ++e) {
             if (byNeighbour[e].first != byNeighbour[e - 1].first) continue;
             const int32_t a = byNeighbour[e - 1].second, b = byNeighbour[e].second;

@@ -9,12 +9,23 @@
 namespace vistrel {
 namespace {
 
-// newIndex[old index], sorting the indices 0 .. count - 1 by code(index), then by index.
+// newIndex[old index], sorting the indices 0 .. count - 1 by code(index), then by index:
+// a stable radix sort of the 30-bit codes, ten bits a pass. It gives what sorting the
+// (code, index) pairs gives, in a fraction of the time for a million faces.
 template <class Code>
 std::vector<int32_t> SortedOrder(size_t count, Code code) {
-    std::vector<std::pair<uint32_t, int32_t>> keyed(count);
+    constexpr int kBits = 10;
+    constexpr uint32_t kBuckets = 1u << kBits;
+    static_assert(ZOrder::kCellsPerAxis == kBuckets, "three passes of kBits cover a code");
+    std::vector<std::pair<uint32_t, int32_t>> keyed(count), other(count);
     for (size_t i = 0; i < count; ++i) keyed[i] = {code(i), static_cast<int32_t>(i)};
-    std::sort(keyed.begin(), keyed.end());
+    for (int shift = 0; shift < 30; shift += kBits) {
+        std::vector<size_t> start(kBuckets + 1, 0);
+        for (const auto& entry : keyed) ++start[((entry.first >> shift) & (kBuckets - 1)) + 1];
+        for (uint32_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+        for (const auto& entry : keyed) other[start[(entry.first >> shift) & (kBuckets - 1)]++] = entry;
+        keyed.swap(other);
+    }
     std::vector<int32_t> newIndex(count);
     for (size_t at = 0; at < count; ++at) newIndex[static_cast<size_t>(keyed[at].second)] = static_cast<int32_t>(at);
     return newIndex;

@@ -102,7 +102,7 @@ void LimitImportTime(unsigned seconds, rlimit& before) {
 }
 
 [[noreturn]] void RunChild(int fd, const std::string& inputPath, const ConversionSettings& settings, uint64_t budgetBytes,
-                           unsigned importSeconds) {
+                           unsigned importSeconds, int sceneDescriptor) {
 #ifndef VISTREL_SANITIZED
     ReserveElementArenaWithin(budgetBytes);
     const uint64_t limitBytes = MappedBytes() + budgetBytes;
@@ -128,7 +128,7 @@ void LimitImportTime(unsigned seconds, rlimit& before) {
     try {
         ConversionResult result;
         AuthoringReport error;
-        const bool converted = ConvertModel(inputPath, settings, report, result, error);
+        const bool converted = ConvertModel(inputPath, settings, report, result, error, sceneDescriptor);
         // Assimp turns an allocation that failed into its error text.
         if (!converted && error.problem == AuthoringProblem::MeshFileRefused && error.details.size() > 1 &&
             error.details[1].find("bad_alloc") != std::string::npos)
@@ -164,21 +164,22 @@ unsigned ImportSecondsAllowed(const std::string& inputPath) {
 
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
-                          uint64_t budgetBytes, const std::atomic<bool>* cancel, unsigned importSeconds) {
+                          uint64_t budgetBytes, const std::atomic<bool>* cancel, unsigned importSeconds,
+                          int sceneDescriptor) {
     result = ConversionResult{};
     if (importSeconds == 0) importSeconds = ImportSecondsAllowed(inputPath);
     int fds[2];
-    if (::pipe(fds) != 0) return ConvertModel(inputPath, settings, progress, result, error);
+    if (::pipe(fds) != 0) return ConvertModel(inputPath, settings, progress, result, error, sceneDescriptor);
     std::fflush(nullptr); // nothing buffered is written twice
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return ConvertModel(inputPath, settings, progress, result, error);
+        return ConvertModel(inputPath, settings, progress, result, error, sceneDescriptor);
     }
     if (child == 0) {
         ::close(fds[0]);
-        RunChild(fds[1], inputPath, settings, budgetBytes, importSeconds);
+        RunChild(fds[1], inputPath, settings, budgetBytes, importSeconds, sceneDescriptor);
     }
     ::close(fds[1]);
 

@@ -30,11 +30,15 @@ unsigned ImportSecondsAllowed(const std::string& inputPath);
 // ImportStopped; an import that takes more than `importSeconds` of processor time
 // (ImportSecondsAllowed when 0) ImportTooSlow. When `cancel` becomes true the child is stopped within a tenth of a
 // second and the result is false. Falls back to converting in this process only if no
-// child can be started. Safe to call from any thread.
+// child can be started. Safe to call from any thread. With `sceneDescriptor`, the child
+// writes the 3DP file there itself (ConvertModel) rather than handing 47 MB of a
+// million-face scene through the pipe to be copied twice more: after a failure the file
+// holds anything or nothing, so it is one the caller then drops (a temporary file that
+// replaces the output only on success, ReplaceFileSafely).
 bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                           const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error,
                           uint64_t budgetBytes, const std::atomic<bool>* cancel = nullptr,
-                          unsigned importSeconds = 0);
+                          unsigned importSeconds = 0, int sceneDescriptor = -1);
 inline bool ConvertModelIsolated(const std::string& inputPath, const ConversionSettings& settings,
                                  const ProgressCallback& progress, ConversionResult& result, AuthoringReport& error) {
     return ConvertModelIsolated(inputPath, settings, progress, result, error, ConversionBudgetBytes(inputPath));

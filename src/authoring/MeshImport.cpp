@@ -1,5 +1,6 @@
 #include "authoring/MeshImport.h"
 
+#include "authoring/BinaryPly.h"
 #include "authoring/HardEdges.h"
 #include "authoring/VertexWeld.h"
 
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vistrel {
 namespace {
@@ -103,35 +105,67 @@ aiMatrix4x4 GlobalTransform(const aiNode* node, const aiMatrix4x4& rootToViewer)
 
 // One mesh instance of a node, in world coordinates. The image rows of the viewer's
 // textures start at the top, while Assimp measures v from the bottom: v becomes 1 - v.
-ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const std::string& name, bool useNormals) {
-    ImportedMesh mesh;
-    mesh.name = name;
-    mesh.material = static_cast<int32_t>(source.mMaterialIndex);
-    mesh.positions.reserve(source.mNumVertices);
-    for (unsigned v = 0; v < source.mNumVertices; ++v) mesh.positions.push_back(ToVec3(toWorld * source.mVertices[v]));
-    if (source.HasTextureCoords(0)) {
-        mesh.texCoords.reserve(source.mNumVertices);
-        for (unsigned v = 0; v < source.mNumVertices; ++v)
-            mesh.texCoords.push_back({source.mTextureCoords[0][v].x, 1.0f - source.mTextureCoords[0][v].y});
+aiVector3D ToAiVector(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+// The vertices of `count` positions, texture coordinates and normals, each read through
+// its accessor, into `mesh` in world coordinates.
+template <class Position, class TexCoord, class Normal>
+void ConvertVertices(size_t count, const aiMatrix4x4& toWorld, Position position, bool hasTexCoords, TexCoord texCoord,
+                     bool hasNormals, Normal normal, ImportedMesh& mesh) {
+    mesh.positions.reserve(count);
+    for (size_t v = 0; v < count; ++v) mesh.positions.push_back(ToVec3(toWorld * position(v)));
+    if (hasTexCoords) {
+        mesh.texCoords.reserve(count);
+        for (size_t v = 0; v < count; ++v) {
+            const aiVector3D uv = texCoord(v);
+            mesh.texCoords.push_back({uv.x, 1.0f - uv.y});
+        }
     }
-    if (useNormals && source.HasNormals()) {
+    if (hasNormals) {
         aiMatrix3x3 normalToWorld(toWorld);
         normalToWorld.Inverse().Transpose();
-        mesh.normals.reserve(source.mNumVertices);
-        for (unsigned v = 0; v < source.mNumVertices; ++v) {
-            Vec3 n = ToVec3(normalToWorld * source.mNormals[v]);
+        mesh.normals.reserve(count);
+        for (size_t v = 0; v < count; ++v) {
+            Vec3 n = ToVec3(normalToWorld * normal(v));
             if (!Normalize(n) || !std::isfinite(n.x + n.y + n.z)) n = Vec3{};
             mesh.normals.push_back(n);
         }
     }
+}
+
+void AddTriangle(std::array<int32_t, 3> corners, bool mirrored, ImportedMesh& mesh) {
+    if (mirrored) std::swap(corners[1], corners[2]);
+    mesh.triangles.push_back(corners);
+}
+
+// One mesh instance of a node, in world coordinates; its arrays come from `bulk` when
+// given (the importer read a stand-in of the file, BinaryPly.h).
+ImportedMesh ConvertMesh(const aiMesh& source, const aiMatrix4x4& toWorld, const std::string& name, bool useNormals,
+                         const BinaryPlyMesh* bulk) {
+    ImportedMesh mesh;
+    mesh.name = name;
+    mesh.material = static_cast<int32_t>(source.mMaterialIndex);
     const bool mirrored = toWorld.Determinant() < 0; // reversed winding after the transform
+    if (bulk != nullptr) {
+        ConvertVertices(
+            bulk->positions.size(), toWorld, [&](size_t v) { return ToAiVector(bulk->positions[v]); },
+            !bulk->texCoords.empty(), [&](size_t v) { return aiVector3D(bulk->texCoords[v][0], bulk->texCoords[v][1], 0); },
+            useNormals && !bulk->normals.empty(), [&](size_t v) { return ToAiVector(bulk->normals[v]); }, mesh);
+        mesh.triangles.reserve(bulk->triangles.size());
+        for (const auto& triangle : bulk->triangles) AddTriangle(triangle, mirrored, mesh);
+        return mesh;
+    }
+    ConvertVertices(
+        source.mNumVertices, toWorld, [&](size_t v) { return source.mVertices[v]; }, source.HasTextureCoords(0),
+        [&](size_t v) { return source.mTextureCoords[0][v]; }, useNormals && source.HasNormals(),
+        [&](size_t v) { return source.mNormals[v]; }, mesh);
+    mesh.triangles.reserve(source.mNumFaces);
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
         if (face.mNumIndices != 3) continue; // points and lines
-        std::array<int32_t, 3> corners{static_cast<int32_t>(face.mIndices[0]), static_cast<int32_t>(face.mIndices[1]),
-                                       static_cast<int32_t>(face.mIndices[2])};
-        if (mirrored) std::swap(corners[1], corners[2]);
-        mesh.triangles.push_back(corners);
+        AddTriangle({static_cast<int32_t>(face.mIndices[0]), static_cast<int32_t>(face.mIndices[1]),
+                     static_cast<int32_t>(face.mIndices[2])},
+                    mirrored, mesh);
     }
     return mesh;
 }
@@ -140,6 +174,7 @@ struct MeshSettings {
     aiMatrix4x4 rootToViewer;
     bool useNormals = true; // the source's normals say where its hard edges are
     float creaseDegrees = kDefaultCreaseDegrees;
+    const BinaryPlyMesh* bulk = nullptr; // the arrays of the scene's only mesh, when read here
 };
 
 void CollectMeshes(const aiScene& source, const aiNode& node, const MeshSettings& settings, ImportedScene& scene) {
@@ -149,7 +184,7 @@ void CollectMeshes(const aiScene& source, const aiNode& node, const MeshSettings
         const aiMesh& mesh = *source.mMeshes[node.mMeshes[i]];
         std::string name = mesh.mName.length > 0 ? mesh.mName.C_Str() : node.mName.C_Str();
         if (name.empty()) name = "mesh" + std::to_string(scene.meshes.size());
-        ImportedMesh converted = ConvertMesh(mesh, toWorld, name, settings.useNormals);
+        ImportedMesh converted = ConvertMesh(mesh, toWorld, name, settings.useNormals, settings.bulk);
         const WeldReport weld = WeldMesh(converted);
         if (weld.droppedTriangles > 0)
             scene.warnings.push_back(
@@ -302,6 +337,16 @@ void ConvertLights(const aiScene& source, const aiMatrix4x4& rootToViewer, Impor
     }
 }
 
+// Whether the importer made of the stand-in one mesh of its three vertices and one
+// triangle, taking the same attributes the arrays have: then the arrays are its mesh.
+bool StandInMatches(const aiScene* scene, const BinaryPlyMesh& bulk) {
+    if (scene == nullptr || scene->mRootNode == nullptr || scene->mNumMeshes != 1) return false;
+    const aiMesh& mesh = *scene->mMeshes[0];
+    return mesh.mNumVertices == 3 && mesh.mNumFaces == 1 && mesh.HasTextureCoords(0) == !bulk.texCoords.empty() &&
+           !mesh.HasTextureCoords(1) && mesh.HasNormals() == !bulk.normals.empty() && scene->mRootNode->mNumMeshes == 1 &&
+           scene->mRootNode->mNumChildren == 0;
+}
+
 } // namespace
 
 bool ImportMeshFile(const std::string& path, const ImportOptions& options, ImportedScene& scene, AuthoringReport& error) {
@@ -313,8 +358,17 @@ bool ImportMeshFile(const std::string& path, const ImportOptions& options, Impor
     importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, options.up.has_value());
     // The structure check runs first, so the steps after it never see the indices and
     // counts of a malformed file.
-    const aiScene* source =
-        importer.ReadFile(path, aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType);
+    constexpr unsigned kSteps = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType;
+    std::optional<BinaryPlyMesh> bulk = extension == "ply" ? ReadBinaryPly(path) : std::nullopt;
+    const aiScene* source = nullptr;
+    if (bulk) {
+        source = importer.ReadFileFromMemory(bulk->standIn.data(), bulk->standIn.size(), kSteps, "ply");
+        if (!StandInMatches(source, *bulk)) {
+            bulk.reset(); // the importer reads the file whole after all
+            source = nullptr;
+        }
+    }
+    if (source == nullptr) source = importer.ReadFile(path, kSteps);
     if (source == nullptr || source->mRootNode == nullptr) {
         const std::string reason = importer.GetErrorString();
         // The step that drops points and lines fails a file that had nothing else.
@@ -331,6 +385,7 @@ bool ImportMeshFile(const std::string& path, const ImportOptions& options, Impor
     // An STL file's normals belong to its facets, not to its vertices.
     settings.useNormals = !options.creaseDegrees && !IsFormat(*source, extension, {"(STL)"}, {"stl"});
     settings.creaseDegrees = options.creaseDegrees.value_or(kDefaultCreaseDegrees);
+    settings.bulk = bulk ? &*bulk : nullptr;
 
     for (unsigned i = 0; i < source->mNumTextures; ++i) scene.images.push_back(ConvertImage(*source->mTextures[i]));
     for (unsigned i = 0; i < source->mNumMaterials; ++i)

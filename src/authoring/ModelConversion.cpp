@@ -2,12 +2,17 @@
 
 #include "authoring/SceneAssembly.h"
 #include "format3dp/ChunkReader.h"
+#include "format3dp/DescriptorStream.h"
 #include "format3dp/FileStream.h"
 #include "format3dp/MemoryStream.h"
 #include "format3dp/SceneParser.h"
 #include "format3dp/SceneWriter.h"
+#include "format3dp/Wire3dp.h"
+#include "scene/LittleEndian.h"
 #include "scene/MapNames.h"
+#include "scene/SafeFileReplace.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -19,13 +24,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The 3DP file at `path` up to the end of its scene chunk, all its map names need:
+// the split records after it are most of a large scene's file (47 of a million-face
+// scene's 47 MB, read again at every conversion over it). False when the file is not
+// there or too short for the length its scene chunk gives.
+bool ReadSceneChunk(const fs::path& path, std::vector<uint8_t>& bytes) {
+    std::unique_ptr<FileStream> file = FileStream::Open(path.string(), FileStream::Mode::Read);
+    uint8_t head[kSceneLengthOffset + 4];
+    if (!file || file->Read(head, sizeof head) != sizeof head) return false;
+    if (ReadLittle16(head) != kFileChunk || ReadLittle16(head + kSceneChunkOffset) != kSceneChunk) return false;
+    const uint64_t sceneEnd = uint64_t{kSceneChunkOffset} + ReadLittle32(head + kSceneLengthOffset);
+    if (sceneEnd < sizeof head || sceneEnd > file->GetLength()) return false;
+    bytes.assign(head, head + sizeof head);
+    bytes.resize(static_cast<size_t>(sceneEnd));
+    return file->Read(bytes.data() + sizeof head, bytes.size() - sizeof head) == bytes.size() - sizeof head;
+}
+
 // The map names of the 3DP scene at `path`, in lower case; none when there is no such
 // scene or it cannot be read.
 std::set<std::string> MapNamesOfScene(const fs::path& path) {
     std::set<std::string> names;
     std::vector<uint8_t> bytes;
     std::error_code error;
-    if (!fs::is_regular_file(path, error) || !ReadWholeFile(path.string(), bytes) || bytes.size() < 6) return names;
+    if (!fs::is_regular_file(path, error) || !ReadSceneChunk(path, bytes)) return names;
     MemoryStream stream(std::move(bytes));
     stream.Seek(6, StreamOrigin::Begin);
     CChunkReader reader(stream);
@@ -44,6 +65,31 @@ bool SameBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     if (fs::file_size(path, error) != bytes.size() || error) return false;
     std::vector<uint8_t> existing;
     return ReadWholeFile(path.string(), existing) && existing == bytes;
+}
+
+// Writes the scene into `descriptor` (see ConvertModel) or, when it is -1, into
+// `inMemory`. False with `why` when the writer or the file refuses.
+bool WriteSceneFile(const Scene& scene, const std::vector<WrittenMesh>& meshes, int descriptor,
+                    std::vector<uint8_t>& inMemory, std::string& why) {
+    SceneFileFlags flags;
+    flags.headlight = scene.lights.empty() ? 1 : 0;
+    const std::vector<const WrittenObject*> objects = InWrittenOrder(meshes);
+    if (descriptor >= 0 && DescriptorStream::Suits(descriptor)) {
+        DescriptorStream out(descriptor);
+        if (!WriteScene3dp(scene, objects, flags, out, why)) return false;
+        if (out.Flush()) return true;
+        why = std::string("writing the scene failed: ") + std::strerror(errno);
+        return false;
+    }
+    MemoryStream out;
+    if (!WriteScene3dp(scene, objects, flags, out, why)) return false;
+    if (descriptor < 0) {
+        inMemory = out.TakeBytes();
+        return true;
+    }
+    if (WriteAllBytes(descriptor, out.bytes())) return true;
+    why = std::string("writing the scene failed: ") + std::strerror(errno);
+    return false;
 }
 
 } // namespace
@@ -74,7 +120,7 @@ TextureNamer OutputFolderNamer(const std::string& outputPath) {
 }
 
 bool ConvertModel(const std::string& inputPath, const ConversionSettings& settings, const ProgressCallback& progress,
-                  ConversionResult& result, AuthoringReport& error) {
+                  ConversionResult& result, AuthoringReport& error, int sceneDescriptor) {
     result = ConversionResult{};
     ImportedScene imported;
     if (!ImportMeshFile(inputPath, settings.import, imported, error)) return false;
@@ -85,28 +131,25 @@ bool ConvertModel(const std::string& inputPath, const ConversionSettings& settin
     result.warnings = std::move(imported.warnings);
     result.notes = std::move(imported.notes);
     Scene scene;
+    std::vector<WrittenMesh> meshes;
     AssemblyReport report;
     // Each mesh's arrays are freed once the builder has its own copy.
-    if (!AssembleScene(std::move(imported), settings.size, progress, scene, report, error)) {
+    if (!AssembleSceneForWriting(std::move(imported), settings.size, progress, scene, meshes, report, error)) {
         result.warnings.clear();
         result.notes.clear();
         return false;
     }
     result.notes.insert(result.notes.end(), report.notes.begin(), report.notes.end());
-    result.objectCount = scene.objectCount();
+    result.objectCount = static_cast<int32_t>(meshes.size());
     result.inputFaces = report.inputFaces;
     result.baseFaces = report.baseFaces;
     result.splitCount = report.splitCount;
 
-    SceneFileFlags flags;
-    flags.headlight = scene.lights.empty() ? 1 : 0;
-    MemoryStream out;
     std::string why;
-    if (!WriteScene3dp(scene, flags, out, why)) {
+    if (!WriteSceneFile(scene, meshes, sceneDescriptor, result.scene, why)) {
         error = {AuthoringProblem::MeshFileRefused, {inputPath, why}};
         return false;
     }
-    result.scene = out.TakeBytes();
     return true;
 }
 

@@ -37,9 +37,12 @@ struct ConversionResult {
 };
 
 // Converts `inputPath`. Progress runs from 0 to 1 over building the meshes. False with
-// `error` when the model cannot be read or built.
+// `error` when the model cannot be read or built. With `sceneDescriptor` (an open file,
+// empty, at offset 0) the 3DP file is written there as it is made and `result.scene`
+// stays empty: a large scene is then never held in memory whole (a regular file is
+// written a block at a time; a pipe or a device gets the bytes once they are all made).
 bool ConvertModel(const std::string& inputPath, const ConversionSettings& settings, const ProgressCallback& progress,
-                  ConversionResult& result, AuthoringReport& error);
+                  ConversionResult& result, AuthoringReport& error, int sceneDescriptor = -1);
 
 // Names textures for a scene written to `outputPath`: the wanted name unless a file of
 // that name beside it holds other bytes and is not named by the scene file being

@@ -27,20 +27,10 @@ int32_t TargetFaces(const BaseSize& size, int32_t faces) {
     return static_cast<int32_t>(target);
 }
 
-// What the full mesh needs from the working mesh before the collapses change it: which
-// face lies across each edge and each face's group. The rest (corners, positions,
-// texture coordinates) is the input's own, so the full mesh is laid out only once the
-// collapses are done, and the two never take memory at the same time.
-struct FullAdjacency {
-    std::vector<std::array<int32_t, 3>> neighbours;
-    std::vector<uint16_t> faceGroup;
-    int32_t groupCount = 0;
-};
-
 // The input's vertices and faces in their slots, face lists pushed in face-slot order,
 // and one group record per component with its faces and vertices counted (anchors are
 // set once the base is known).
-std::unique_ptr<MeshObject> LayOutMesh(const ImportedMesh& input, const FullAdjacency& adjacency) {
+std::unique_ptr<MeshObject> LayOutMesh(const ImportedMesh& input, const CoarsenedMesh& adjacency) {
     auto object = std::make_unique<MeshObject>();
     const int32_t vertexCount = static_cast<int32_t>(input.positions.size());
     const int32_t faceCount = static_cast<int32_t>(input.triangles.size());
@@ -132,8 +122,8 @@ void LinkAppliedChains(MeshObject& object, CollapseHistory& history) {
 
 } // namespace
 
-bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
-                          ProgressiveMesh& result, AuthoringReport& error, int regionCount) {
+bool CoarsenMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress, CoarsenedMesh& result,
+                 AuthoringReport& error, int regionCount) {
     if (mesh.triangles.empty()) {
         error = {AuthoringProblem::MeshWithoutTriangles, {mesh.name}};
         return false;
@@ -142,20 +132,30 @@ bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const 
     if (!BuildCollapseMesh(mesh, working, error)) return false;
     const std::vector<uint16_t> faceMaterial(mesh.triangles.size(),
                                              static_cast<uint16_t>(std::clamp<int32_t>(mesh.material, 0, 65535)));
-    result = ProgressiveMesh{};
+    result = CoarsenedMesh{};
     result.targetFaces = TargetFaces(size, working.faceCount());
-    const FullAdjacency adjacency{working.neighbours, working.faceGroup, working.groupCount};
+    result.neighbours = working.neighbours;
+    result.faceGroup = working.faceGroup;
+    result.groupCount = working.groupCount;
     const int regions = regionCount > 0 ? regionCount : RegionCountFor(working.faceCount());
-    CollapseHistory history =
-        CollapseToTarget(working, faceMaterial, result.targetFaces, regions, progress, 0.0, kCollapsePhase);
+    result.history = CollapseToTarget(working, faceMaterial, result.targetFaces, regions, progress, 0.0, kCollapsePhase);
     result.baseFaces = working.aliveFaces;
-    result.splitCount = history.collapseCount;
-    std::vector<int32_t> anchors = BaseAnchors(working);
-    working = CollapseMesh{};
-    result.object = LayOutMesh(mesh, adjacency);
+    result.anchors = BaseAnchors(working);
+    return true;
+}
+
+bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
+                          ProgressiveMesh& result, AuthoringReport& error, int regionCount) {
+    CoarsenedMesh coarsened;
+    if (!CoarsenMesh(mesh, size, progress, coarsened, error, regionCount)) return false;
+    result = ProgressiveMesh{};
+    result.targetFaces = coarsened.targetFaces;
+    result.baseFaces = coarsened.baseFaces;
+    result.splitCount = coarsened.history.collapseCount;
+    result.object = LayOutMesh(mesh, coarsened);
     ComputeNormals(*result.object);
-    for (size_t g = 0; g < anchors.size(); ++g) result.object->groups[g].anchorFace = anchors[g];
-    LinkAppliedChains(*result.object, history);
+    for (size_t g = 0; g < coarsened.anchors.size(); ++g) result.object->groups[g].anchorFace = coarsened.anchors[g];
+    LinkAppliedChains(*result.object, coarsened.history);
     if (progress) progress(1.0);
     return true;
 }

@@ -3,6 +3,7 @@
 // vertex splits, per group, that refines it back to the input exactly.
 
 #include "authoring/AuthoringReport.h"
+#include "authoring/CollapseRun.h"
 #include "authoring/ImportedScene.h"
 #include "scene/Mesh.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -48,5 +50,25 @@ struct ProgressiveMesh {
 // threads. Cost: O(n log n) time, O(n) memory.
 bool BuildProgressiveMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress,
                           ProgressiveMesh& result, AuthoringReport& error, int regionCount = 0);
+
+// A mesh coarsened to its base, before any MeshObject is laid out: what the full mesh
+// needs besides the input's own arrays (the face across each edge, each face's group),
+// each group's anchor (its first face in the base) and the splits of every group in the
+// order their collapses were made, numbered as the input's vertices and triangles.
+struct CoarsenedMesh {
+    std::vector<std::array<int32_t, 3>> neighbours; // of the full mesh, kNoFace = boundary
+    std::vector<uint16_t> faceGroup;
+    int32_t groupCount = 0;
+    std::vector<int32_t> anchors;
+    CollapseHistory history;
+    int32_t targetFaces = 0;
+    int32_t baseFaces = 0;
+};
+
+// The coarsening BuildProgressiveMesh does, on the same input and with the same result,
+// for a caller that writes the file from the input's arrays and the splits directly.
+// Progress runs to just short of 1.
+bool CoarsenMesh(const ImportedMesh& mesh, const BaseSize& size, const ProgressCallback& progress, CoarsenedMesh& result,
+                 AuthoringReport& error, int regionCount = 0);
 
 } // namespace vistrel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace vistrel {
@@ -96,9 +97,24 @@ void ReleaseArrays(ImportedMesh& mesh) {
     decltype(mesh.triangles)().swap(mesh.triangles);
 }
 
+// Builds one mesh, sorted and with its material checked, into the caller's result;
+// `sortedTo` says where its input slots went.
+using MeshBuild = std::function<bool(const ImportedMesh& sorted, const SlotRenumbering& sortedTo,
+                                     const BaseSize& size, const ProgressCallback& progress, AssemblyReport& report,
+                                     AuthoringReport& error)>;
+
+void Tally(AssemblyReport& report, const std::string& name, int32_t targetFaces, int32_t baseFaces, int32_t splits) {
+    report.targetFaces += targetFaces;
+    report.baseFaces += baseFaces;
+    report.splitCount += splits;
+    if (baseFaces > targetFaces)
+        report.notes.push_back({AuthoringProblem::BaseAboveTarget, {name, std::to_string(baseFaces), std::to_string(targetFaces)}});
+}
+
 // `releasing`, when set, is `imported` itself, whose meshes are emptied once sorted.
 bool AssembleSceneFrom(const ImportedScene& imported, ImportedScene* releasing, const BaseSize& size,
-                       const ProgressCallback& progress, Scene& scene, AssemblyReport& report, AuthoringReport& error) {
+                       const ProgressCallback& progress, Scene& scene, AssemblyReport& report, AuthoringReport& error,
+                       const MeshBuild& build) {
     ClearScene(scene);
     report = AssemblyReport{};
     for (const ImportedMaterial& material : imported.materials) scene.materials.push_back(ConvertMaterial(material));
@@ -132,34 +148,68 @@ bool AssembleSceneFrom(const ImportedScene& imported, ImportedScene* releasing, 
         ImportedMesh sorted = SortedAlongZOrder(mesh, sortedTo);
         if (releasing != nullptr) ReleaseArrays(releasing->meshes[static_cast<size_t>(&mesh - imported.meshes.data())]);
         if (sorted.material < 0 || sorted.material >= scene.materialCount()) sorted.material = 0;
-        ProgressiveMesh built;
-        if (!BuildProgressiveMesh(sorted, perMesh, meshProgress, built, error)) return false;
-        report.targetFaces += built.targetFaces;
-        report.baseFaces += built.baseFaces;
-        report.splitCount += built.splitCount;
-        if (built.baseFaces > built.targetFaces)
-            report.notes.push_back({AuthoringProblem::BaseAboveTarget,
-                                    {sorted.name, std::to_string(built.baseFaces), std::to_string(built.targetFaces)}});
-        report.renumberings.push_back(Composed(sortedTo, NumberBaseFirst(*built.object)));
-        scene.objects.push_back(std::move(built.object));
+        if (!build(sorted, sortedTo, perMesh, meshProgress, report, error)) return false;
         facesDone += faces;
     }
     scene.totalSplits = static_cast<int32_t>(std::min<int64_t>(report.splitCount, INT32_MAX));
-    LinkObjectList(scene);
     if (progress) progress(1.0);
     return true;
+}
+
+MeshBuild IntoSceneObjects(Scene& scene) {
+    return [&scene](const ImportedMesh& sorted, const SlotRenumbering& sortedTo, const BaseSize& size,
+                    const ProgressCallback& progress, AssemblyReport& report, AuthoringReport& error) {
+        ProgressiveMesh built;
+        if (!BuildProgressiveMesh(sorted, size, progress, built, error)) return false;
+        Tally(report, sorted.name, built.targetFaces, built.baseFaces, built.splitCount);
+        report.renumberings.push_back(Composed(sortedTo, NumberBaseFirst(*built.object)));
+        scene.objects.push_back(std::move(built.object));
+        LinkObjectList(scene);
+        return true;
+    };
+}
+
+MeshBuild IntoWrittenMeshes(std::vector<WrittenMesh>& meshes) {
+    return [&meshes](const ImportedMesh& sorted, const SlotRenumbering& sortedTo, const BaseSize& size,
+                     const ProgressCallback& progress, AssemblyReport& report, AuthoringReport& error) {
+        CoarsenedMesh coarsened;
+        if (!CoarsenMesh(sorted, size, progress, coarsened, error)) return false;
+        Tally(report, sorted.name, coarsened.targetFaces, coarsened.baseFaces, coarsened.history.collapseCount);
+        SlotRenumbering baseFirst;
+        meshes.emplace_back();
+        std::string why;
+        if (!MakeWrittenMesh(sorted, std::move(coarsened), meshes.back(), baseFirst, why)) {
+            error = {AuthoringProblem::MeshFileRefused, {sorted.name, why}};
+            return false;
+        }
+        report.renumberings.push_back(Composed(sortedTo, baseFirst));
+        return true;
+    };
 }
 
 } // namespace
 
 bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const ProgressCallback& progress,
                    Scene& scene, AssemblyReport& report, AuthoringReport& error) {
-    return AssembleSceneFrom(imported, nullptr, size, progress, scene, report, error);
+    return AssembleSceneFrom(imported, nullptr, size, progress, scene, report, error, IntoSceneObjects(scene));
 }
 
 bool AssembleScene(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress, Scene& scene,
                    AssemblyReport& report, AuthoringReport& error) {
-    return AssembleSceneFrom(imported, &imported, size, progress, scene, report, error);
+    return AssembleSceneFrom(imported, &imported, size, progress, scene, report, error, IntoSceneObjects(scene));
+}
+
+bool AssembleSceneForWriting(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress,
+                             Scene& scene, std::vector<WrittenMesh>& meshes, AssemblyReport& report,
+                             AuthoringReport& error) {
+    meshes.clear();
+    return AssembleSceneFrom(imported, &imported, size, progress, scene, report, error, IntoWrittenMeshes(meshes));
+}
+
+std::vector<const WrittenObject*> InWrittenOrder(const std::vector<WrittenMesh>& meshes) {
+    std::vector<const WrittenObject*> written;
+    for (auto it = meshes.rbegin(); it != meshes.rend(); ++it) written.push_back(&it->object);
+    return written;
 }
 
 } // namespace vistrel

@@ -6,6 +6,7 @@
 #include "authoring/BaseFirstSlots.h"
 #include "authoring/ImportedScene.h"
 #include "authoring/ProgressiveMeshBuilder.h"
+#include "authoring/WrittenMesh.h"
 #include "scene/Scene.h"
 
 #include <string>
@@ -40,5 +41,16 @@ bool AssembleScene(const ImportedScene& imported, const BaseSize& size, const Pr
 // `imported` is left as it was.
 bool AssembleScene(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress, Scene& scene,
                    AssemblyReport& report, AuthoringReport& error);
+
+// The same scene for the 3DP writer only: `scene` gets everything but the objects, and
+// `meshes` one WrittenMesh per mesh in `imported.meshes` order (CoarsenMesh, then
+// MakeWrittenMesh). Written with InWrittenOrder, the file is the one the other form's
+// scene gives; no MeshObject is laid out on the way.
+bool AssembleSceneForWriting(ImportedScene&& imported, const BaseSize& size, const ProgressCallback& progress,
+                             Scene& scene, std::vector<WrittenMesh>& meshes, AssemblyReport& report,
+                             AuthoringReport& error);
+
+// The objects as the writer takes them: in objectList order, the reverse of the meshes'.
+std::vector<const WrittenObject*> InWrittenOrder(const std::vector<WrittenMesh>& meshes);
 
 } // namespace vistrel

@@ -1,7 +1,7 @@
 #include "format3dp/SceneWriter.h"
 
 #include "format3dp/ChunkReader.h"
-#include "format3dp/internal/BaseMesh.h"
+#include "format3dp/BaseMesh.h"
 #include "refine/SplitWire.h"
 
 #include <cstring>
@@ -97,7 +97,8 @@ void WriteMaterials(FieldWriter& out, const Scene& scene) {
 // The base mesh of `object` (its applied splits undone in `base`, the object untouched)
 // with the object's group records: splitCount the records received, appliedIndex the
 // present chain position (readers ignore it).
-void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& base) {
+void WriteBaseMesh(FieldWriter& out, const WrittenObject& object) {
+    const BaseMesh& base = object.base;
     out.Name(object.name);
     out.I32(object.hasTexCoords);
     out.I32(object.vertexSlots());
@@ -127,9 +128,9 @@ void WriteBaseMesh(FieldWriter& out, const MeshObject& object, const BaseMesh& b
         out.U16(face.group);
         out.U16(face.material);
     }
-    out.I32(object.groupCount());
+    out.I32(static_cast<int32_t>(object.groups.size()));
     for (size_t g = 0; g < object.groups.size(); ++g) {
-        const SplitGroup& group = object.groups[g];
+        const WrittenObject::Group& group = object.groups[g];
         out.I32(base.groups[g].anchorFace);
         out.I32(group.splitCount);
         out.I32(group.appliedIndex);
@@ -158,9 +159,14 @@ struct LessImportant {
 
 // Merges the received records of all chains into one stream of decreasing priority. A
 // record whose priority is not above 0 (or is not a number) ends its chain's stream.
-void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& written) {
+void WriteSplitStream(FieldWriter& out, const std::vector<const WrittenObject*>& written) {
     std::priority_queue<ChainHead, std::vector<ChainHead>, LessImportant> heads;
-    std::vector<uint8_t> record;
+    // Records are encoded into one buffer that goes to the stream a block at a time:
+    // a million records written one by one spent more time in the stream than in
+    // encoding them.
+    constexpr size_t kBlockBytes = size_t{1} << 16;
+    std::vector<uint8_t> block;
+    block.reserve(kBlockBytes + 4096);
     auto push = [&heads](const VertexSplit* record, int32_t objectIndex, int32_t groupIndex) {
         if (record != nullptr && record->priority > 0.0f)
             heads.push(ChainHead{record->priority, objectIndex, groupIndex, record});
@@ -173,26 +179,49 @@ void WriteSplitStream(FieldWriter& out, const std::vector<const MeshObject*>& wr
         const ChainHead head = heads.top();
         heads.pop();
         const bool wide = written[static_cast<size_t>(head.objectIndex)]->usesWideIndices();
-        record.clear();
-        EncodeSplitRecord(head.objectIndex, head.groupIndex, *head.record, wide, record);
-        out.Bytes(record.data(), record.size());
+        EncodeSplitRecord(head.objectIndex, head.groupIndex, *head.record, wide, block);
+        if (block.size() >= kBlockBytes) {
+            out.Bytes(block.data(), block.size());
+            block.clear();
+        }
         push(head.record->next, head.objectIndex, head.groupIndex);
     }
+    if (!block.empty()) out.Bytes(block.data(), block.size());
+}
+
+
+// The object with its base mesh derived (the object untouched).
+bool ToWrittenObject(const MeshObject& object, WrittenObject& written, std::string& error) {
+    if (!DeriveBaseMesh(object, written.base, error)) return false;
+    written.name = object.name;
+    written.hasTexCoords = object.hasTexCoords;
+    written.splitTotal = object.splitTotal;
+    written.groups.clear();
+    for (const SplitGroup& group : object.groups)
+        written.groups.push_back({group.splitCount, group.appliedIndex, {group.reserved[0], group.reserved[1]},
+                                  group.firstSplit});
+    return true;
 }
 
 } // namespace
 
 bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream& stream, std::string& error) {
-    std::vector<const MeshObject*> written;
-    for (const MeshObject* object = scene.objectList; object != nullptr; object = object->next) written.push_back(object);
     // Every base mesh is derived before the first byte is written, so a record that no
     // longer fits fails the save without a half-written file.
-    std::vector<BaseMesh> bases(written.size());
-    int32_t totalSplits = 0;
-    for (size_t i = 0; i < written.size(); ++i) {
-        if (!DeriveBaseMesh(*written[i], bases[i], error)) return false;
-        totalSplits += written[i]->splitTotal;
+    std::vector<WrittenObject> derived;
+    for (const MeshObject* object = scene.objectList; object != nullptr; object = object->next) {
+        derived.emplace_back();
+        if (!ToWrittenObject(*object, derived.back(), error)) return false;
     }
+    std::vector<const WrittenObject*> written;
+    for (const WrittenObject& object : derived) written.push_back(&object);
+    return WriteScene3dp(scene, written, flags, stream, error);
+}
+
+bool WriteScene3dp(const Scene& scene, const std::vector<const WrittenObject*>& written, const SceneFileFlags& flags,
+                   ChunkStream& stream, std::string& error) {
+    int32_t totalSplits = 0;
+    for (const WrittenObject* object : written) totalSplits += object->splitTotal;
 
     CChunkReader chunks(stream);
     FieldWriter out(chunks);
@@ -211,7 +240,7 @@ bool WriteScene3dp(const Scene& scene, const SceneFileFlags& flags, ChunkStream&
 
     out.Begin(kObjectsChunk);
     out.I32(static_cast<int32_t>(written.size()));
-    for (size_t i = 0; i < written.size(); ++i) WriteBaseMesh(out, *written[i], bases[i]);
+    for (const WrittenObject* object : written) WriteBaseMesh(out, *object);
     out.End(); // objects
     out.End(); // scene
 

@@ -39,19 +39,22 @@ private:
 constexpr int64_t kNarrowFixedBytes = kSplitValueBytes + 2 * kSplitFixedIndices;
 constexpr int64_t kWideFixedBytes = kSplitValueBytes + 4 * kSplitFixedIndices;
 
-// Little-endian appends, the writing side of LittleEndianCursor.
-class LittleEndianAppender {
+// Little-endian writes into room the caller has made, the writing side of
+// LittleEndianCursor. The writer encodes half a million records for a million-face
+// scene: growing the vector a byte at a time took most of that time.
+class LittleEndianWriter {
 public:
-    explicit LittleEndianAppender(std::vector<uint8_t>& out) : out_(out) {}
+    explicit LittleEndianWriter(uint8_t* at) : at_(at) {}
 
-    void U8(uint8_t value) { out_.push_back(value); }
+    void U8(uint8_t value) { *at_++ = value; }
     void U16(uint16_t value) {
-        U8(static_cast<uint8_t>(value));
-        U8(static_cast<uint8_t>(value >> 8));
+        at_[0] = static_cast<uint8_t>(value);
+        at_[1] = static_cast<uint8_t>(value >> 8);
+        at_ += 2;
     }
     void U32(uint32_t value) {
-        U16(static_cast<uint16_t>(value));
-        U16(static_cast<uint16_t>(value >> 16));
+        for (int k = 0; k < 4; ++k) at_[k] = static_cast<uint8_t>(value >> (8 * k));
+        at_ += 4;
     }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void F32(float value) {
@@ -62,14 +65,18 @@ public:
     void Index(int32_t value, bool wide) { wide ? I32(value) : U16(static_cast<uint16_t>(value)); }
 
 private:
-    std::vector<uint8_t>& out_;
+    uint8_t* at_;
 };
 
 } // namespace
 
 void EncodeSplitRecord(int32_t objectIndex, int32_t groupIndex, const VertexSplit& r, bool wide,
                        std::vector<uint8_t>& out) {
-    LittleEndianAppender to(out);
+    const size_t start = out.size();
+    // Room for what is written below: the moved faces as listed.
+    const size_t moved = r.movedFaces.size();
+    out.resize(start + 4 + 4 + 2 + static_cast<size_t>(wide ? kWideFixedBytes : kNarrowFixedBytes) + moved * (wide ? 4 : 2));
+    LittleEndianWriter to(out.data() + start);
     to.I32(objectIndex);
     to.I32(groupIndex);
     to.U16(r.movedFaceCount);

@@ -236,6 +236,41 @@ TEST_F(ConvertCommand, ConvertsAFileThatStreamsBackToTheMesh) {
         EXPECT_EQ(entry.path().string().find(".partial-"), std::string::npos) << entry.path();
 }
 
+// The child writes the scene into a temporary file beside the output: a model it
+// cannot convert leaves the old output as it was, and nothing else behind.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // no memory budget is set there
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(ConvertCommand, AFailedConversionKeepsTheOldOutputWhole) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"words.obj", "nothing a mesh reader takes\n", "cannot be read as a mesh file"},
+        // A billion vertices announced: over the child's memory budget.
+        {"hostile.off", "OFF\n1000000000 1000000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "memory"},
+    };
+    const std::string old = "the scene of an earlier conversion";
+    for (const Case& c : cases) {
+        if (kSanitized && std::string(c.name) == "hostile.off") continue;
+        std::ofstream(folder_ / c.name) << c.content;
+        std::ofstream(Out(), std::ios::binary) << old;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(app::RunConvertCommand({(folder_ / c.name).string(), Out()}), 1) << c.name;
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find(c.message), std::string::npos) << printed;
+        std::ifstream file(Out(), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), old) << c.name;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            EXPECT_EQ(entry.path().string().find(".partial-"), std::string::npos) << entry.path();
+    }
+}
+
 // Map images become WLM files beside the output, at the map's relative name; a map
 // naming a file outside the model's folder is not followed.
 TEST_F(ConvertCommand, MapImagesAreWrittenAsWlmBesideTheScene) {

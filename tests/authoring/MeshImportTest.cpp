@@ -202,5 +202,35 @@ TEST(WeldMesh, MergesEqualVerticesKeepsSeamsAndDropsCollapsedTriangles) {
     EXPECT_EQ(report.removedUnusedVertices, 1u);
 }
 
+TEST(WeldMesh, MergesOnlyCornersEqualInEveryAttributeAcrossAManyVertexMesh) {
+    // 30000 triangles of three corners each, every corner given twice: once in its
+    // triangle and once in a copy whose normal differs for every third triangle.
+    ImportedMesh mesh;
+    const int triangles = 30000;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int t = 0; t < triangles; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const float x = static_cast<float>(t), y = static_cast<float>(k);
+                mesh.positions.push_back({x, y, 0.25f * static_cast<float>(t % 7)});
+                mesh.texCoords.push_back({x / triangles, y});
+                const bool turned = copy == 1 && t % 3 == 0;
+                mesh.normals.push_back(turned ? Vec3{0, 1, 0} : Vec3{0, 0, 1});
+                if (k == 2) {
+                    const int32_t first = static_cast<int32_t>(mesh.positions.size()) - 3;
+                    mesh.triangles.push_back({first, first + 1, first + 2});
+                }
+            }
+    const WeldReport report = WeldMesh(mesh);
+    const size_t turnedCorners = 3 * static_cast<size_t>((triangles + 2) / 3);
+    EXPECT_EQ(mesh.positions.size(), 3u * triangles + turnedCorners);
+    EXPECT_EQ(report.mergedVertices, 3u * triangles - turnedCorners);
+    EXPECT_EQ(report.droppedTriangles, 0u);
+    ASSERT_EQ(mesh.triangles.size(), 2u * triangles);
+    for (int t = 0; t < triangles; ++t) {
+        const bool turned = t % 3 == 0;
+        EXPECT_EQ(mesh.triangles[static_cast<size_t>(t) + triangles] == mesh.triangles[static_cast<size_t>(t)], !turned) << t;
+    }
+}
+
 } // namespace
 } // namespace vistrel

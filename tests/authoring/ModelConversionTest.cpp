@@ -3,6 +3,7 @@
 // first camera, hard edges, textures found, decoded and named, and hostile files.
 
 #include "ProceduralMeshes.h"
+#include "authoring/BinaryPly.h"
 #include "authoring/ConversionOutcome.h"
 #include "authoring/FramingCamera.h"
 #include "authoring/HardEdges.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace vistrel {
 namespace {
@@ -508,6 +511,161 @@ TEST_F(ModelFiles, AHostileFileEndsCleanlyWithinItsMemoryBudget) {
     ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
     EXPECT_EQ(isolated.scene, direct.scene);
     EXPECT_EQ(isolated.notes.size(), direct.notes.size());
+}
+
+// The scene written into a file by the child, or into a pipe, is the one kept in memory.
+TEST_F(ModelFiles, TheSceneWrittenIntoADescriptorIsTheOneHeldInMemory) {
+    const std::string box = Write("box.obj", kTallBoxObj);
+    ConversionResult direct, isolated, piped;
+    AuthoringReport error;
+    ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, direct, error));
+    ASSERT_FALSE(direct.scene.empty());
+
+    const std::string path = box + ".3dp";
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_TRUE(ConvertModelIsolated(box, ConversionSettings{}, nullptr, isolated, error, ConversionBudgetBytes(box),
+                                     nullptr, 0, file))
+        << ::testing::PrintToString(error.details);
+    ::close(file);
+    EXPECT_TRUE(isolated.scene.empty());
+    std::ifstream written(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>()),
+              direct.scene);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0); // the box's scene fits in the pipe's buffer
+    ASSERT_TRUE(ConvertModel(box, ConversionSettings{}, nullptr, piped, error, ends[1]));
+    ::close(ends[1]);
+    std::vector<uint8_t> bytes(direct.scene.size() + 1);
+    size_t got = 0;
+    for (ssize_t n; (n = ::read(ends[0], bytes.data() + got, bytes.size() - got)) > 0;) got += static_cast<size_t>(n);
+    ::close(ends[0]);
+    bytes.resize(got);
+    EXPECT_EQ(bytes, direct.scene);
+}
+
+// A PLY of a torus with the attributes asked for, binary little-endian or ASCII (floats
+// written to round-trip, so both hold the same values).
+struct PlyForm {
+    bool normals = false;
+    const char* texCoords = nullptr; // the property names, "u v" or "s t"
+    bool ascii = false;
+    const char* extraVertexProperty = nullptr; // e.g. "uchar red": a layout the reader leaves alone
+    bool quad = false;                         // the last face a quad
+    bool emptyElement = false;                 // an element of no records after the faces
+};
+
+std::vector<uint8_t> TorusPly(const PlyForm& form) {
+    const ImportedMesh torus = testing::TorusMesh(12, 8, true);
+    std::string header = std::string("ply\nformat ") + (form.ascii ? "ascii" : "binary_little_endian") + " 1.0\n";
+    header += "comment a torus\nelement vertex " + std::to_string(torus.positions.size()) + "\n";
+    header += "property float x\nproperty float y\nproperty float z\n";
+    if (form.normals) header += "property float nx\nproperty float ny\nproperty float nz\n";
+    std::string u, v;
+    if (form.texCoords != nullptr) {
+        std::istringstream(form.texCoords) >> u >> v;
+        header += "property float " + u + "\nproperty float " + v + "\n";
+    }
+    if (form.extraVertexProperty != nullptr) header += std::string("property ") + form.extraVertexProperty + "\n";
+    header += "element face " + std::to_string(torus.triangles.size()) + "\nproperty list uchar int vertex_indices\n";
+    if (form.emptyElement) header += "element extra 0\nproperty float w\n";
+    header += "end_header\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    std::ostringstream text;
+    text.precision(9);
+    auto put = [&](float value) {
+        if (form.ascii) text << value << ' ';
+        else bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
+    };
+    for (size_t i = 0; i < torus.positions.size(); ++i) {
+        const Vec3 p = torus.positions[i];
+        for (const float value : {p.x, p.y, p.z}) put(value);
+        if (form.normals) {
+            Vec3 n = p;
+            Normalize(n);
+            for (const float value : {n.x, n.y, n.z}) put(value);
+        }
+        if (form.texCoords != nullptr) for (const float value : torus.texCoords[i]) put(value);
+        if (form.extraVertexProperty != nullptr) {
+            if (form.ascii) text << "7 ";
+            else bytes.push_back(7);
+        }
+        if (form.ascii) text << '\n';
+    }
+    for (size_t f = 0; f < torus.triangles.size(); ++f) {
+        const bool quad = form.quad && f + 1 == torus.triangles.size();
+        std::vector<int32_t> corners(torus.triangles[f].begin(), torus.triangles[f].end());
+        if (quad) corners.push_back(torus.triangles[0][0]);
+        if (form.ascii) {
+            text << corners.size();
+            for (const int32_t c : corners) text << ' ' << c;
+            text << '\n';
+        } else {
+            bytes.push_back(static_cast<uint8_t>(corners.size()));
+            for (const int32_t c : corners)
+                bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&c), reinterpret_cast<const uint8_t*>(&c) + 4);
+        }
+    }
+    const std::string body = text.str();
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// The plain binary PLY is read straight into arrays; the scene converted from it is the
+// one the importer gives for the same bytes with an empty element more, which it reads
+// whole.
+TEST_F(ModelFiles, APlainBinaryPlyConvertsAsTheImporterWouldReadIt) {
+    const PlyForm forms[] = {{}, {true}, {false, "u v"}, {true, "s t"}, {true, "texture_u texture_v"}};
+    for (const PlyForm& form : forms) {
+        const std::string binary = WriteBytes("torus.ply", TorusPly(form));
+        ASSERT_TRUE(ReadBinaryPly(binary).has_value());
+        PlyForm withElement = form;
+        withElement.emptyElement = true;
+        const std::string other = WriteBytes("torus-whole.ply", TorusPly(withElement));
+        ASSERT_FALSE(ReadBinaryPly(other).has_value());
+        ConversionResult fast, whole;
+        AuthoringReport error;
+        ASSERT_TRUE(ConvertModel(binary, ConversionSettings{}, nullptr, fast, error)) << ::testing::PrintToString(error.details);
+        ASSERT_TRUE(ConvertModel(other, ConversionSettings{}, nullptr, whole, error)) << ::testing::PrintToString(error.details);
+        EXPECT_EQ(fast.scene, whole.scene) << form.normals << " " << (form.texCoords ? form.texCoords : "");
+        EXPECT_EQ(fast.notes.size(), whole.notes.size());
+    }
+}
+
+TEST_F(ModelFiles, AnyOtherPlyIsLeftToTheImporter) {
+    std::vector<uint8_t> plain = TorusPly({});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"ASCII", TorusPly({false, nullptr, true})},
+        {"a colour property", TorusPly({false, nullptr, false, "uchar red"})},
+        {"a quad", TorusPly({false, nullptr, false, nullptr, true})},
+        {"cut short", std::vector<uint8_t>(plain.begin(), plain.end() - 5)},
+        {"a byte too many", plain},
+        {"no end of header", std::vector<uint8_t>(plain.begin(), plain.begin() + 40)},
+    };
+    cases[4].bytes.push_back(0);
+    Case huge{"counts beyond the file", {}};
+    const std::string hugeHeader = "ply\nformat binary_little_endian 1.0\nelement vertex 4000000000\nproperty float x\n"
+                                   "property float y\nproperty float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    huge.bytes.assign(hugeHeader.begin(), hugeHeader.end());
+    huge.bytes.resize(huge.bytes.size() + 36 + 13, 0);
+    cases.push_back(huge);
+    Case outOfRange{"an index past the vertices", plain};
+    const int32_t past = 100000;
+    std::memcpy(outOfRange.bytes.data() + outOfRange.bytes.size() - 4, &past, 4);
+    cases.push_back(outOfRange);
+    for (const Case& c : cases) EXPECT_FALSE(ReadBinaryPly(WriteBytes("other.ply", c.bytes)).has_value()) << c.what;
+
+    // The importer still reads the quad's file, the quad in two triangles.
+    ConversionResult result;
+    AuthoringReport error;
+    EXPECT_TRUE(ConvertModel(WriteBytes("quad.ply", cases[2].bytes), ConversionSettings{}, nullptr, result, error))
+        << ::testing::PrintToString(error.details);
+    EXPECT_EQ(result.inputFaces, static_cast<int64_t>(testing::TorusMesh(12, 8, true).triangles.size()) + 1);
 }
 
 // The PLY importer loops for ever on a header without end_header (a file cut short in
