@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace vistrel {
@@ -264,6 +265,68 @@ TEST(FindFirstHit, GivesTheLiteralAnswerOnAHeightFieldsPrimaryAndShadowRays) {
             Normalize(direction);
             ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, light, direction, hits)) << i << ", " << j;
         }
+}
+
+// Rays between lattice points of a scene whose boxes split at whole and half units:
+// rays along and across the octants' planes, through their edges and corners, from
+// origins on the planes and inside the boxes, and with components too small to count
+// (parallel to a plane by the rules) or zero. These are the rays on which two of a
+// node's planes meet the ray at one distance, where the order of the children is
+// decided by the tie rules.
+TEST(FindFirstHit, GivesTheLiteralAnswerOnRaysThroughTheOctantsEdgesAndCorners) {
+    std::vector<RayTriangle> triangles;
+    for (int i = -3; i <= 3; i += 2) { // quads in planes between the split planes and on them
+        const float at = static_cast<float>(i);
+        for (const auto& quad : {Quad({at, -4, -4}, {0, 4, 0}, {0, 0, 4}), Quad({-4, at, 0}, {4, 0, 0}, {0, 0, 4}),
+                                 Quad({0, 0, at}, {4, 0, 0}, {0, 4, 0}), Quad({0, -4, at * 0.5f}, {2, 0, 0}, {0, 2, 0})})
+            triangles.insert(triangles.end(), quad.begin(), quad.end());
+    }
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> eighth(-32, 28);
+    for (int i = 0; i < 400; ++i) { // small faces with corners on a grid of eighths
+        const Vec3 p{eighth(random) / 8.0f, eighth(random) / 8.0f, eighth(random) / 8.0f};
+        triangles.push_back({p, p + Vec3{0.25f, 0, 0.125f}, p + Vec3{0, 0.25f, 0.25f}});
+    }
+    triangles.push_back({{-4, -4, -4}, {-3.9f, -4, -4}, {-4, -3.9f, -4}}); // the root box: -4 .. 4
+    triangles.push_back({{4, 4, 4}, {3.9f, 4, 4}, {4, 3.9f, 4}});
+    Scene scene;
+    AddMesh(scene, triangles);
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_EQ(tree.rootMin(), (Vec3{-4, -4, -4}));
+    ASSERT_EQ(tree.rootMax(), (Vec3{4, 4, 4}));
+    const float components[] = {-2, -1, -1e-11f, -0.0f, 0, 1e-11f, 1, 2};
+    int hits = 0, rays = 0;
+    const float places[] = {-6, -2, -1, 0, 0.5f, 3}; // outside, on split planes, inside a box
+    for (float x : places)
+        for (float y : places)
+            for (float z : places)
+                for (float dx : components)
+                    for (float dy : components)
+                        for (float dz : components) {
+                            Vec3 direction{dx, dy, dz};
+                            if (Length(direction) < 0.5f) continue;
+                            if ((rays++ & 1) != 0) Normalize(direction); // both as they are and unit length
+                            const Vec3 origin{x, y, z};
+                            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits))
+                                << origin.x << " " << origin.y << " " << origin.z << " towards " << dx << " " << dy
+                                << " " << dz;
+                        }
+    EXPECT_GT(hits, rays / 5);
+    // Origins and directions at infinity, NaN or far beyond the scene.
+    const float extremes[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), 1e30f, -3e38f};
+    for (float extreme : extremes)
+        for (int axis = 0; axis < 3; ++axis)
+            for (float dx : components)
+                for (float dz : components) {
+                    Vec3 origin{0.5f, -1, 0}, direction{dx, 1, dz};
+                    (axis == 0 ? origin.x : axis == 1 ? origin.y : origin.z) = extreme;
+                    ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << extreme << " " << axis;
+                    (axis == 0 ? direction.x : axis == 1 ? direction.y : direction.z) = extreme;
+                    ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, {0.5f, -1, 0}, direction, hits))
+                        << extreme << " " << axis;
+                }
 }
 
 // A cluster of tiny faces far from the rest splits level after level until its faces
