@@ -43,6 +43,10 @@ struct SearchRay {
     unsigned parallelAxes = 0;
     unsigned negativeAxes = 0;
     bool finite = true; // no infinite or NaN component in origin or direction
+    // Set by the search for its first node: every box below it lies within its parent's,
+    // as no corner is beyond 1e38 and so no centre overflows. A child's exit is then never
+    // beyond its parent's, and a hit a child accepts every node above it accepts too.
+    bool nestedBoxes = false;
 
     SearchRay(Vec3 from, Vec3 towards, bool cullBackFaces)
         : origin(from), direction(towards), cull(cullBackFaces),
@@ -441,7 +445,7 @@ RayFrame FrameOf(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
 
 // The frame of child k: on each axis the half the ray meets first (near plane to
 // centre) or second (centre to far plane); one division for the child's centre planes.
-RayFrame ChildFrame(const RayFrame& parent, int k, const SearchRay& ray) {
+[[gnu::always_inline]] inline RayFrame ChildFrame(const RayFrame& parent, int k, const SearchRay& ray) {
     // Two masks, so that the fourth lanes keep their bounds: -1e20 near, 1e20 far.
     const unsigned secondHalves = kHalvesOfChild[k] ^ ray.negativeAxes;
     const __m128 second = AxisLanesOf(secondHalves), first = AxisLanesOf(secondHalves ^ 7u);
@@ -514,14 +518,15 @@ constexpr std::array<Crossings, 64> kCrossingTable = MakeCrossingTable();
 // ray in, with the same exits bit for bit (the same divisions; minima and maxima are
 // exact), and no other octant is met: the ray only touches another octant where two of
 // its planes meet the ray at one distance. Their exits strictly increase, so visiting
-// them in turn is visiting them sorted by exit. Any other case (a ray through an edge or
-// corner of the octants, along a centre plane, a node the ray only touches, a ray with
-// an infinite or NaN component) is ordered as the rules read: all eight octants tested,
-// then sorted.
+// them in turn is visiting them sorted by exit. (A node the ray only touches, entering
+// and leaving at one distance, has no crossing inside and gives its one octant there.)
+// Any other case (a ray through an edge or corner of the octants, along a centre plane,
+// a ray with an infinite or NaN component, boxes so far out that a centre overflows) is
+// ordered as the rules read: all eight octants tested, then sorted.
 struct SearchLevel : ChildOrder {
     RayFrame frame;
 
-    void Plan(const COctree::InnerNode& inner, const SearchRay& ray) {
+    [[gnu::always_inline]] void Plan(const COctree::InnerNode& inner, const SearchRay& ray) {
         Start(inner);
         const __m128 enter = LargestLane(frame.tNear), exit = SmallestLane(frame.tFar), mid = frame.tMid;
         const __m128 before = _mm_cmplt_ps(mid, enter), beyond = _mm_cmpgt_ps(mid, exit);
@@ -531,16 +536,13 @@ struct SearchLevel : ChildOrder {
         const __m128 nextInside = _mm_shuffle_ps(inside, inside, _MM_SHUFFLE(3, 0, 2, 1));
         const unsigned coincide =
             static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(mid, nextMid), _mm_and_ps(inside, nextInside))));
-        // The centre plane between the other two (always so for a box whose corners are
-        // finite and apart; a centre that overflowed is not).
-        const unsigned ordered = static_cast<unsigned>(_mm_movemask_ps(
-                                     _mm_and_ps(_mm_cmple_ps(frame.tNear, mid), _mm_cmple_ps(mid, frame.tFar)))) |
-                                 ray.parallelAxes;
         const unsigned insideAxes = static_cast<unsigned>(_mm_movemask_ps(inside)) & 7u;
         const unsigned beforeAxes = static_cast<unsigned>(_mm_movemask_ps(before)) & 7u;
         const unsigned placed = beforeAxes | insideAxes | (static_cast<unsigned>(_mm_movemask_ps(beyond)) & 7u);
-        const float entry = _mm_cvtss_f32(enter), exitDistance = _mm_cvtss_f32(exit);
-        if (!(ray.finite && placed == 7u && (coincide & 7u) == 0 && (ordered & 7u) == 7u && entry < exitDistance)) {
+        const float exitDistance = _mm_cvtss_f32(exit);
+        // (With nested boxes every centre plane lies between the other two, in distance
+        // as in place.)
+        if (!(ray.finite && ray.nestedBoxes && placed == 7u && (coincide & 7u) == 0)) {
             alignas(16) float octantExits[8];
             const NodeFrame node = NodeFrameOf(frame, ray);
             NodeSplit(node, ray).Exits(ray, octantExits);
@@ -651,6 +653,78 @@ int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const SearchRay& 
     }
 }
 
+#if defined(__SSE2__)
+
+// The search below an inner node when boxes nest: the first hit a leaf accepts is the
+// answer, as every node above accepts it too. The search walks down the nearest child,
+// keeping the other children of each node on a stack to come back to, nearest on top,
+// and the frames of the nodes they belong to; a node with one child to visit keeps
+// nothing. The order of the visits is the one the levels of SearchInner give.
+struct PendingChild {
+    COctree::NodeRef ref;
+    float exit;
+    int16_t frame;  // the frame of its parent
+    int8_t k;       // its child index there
+    bool lastOfFrame; // the last of its parent's children: the frame goes with it
+};
+
+int32_t SearchNested(const COctree& tree, COctree::NodeRef ref, const RayFrame& first, const SearchRay& ray,
+                     RayFrame* frames, PendingChild* pending, Vec3& hitPoint, float& distance) {
+    SearchLevel node;
+    node.frame = first;
+    int frameCount = 0, pendingCount = 0;
+    for (;;) {
+        node.Plan(tree.inner(ref), ray);
+        COctree::NodeRef child = COctree::kNoChild;
+        float exit = 0;
+        if (node.count > 0) {
+            child = node.node->child[node.children[0]];
+            exit = node.exits[0];
+            if (node.count > 1) {
+                frames[frameCount] = node.frame;
+                for (int i = node.count - 1; i > 0; --i)
+                    pending[pendingCount++] = {node.node->child[node.children[i]], node.exits[i],
+                                               static_cast<int16_t>(frameCount), node.children[i], i == node.count - 1};
+                ++frameCount;
+            }
+            if (!COctree::IsLeaf(child)) {
+                node.frame = ChildFrame(node.frame, node.children[0], ray);
+                ref = child;
+                continue;
+            }
+        }
+        // Leaves, and the children taken back from the stack, until an inner node is next.
+        for (;;) {
+            if (child != COctree::kNoChild) {
+                // A leaf's nearest hit beyond `accepted` would be turned down, so the leaf
+                // looks no farther: fewer faces reach the inside test, and the answer is
+                // the same.
+                const float accepted = exit + kExitSlack;
+                Vec3 h;
+                float t;
+                const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(accepted)), h, t);
+                if (found != kNoFace && t <= accepted) {
+                    hitPoint = h;
+                    distance = t;
+                    return found;
+                }
+            }
+            if (pendingCount == 0) return kNoFace;
+            const PendingChild& next = pending[--pendingCount];
+            child = next.ref;
+            exit = next.exit;
+            frameCount -= next.lastOfFrame ? 1 : 0;
+            if (!COctree::IsLeaf(child)) {
+                node.frame = ChildFrame(frames[next.frame], next.k, ray);
+                ref = child;
+                break;
+            }
+        }
+    }
+}
+
+#endif
+
 template <class Frame>
 int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const Frame& frame, const SearchRay& ray, Vec3& hitPoint,
                    float& distance) {
@@ -671,8 +745,35 @@ int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const Frame& frame
         storage = onHeap.data();
     }
     auto* levels = reinterpret_cast<SearchLevel*>(storage);
+#if defined(__SSE2__)
+    if (ray.nestedBoxes) {
+        // Up to seven children wait per node on the way down, and one frame per node.
+        struct alignas(PendingChild) PendingStorage {
+            unsigned char bytes[7 * sizeof(PendingChild)];
+        };
+        static_assert(sizeof(RayFrame) <= sizeof(SearchLevel));
+        PendingStorage pendingOnStack[kStackLevels];
+        std::vector<PendingStorage> pendingOnHeap;
+        PendingStorage* pending = pendingOnStack;
+        if (levelsNeeded > kStackLevels) {
+            pendingOnHeap.resize(levelsNeeded);
+            pending = pendingOnHeap.data();
+        }
+        return SearchNested(tree, ref, frame, ray, reinterpret_cast<RayFrame*>(storage),
+                            reinterpret_cast<PendingChild*>(pending), hitPoint, distance);
+    }
+#endif
     levels[0].frame = frame;
     return SearchInner(tree, ref, ray, levels, hitPoint, distance);
+}
+
+// Whether no centre of the box or of any box below it can overflow.
+bool CentresStayInside(Vec3 boxMin, Vec3 boxMax) {
+    constexpr float kSafe = 1e38f; // two such coordinates add up to a finite float
+    const float corners[6] = {boxMin.x, boxMin.y, boxMin.z, boxMax.x, boxMax.y, boxMax.z};
+    bool inside = true;
+    for (float c : corners) inside = inside && c >= -kSafe && c <= kSafe;
+    return inside;
 }
 
 // The frame of the search's first node.
@@ -731,14 +832,16 @@ void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, 
 
 int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
                        BackFaces backFaces, Vec3& hitPoint, float& distance) {
-    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    ray.nestedBoxes = CentresStayInside(node.boxMin, node.boxMax);
     return SearchNode(tree, node.ref, FirstFrame(node.boxMin, node.boxMax, ray), ray, hitPoint, distance);
 }
 
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance) {
-    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
     const Vec3 boxMin = tree.rootMin(), boxMax = tree.rootMax();
+    ray.nestedBoxes = CentresStayInside(boxMin, boxMax);
 #if defined(__SSE2__)
     const RayFrame root = FrameOf(boxMin, boxMax, ray);
     const bool missed = ray.finite ? MissesFrame(root, boxMin, boxMax, ray) : BoxExitDistance(boxMin, boxMax, origin, direction) == kMiss;

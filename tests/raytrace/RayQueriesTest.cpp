@@ -329,6 +329,48 @@ TEST(FindFirstHit, GivesTheLiteralAnswerOnRaysThroughTheOctantsEdgesAndCorners) 
                 }
 }
 
+// Faces out near the largest floats, where the centre of a box can overflow: the search
+// still gives the literal traversal's answers.
+TEST(FindFirstHit, GivesTheLiteralAnswerWhereBoxCentresOverflow) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 600; ++i) {
+        // Half of them between 2e38 and 3.2e38 on x, where two box corners add up past
+        // the largest float; the others small, around the origin.
+        const bool far = i % 2 == 0;
+        const float size = far ? 3e36f : 1.0f;
+        const Vec3 p = far ? Vec3{2.6e38f + 0.6e38f * unit(random), 3e37f * unit(random), 3e37f * unit(random)}
+                           : Vec3{5 * unit(random), 5 * unit(random), 5 * unit(random)};
+        triangles.push_back({p, p + Vec3{0.1f * size * unit(random), size, 0.1f * size * unit(random)},
+                             p + Vec3{0.1f * size * unit(random), 0.1f * size * unit(random), size}});
+    }
+    Scene scene;
+    MeshObject& mesh = AddMesh(scene, triangles);
+    for (int32_t slot = 0; slot < mesh.faceSlots(); ++slot) { // normals from edges scaled down: no overflow
+        Face& face = *mesh.faceAt(slot);
+        const float scale = face.vertices[0]->position.x > 1e30f ? 1e36f : 1.0f;
+        const Vec3 a = face.vertices[0]->position / scale;
+        Vec3 normal = Cross(face.vertices[1]->position / scale - a, face.vertices[2]->position / scale - a);
+        ASSERT_TRUE(Normalize(normal));
+        face.normal = normal;
+    }
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_GT(tree.rootMax().x, 3e38f);
+    int hits = 0;
+    for (int ray = 0; ray < 4000; ++ray) {
+        const bool fromFar = ray % 4 == 0;
+        const Vec3 origin = fromFar ? Vec3{3e38f, 8 * unit(random), 8 * unit(random)}
+                                    : Vec3{8 * unit(random), 8 * unit(random), 8 * unit(random)};
+        Vec3 direction = fromFar ? Vec3{-1, 1e-38f * unit(random), 1e-38f * unit(random)}
+                                 : Vec3{unit(random), unit(random), unit(random)};
+        Normalize(direction);
+        ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << ray;
+    }
+    EXPECT_GT(hits, 100);
+}
+
 // A cluster of tiny faces far from the rest splits level after level until its faces
 // part: a tree deeper than the driver's, searched the same way.
 TEST(FindFirstHit, GivesTheLiteralAnswerInATreeThirtyLevelsDeep) {
