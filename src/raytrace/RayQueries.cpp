@@ -52,6 +52,12 @@ struct SearchRay {
         : origin(from), direction(towards), cull(cullBackFaces),
           parallel{ParallelAxis(towards.x), ParallelAxis(towards.y), ParallelAxis(towards.z)},
           o{from.x, from.y, from.z, 0.0f}, d{towards.x, towards.y, towards.z, 1.0f} {
+#if defined(__SSE2__)
+        // Written again whole: a vector load right after four scalar stores would wait
+        // for them to retire instead of taking the value on the way.
+        _mm_store_ps(o, _mm_setr_ps(from.x, from.y, from.z, 0.0f));
+        _mm_store_ps(d, _mm_setr_ps(towards.x, towards.y, towards.z, 1.0f));
+#endif
         for (int a = 0; a < 3; ++a) {
             parallelAxes |= static_cast<unsigned>(parallel[a]) << a;
             negativeAxes |= static_cast<unsigned>(!parallel[a] && d[a] < 0.0f) << a;
