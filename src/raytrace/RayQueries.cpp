@@ -180,6 +180,18 @@ struct NodeSplit {
 
 #else
 
+// The box of octant k of the frame's box.
+void OctantOf(const NodeFrame& frame, int k, Vec3& childMin, Vec3& childMax) {
+    const Octant o = kOctants[k];
+    const bool high[3] = {o.highX, o.highY, o.highZ};
+    float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
+    float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
+    for (int a = 0; a < 3; ++a) {
+        *lows[a] = high[a] ? frame.centre[a] : frame.boxMin[a];
+        *highs[a] = high[a] ? frame.boxMax[a] : frame.centre[a];
+    }
+}
+
 // Without vector instructions: each octant through the one-box test.
 struct NodeSplit {
     NodeFrame frame;
@@ -188,15 +200,8 @@ struct NodeSplit {
 
     void Exits(const SearchRay& ray, float exits[8]) const {
         for (int k = 0; k < 8; ++k) {
-            const Octant o = kOctants[k];
-            const bool high[3] = {o.highX, o.highY, o.highZ};
             Vec3 childMin, childMax;
-            float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
-            float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
-            for (int a = 0; a < 3; ++a) {
-                *lows[a] = high[a] ? frame.centre[a] : frame.boxMin[a];
-                *highs[a] = high[a] ? frame.boxMax[a] : frame.centre[a];
-            }
+            OctantOf(frame, k, childMin, childMax);
             exits[k] = BoxExitDistance(childMin, childMax, ray.origin, ray.direction);
         }
     }
@@ -570,7 +575,8 @@ struct SearchLevel : ChildOrder {
 
     // The octant with these halves (in the ray's order), unless it has no child or the
     // search would not visit it: behind the origin (exit below -0.001) or leaving only
-    // at 1e20 or beyond.
+    // at 1e20 or beyond. (Branches, not masks: a mask would make the rest wait for the
+    // node's child references to arrive from memory; a branch lets the search go on.)
     void Append(unsigned halves, float exit, const SearchRay& ray) {
         const int k = kChildOfHalves[halves ^ ray.negativeAxes];
         if (node->child[k] == COctree::kNoChild || !(exit >= kBehindMargin && exit < kHuge)) return;
@@ -585,15 +591,8 @@ struct SearchLevel : ChildOrder {
 #else
 
 NodeFrame OctantFrame(const NodeFrame& parent, int k, const SearchRay& ray) {
-    const Octant o = kOctants[k];
-    const bool high[3] = {o.highX, o.highY, o.highZ};
     Vec3 childMin, childMax;
-    float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
-    float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
-    for (int a = 0; a < 3; ++a) {
-        *lows[a] = high[a] ? parent.centre[a] : parent.boxMin[a];
-        *highs[a] = high[a] ? parent.boxMax[a] : parent.centre[a];
-    }
+    OctantOf(parent, k, childMin, childMax);
     return RootFrame(childMin, childMax, ray);
 }
 
@@ -612,7 +611,6 @@ struct SearchLevel : ChildOrder {
 
 #endif
 
-static_assert(std::is_trivial_v<SearchLevel>, "levels live in raw storage, reused without being constructed or destroyed");
 
 // The search below an inner node, one level of `levels` per node on the way down; the
 // first level's frame is set. A node returns the first hit one of its children gives
@@ -731,44 +729,46 @@ int32_t SearchNested(const COctree& tree, COctree::NodeRef ref, const RayFrame& 
 
 #endif
 
+// Room for `count` objects of a trivial type, left uninitialised: on the call stack for
+// up to N of them, on the heap beyond.
+template <class T, size_t N>
+class Scratch {
+public:
+    explicit Scratch(size_t count) {
+        if (count > N) heap_.resize(count);
+        data_ = reinterpret_cast<T*>(count > N ? heap_.data() : stack_);
+    }
+    T* data() const { return data_; }
+
+private:
+    static_assert(std::is_trivial_v<T>);
+    struct alignas(T) Slot {
+        unsigned char bytes[sizeof(T)];
+    };
+    Slot stack_[N];
+    std::vector<Slot> heap_;
+    T* data_;
+};
+
 template <class Frame>
 int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const Frame& frame, const SearchRay& ray, Vec3& hitPoint,
                    float& distance) {
     if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, kHuge, hitPoint, distance);
     if (ref == COctree::kNoChild) return kNoFace;
-    // The levels live on the stack for any tree the driver builds (depth 11); a deeper
-    // one gets them from the heap.
-    struct alignas(SearchLevel) LevelStorage {
-        unsigned char bytes[sizeof(SearchLevel)];
-    };
+    // The search's stacks live on the call stack for any tree the driver builds (depth
+    // 11); a deeper one gets them from the heap.
     constexpr size_t kStackLevels = 24;
     const size_t levelsNeeded = static_cast<size_t>(tree.innerDepth());
-    LevelStorage onStack[kStackLevels];
-    std::vector<LevelStorage> onHeap;
-    LevelStorage* storage = onStack;
-    if (levelsNeeded > kStackLevels) {
-        onHeap.resize(levelsNeeded);
-        storage = onHeap.data();
-    }
-    auto* levels = reinterpret_cast<SearchLevel*>(storage);
 #if defined(__SSE2__)
     if (ray.nestedBoxes) {
-        // Up to seven children wait per node on the way down, and one frame per node.
-        struct alignas(PendingChild) PendingStorage {
-            unsigned char bytes[7 * sizeof(PendingChild)];
-        };
-        static_assert(sizeof(RayFrame) <= sizeof(SearchLevel));
-        PendingStorage pendingOnStack[kStackLevels];
-        std::vector<PendingStorage> pendingOnHeap;
-        PendingStorage* pending = pendingOnStack;
-        if (levelsNeeded > kStackLevels) {
-            pendingOnHeap.resize(levelsNeeded);
-            pending = pendingOnHeap.data();
-        }
-        return SearchNested(tree, ref, frame, ray, reinterpret_cast<RayFrame*>(storage),
-                            reinterpret_cast<PendingChild*>(pending), hitPoint, distance);
+        // One frame per node on the way down, and up to seven children waiting there.
+        Scratch<RayFrame, kStackLevels> frames(levelsNeeded);
+        Scratch<PendingChild, 7 * kStackLevels> pending(7 * levelsNeeded);
+        return SearchNested(tree, ref, frame, ray, frames.data(), pending.data(), hitPoint, distance);
     }
 #endif
+    Scratch<SearchLevel, kStackLevels> scratch(levelsNeeded);
+    SearchLevel* levels = scratch.data();
     levels[0].frame = frame;
     return SearchInner(tree, ref, ray, levels, hitPoint, distance);
 }
