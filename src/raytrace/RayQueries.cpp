@@ -424,10 +424,25 @@ __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear) {
 // On an axis the ray runs parallel to, the distances are -1e20 and 1e20 (that axis
 // bounds no span) and the centre's is -inf when the origin lies above the centre plane,
 // +inf below it and NaN on it.
+//
+// The distances to the centre planes of its children, the half met first and the half
+// met second, are worked out with the frame itself (WithChildCentres): a child's frame
+// then needs no division, and the divisions for the level below run while the search
+// decides where to go.
 struct RayFrame {
     __m128 nearPlane, farPlane, centre;
     __m128 tNear, tFar, tMid;
+    __m128 tFirstMid, tSecondMid;
 };
+
+RayFrame& WithChildCentres(RayFrame& frame, const SearchRay& ray) {
+    const __m128 half = _mm_set1_ps(0.5f), o = _mm_load_ps(ray.o), d = _mm_load_ps(ray.d);
+    const __m128 firstCentre = _mm_mul_ps(_mm_add_ps(frame.nearPlane, frame.centre), half);
+    const __m128 secondCentre = _mm_mul_ps(_mm_add_ps(frame.centre, frame.farPlane), half);
+    frame.tFirstMid = _mm_div_ps(_mm_sub_ps(firstCentre, o), d);
+    frame.tSecondMid = _mm_div_ps(_mm_sub_ps(secondCentre, o), d);
+    return frame;
+}
 
 void SetParallelAxes(RayFrame& frame, const SearchRay& ray) {
     const __m128 parallel = AxisLanesOf(ray.parallelAxes), o = _mm_load_ps(ray.o);
@@ -455,7 +470,7 @@ RayFrame FrameOf(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
 }
 
 // The frame of child k: on each axis the half the ray meets first (near plane to
-// centre) or second (centre to far plane); one division for the child's centre planes.
+// centre) or second (centre to far plane).
 [[gnu::always_inline]] inline RayFrame ChildFrame(const RayFrame& parent, int k, const SearchRay& ray) {
     // Two masks, so that the fourth lanes keep their bounds: -1e20 near, 1e20 far.
     const unsigned secondHalves = kHalvesOfChild[k] ^ ray.negativeAxes;
@@ -466,9 +481,9 @@ RayFrame FrameOf(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
     child.centre = _mm_mul_ps(_mm_add_ps(child.nearPlane, child.farPlane), _mm_set1_ps(0.5f));
     child.tNear = Select(second, parent.tMid, parent.tNear);
     child.tFar = Select(first, parent.tMid, parent.tFar);
-    child.tMid = _mm_div_ps(_mm_sub_ps(child.centre, _mm_load_ps(ray.o)), _mm_load_ps(ray.d));
+    child.tMid = Select(second, parent.tSecondMid, parent.tFirstMid);
     if (ray.parallelAxes != 0) SetParallelAxes(child, ray);
-    return child;
+    return WithChildCentres(child, ray);
 }
 
 // The frame as NodeSplit reads it: boxes and distances by low and high plane.
@@ -760,16 +775,20 @@ int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const Frame& frame
     constexpr size_t kStackLevels = 24;
     const size_t levelsNeeded = static_cast<size_t>(tree.innerDepth());
 #if defined(__SSE2__)
+    RayFrame first = frame;
+    WithChildCentres(first, ray);
     if (ray.nestedBoxes) {
         // One frame per node on the way down, and up to seven children waiting there.
         Scratch<RayFrame, kStackLevels> frames(levelsNeeded);
         Scratch<PendingChild, 7 * kStackLevels> pending(7 * levelsNeeded);
-        return SearchNested(tree, ref, frame, ray, frames.data(), pending.data(), hitPoint, distance);
+        return SearchNested(tree, ref, first, ray, frames.data(), pending.data(), hitPoint, distance);
     }
+#else
+    const Frame& first = frame;
 #endif
     Scratch<SearchLevel, kStackLevels> scratch(levelsNeeded);
     SearchLevel* levels = scratch.data();
-    levels[0].frame = frame;
+    levels[0].frame = first;
     return SearchInner(tree, ref, ray, levels, hitPoint, distance);
 }
 
