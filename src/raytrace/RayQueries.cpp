@@ -366,6 +366,21 @@ float NextAbove(float x) {
     return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
 }
 
+// The nearest face of a leaf hit no farther than `accepted`, the farthest hit its parent
+// accepts, or kNoFace; hitPoint and distance are written on a hit only. The leaf looks
+// no farther than that: a hit beyond would be turned down anyway, and fewer faces reach
+// the inside test.
+int32_t SearchLeafWithin(const COctree& tree, COctree::NodeRef leaf, const SearchRay& ray, float accepted,
+                         Vec3& hitPoint, float& distance) {
+    Vec3 h;
+    float t;
+    const int32_t found = SearchLeaf(tree, tree.leaf(leaf), ray, std::min(kHuge, NextAbove(accepted)), h, t);
+    if (found == kNoFace || !(t <= accepted)) return kNoFace;
+    hitPoint = h;
+    distance = t;
+    return found;
+}
+
 // The children of an inner node to visit, in order: its child indices and their exits.
 struct ChildOrder {
     const COctree::InnerNode* node;
@@ -654,12 +669,10 @@ int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const SearchRay& 
             ++depth;
             continue;
         }
-        // A leaf's nearest hit beyond `accepted` would be turned down here, so the leaf
-        // looks no farther: fewer faces reach the inside test, and the answer is the same.
         Vec3 h;
         float t;
-        const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(level.accepted)), h, t);
-        if (found == kNoFace || !(t <= level.accepted)) continue;
+        const int32_t found = SearchLeafWithin(tree, child, ray, level.accepted, h, t);
+        if (found == kNoFace) continue;
         // The hit goes up while each parent accepts it.
         int holder = depth;
         while (holder > 0 && t <= levels[holder - 1].accepted) --holder;
@@ -715,18 +728,8 @@ int32_t SearchNested(const COctree& tree, COctree::NodeRef ref, const RayFrame& 
         // Leaves, and the children taken back from the stack, until an inner node is next.
         for (;;) {
             if (child != COctree::kNoChild) {
-                // A leaf's nearest hit beyond `accepted` would be turned down, so the leaf
-                // looks no farther: fewer faces reach the inside test, and the answer is
-                // the same.
-                const float accepted = exit + kExitSlack;
-                Vec3 h;
-                float t;
-                const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(accepted)), h, t);
-                if (found != kNoFace && t <= accepted) {
-                    hitPoint = h;
-                    distance = t;
-                    return found;
-                }
+                const int32_t found = SearchLeafWithin(tree, child, ray, exit + kExitSlack, hitPoint, distance);
+                if (found != kNoFace) return found;
             }
             if (pendingCount == 0) return kNoFace;
             const PendingChild& next = pending[--pendingCount];
