@@ -190,6 +190,45 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
     state.SetLabel(kSceneNames[state.range(0)]);
 }
 
+// What a ray costs that misses the scene's box: the primary rays turned round, away from
+// the scene (the eye lies outside its box), so every one is turned down at the root.
+void BM_FindFirstHitMiss(benchmark::State& state) {
+    Scene& scene = SceneNamed(static_cast<int>(state.range(0)));
+    const COctree& tree = TreeOf(scene);
+    std::vector<Vec3> rays = PrimaryRays(scene);
+    for (Vec3& direction : rays) direction = direction * -1.0f;
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (const Vec3& direction : rays) {
+            Vec3 point;
+            float distance;
+            hits += FindFirstHit(tree, scene.view.eye, direction, BackFaces::Visible, point, distance) != kNoFace;
+        }
+    if (hits != 0) state.SkipWithError("a turned-round ray hit the scene: the eye is inside its box");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
+    state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(rays.size()) * 1e-9,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(kSceneNames[state.range(0)]);
+}
+
+void BM_EmbreeIntersect1Miss(benchmark::State& state) {
+    Scene& scene = SceneNamed(static_cast<int>(state.range(0)));
+    const COctree& tree = TreeOf(scene);
+    const EmbreeScene embree(tree);
+    std::vector<Vec3> rays = PrimaryRays(scene);
+    for (Vec3& direction : rays) direction = direction * -1.0f;
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    int64_t hits = 0;
+    for (auto _ : state)
+        for (const Vec3& direction : rays) hits += embree.Intersect(scene.view.eye, direction, context) >= 0;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rays.size()));
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["ns/ray"] = benchmark::Counter(static_cast<double>(rays.size()) * 1e-9,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(kSceneNames[state.range(0)]);
+}
+
 void BM_OctreeBuild(benchmark::State& state) {
     Scene& scene = MillionScene();
     for (auto _ : state) {
@@ -277,6 +316,8 @@ void BM_PovRay(benchmark::State& state) {
 
 BENCHMARK(BM_FindFirstHit)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_EmbreeIntersect1)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FindFirstHitMiss)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_EmbreeIntersect1Miss)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OctreeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EmbreeCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RenderImage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -302,6 +343,8 @@ public:
             if (rate != run.counters.end()) figures[name + " rays/s"] = rate->second;
             const auto literal = run.counters.find("literal");
             if (literal != run.counters.end()) figures[name + " literal"] = literal->second;
+            const auto perRay = run.counters.find("ns/ray");
+            if (perRay != run.counters.end()) figures[name + " ns/ray"] = perRay->second;
             const auto own = run.counters.find("own ms");
             if (own != run.counters.end()) figures[name + " own ms"] = own->second;
         }
@@ -321,6 +364,11 @@ public:
                         figures["BM_EmbreeIntersect1" + suffix + " rays/s"] / 1e6,
                         ratio("BM_FindFirstHit" + suffix + " rays/s", "BM_EmbreeIntersect1" + suffix + " rays/s"),
                         100.0 * figures["BM_FindFirstHit" + suffix + " literal"]);
+        }
+        for (int s = 0; s < 2; ++s) {
+            const std::string suffix = Key("/%d/min_time:0.500 ns/ray", s);
+            std::printf("  %-9s a ray that misses the scene's box: FindFirstHit %.1f ns, Embree rtcIntersect1 %.1f ns\n",
+                        kSceneNames[s], figures["BM_FindFirstHitMiss" + suffix], figures["BM_EmbreeIntersect1Miss" + suffix]);
         }
         std::printf("Octree build on 1M faces: %.0f ms (goal < 1000), Embree scene commit %.0f ms\n",
                     figures["BM_OctreeBuild/iterations:3 ms"], figures["BM_EmbreeCommit/iterations:3 ms"]);

@@ -3,6 +3,7 @@
 #include "raytrace/RayQueries.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -37,10 +38,32 @@ struct SearchRay {
     alignas(16) float o[4];
     alignas(16) float d[4];
 
+    // Bit a set: the ray runs parallel to axis a (parallelAxes), or crosses it towards
+    // the low side (negative, the axis's planes met from boxMax down).
+    unsigned parallelAxes = 0;
+    unsigned negativeAxes = 0;
+    bool finite = true; // no infinite or NaN component in origin or direction
+    // Set by the search for its first node: every box below it lies within its parent's,
+    // as no corner is beyond 1e38 and so no centre overflows. A child's exit is then never
+    // beyond its parent's, and a hit a child accepts every node above it accepts too.
+    bool nestedBoxes = false;
+
     SearchRay(Vec3 from, Vec3 towards, bool cullBackFaces)
         : origin(from), direction(towards), cull(cullBackFaces),
           parallel{ParallelAxis(towards.x), ParallelAxis(towards.y), ParallelAxis(towards.z)},
-          o{from.x, from.y, from.z, 0.0f}, d{towards.x, towards.y, towards.z, 1.0f} {}
+          o{from.x, from.y, from.z, 0.0f}, d{towards.x, towards.y, towards.z, 1.0f} {
+#if defined(__SSE2__)
+        // Written again whole: a vector load right after four scalar stores would wait
+        // for them to retire instead of taking the value on the way.
+        _mm_store_ps(o, _mm_setr_ps(from.x, from.y, from.z, 0.0f));
+        _mm_store_ps(d, _mm_setr_ps(towards.x, towards.y, towards.z, 1.0f));
+#endif
+        for (int a = 0; a < 3; ++a) {
+            parallelAxes |= static_cast<unsigned>(parallel[a]) << a;
+            negativeAxes |= static_cast<unsigned>(!parallel[a] && d[a] < 0.0f) << a;
+            finite = finite && std::isfinite(o[a]) && std::isfinite(d[a]);
+        }
+    }
 };
 
 // A node's box on the way down, its centre, and the ray's distances to its nine planes,
@@ -155,38 +178,19 @@ struct NodeSplit {
     }
 };
 
-// The centres of a node's low and high halves on every axis, and the ray's distances
-// to them: the centre planes of its children.
-struct ChildCentres {
-    __m128 low, high, tLow, tHigh;
-
-    ChildCentres(const NodeSplit& split, const SearchRay& ray) {
-        // (min + max) / 2, as BoxCentre: halving is exact, so * 0.5 gives the same bits.
-        const __m128 half = _mm_set1_ps(0.5f), o = _mm_load_ps(ray.o), d = _mm_load_ps(ray.d);
-        low = _mm_mul_ps(_mm_add_ps(split.boxMin, split.centre), half);
-        high = _mm_mul_ps(_mm_add_ps(split.centre, split.boxMax), half);
-        tLow = _mm_div_ps(_mm_sub_ps(low, o), d);
-        tHigh = _mm_div_ps(_mm_sub_ps(high, o), d);
-    }
-
-    NodeFrame Child(const NodeSplit& split, int k) const {
-        const Octant o = kOctants[k];
-        const __m128 isHigh = _mm_castsi128_ps(_mm_setr_epi32(-int(o.highX), -int(o.highY), -int(o.highZ), 0));
-        auto pick = [isHigh](__m128 ifHigh, __m128 ifLow) {
-            return _mm_or_ps(_mm_and_ps(isHigh, ifHigh), _mm_andnot_ps(isHigh, ifLow));
-        };
-        NodeFrame child;
-        _mm_store_ps(child.boxMin, pick(split.centre, split.boxMin));
-        _mm_store_ps(child.boxMax, pick(split.boxMax, split.centre));
-        _mm_store_ps(child.centre, pick(high, low));
-        _mm_store_ps(child.tMin, pick(split.tMid, split.tMin));
-        _mm_store_ps(child.tMax, pick(split.tMax, split.tMid));
-        _mm_store_ps(child.tMid, pick(tHigh, tLow));
-        return child;
-    }
-};
-
 #else
+
+// The box of octant k of the frame's box.
+void OctantOf(const NodeFrame& frame, int k, Vec3& childMin, Vec3& childMax) {
+    const Octant o = kOctants[k];
+    const bool high[3] = {o.highX, o.highY, o.highZ};
+    float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
+    float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
+    for (int a = 0; a < 3; ++a) {
+        *lows[a] = high[a] ? frame.centre[a] : frame.boxMin[a];
+        *highs[a] = high[a] ? frame.boxMax[a] : frame.centre[a];
+    }
+}
 
 // Without vector instructions: each octant through the one-box test.
 struct NodeSplit {
@@ -196,36 +200,10 @@ struct NodeSplit {
 
     void Exits(const SearchRay& ray, float exits[8]) const {
         for (int k = 0; k < 8; ++k) {
-            const Octant o = kOctants[k];
-            const bool high[3] = {o.highX, o.highY, o.highZ};
             Vec3 childMin, childMax;
-            float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
-            float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
-            for (int a = 0; a < 3; ++a) {
-                *lows[a] = high[a] ? frame.centre[a] : frame.boxMin[a];
-                *highs[a] = high[a] ? frame.boxMax[a] : frame.centre[a];
-            }
+            OctantOf(frame, k, childMin, childMax);
             exits[k] = BoxExitDistance(childMin, childMax, ray.origin, ray.direction);
         }
-    }
-};
-
-struct ChildCentres {
-    const SearchRay& ray;
-    ChildCentres(const NodeSplit&, const SearchRay& r) : ray(r) {}
-
-    NodeFrame Child(const NodeSplit& split, int k) const {
-        const Octant o = kOctants[k];
-        const bool high[3] = {o.highX, o.highY, o.highZ};
-        const NodeFrame& parent = split.frame;
-        Vec3 childMin, childMax;
-        float* lows[3] = {&childMin.x, &childMin.y, &childMin.z};
-        float* highs[3] = {&childMax.x, &childMax.y, &childMax.z};
-        for (int a = 0; a < 3; ++a) {
-            *lows[a] = high[a] ? parent.centre[a] : parent.boxMin[a];
-            *highs[a] = high[a] ? parent.boxMax[a] : parent.centre[a];
-        }
-        return RootFrame(childMin, childMax, ray);
     }
 };
 
@@ -388,46 +366,291 @@ float NextAbove(float x) {
     return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
 }
 
-// An inner node on the search's way down: its children to visit in order, and what
-// its children's frames are made of.
-struct SearchLevel {
-    const COctree::InnerNode* node;
-    NodeSplit split;
-    ChildCentres centres;
-    alignas(16) float exits[8];
-    int8_t order[8];
-    int count;
-    int next;        // order[next] is the child to visit next
-    float accepted;  // the farthest hit the child being searched may give
+// The nearest face of a leaf hit no farther than `accepted`, the farthest hit its parent
+// accepts, or kNoFace; hitPoint and distance are written on a hit only. The leaf looks
+// no farther than that: a hit beyond would be turned down anyway, and fewer faces reach
+// the inside test.
+int32_t SearchLeafWithin(const COctree& tree, COctree::NodeRef leaf, const SearchRay& ray, float accepted,
+                         Vec3& hitPoint, float& distance) {
+    Vec3 h;
+    float t;
+    const int32_t found = SearchLeaf(tree, tree.leaf(leaf), ray, std::min(kHuge, NextAbove(accepted)), h, t);
+    if (found == kNoFace || !(t <= accepted)) return kNoFace;
+    hitPoint = h;
+    distance = t;
+    return found;
+}
 
-    SearchLevel(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray)
-        : node(&tree.inner(ref)), split(frame, ray), centres(split, ray), count(0), next(0), accepted(0) {
-        split.Exits(ray, exits);
-        // The children worth visiting, sorted by (exit, index): insertion keeps equal
-        // exits in index order.
-        for (unsigned candidates = VisitableChildren(*node, exits); candidates != 0; candidates &= candidates - 1) {
+// The children of an inner node to visit, in order: its child indices and their exits.
+struct ChildOrder {
+    const COctree::InnerNode* node;
+    alignas(16) float exits[8];
+    int8_t children[8];
+    int count;
+    int next;       // children[next] is the child to visit next
+    float accepted; // the farthest hit the child being searched may give
+
+    void Start(const COctree::InnerNode& inner) {
+        node = &inner;
+        count = 0;
+        next = 0;
+    }
+    // From the exits of all eight octants: the children worth visiting, sorted by (exit,
+    // index); insertion keeps equal exits in index order.
+    void SortByExit(const float octantExits[8]) {
+        for (unsigned candidates = VisitableChildren(*node, octantExits); candidates != 0;
+             candidates &= candidates - 1) {
             const int k = __builtin_ctz(candidates);
-            const float e = exits[k];
+            const float e = octantExits[k];
             int at = count++;
-            while (at > 0 && exits[order[at - 1]] > e) {
-                order[at] = order[at - 1];
+            while (at > 0 && exits[at - 1] > e) {
+                children[at] = children[at - 1];
+                exits[at] = exits[at - 1];
                 --at;
             }
-            order[at] = static_cast<int8_t>(k);
+            children[at] = static_cast<int8_t>(k);
+            exits[at] = e;
         }
     }
 };
 
-static_assert(std::is_trivially_destructible_v<SearchLevel>, "levels are reused without being destroyed");
+#if defined(__SSE2__)
 
-// The search below an inner node, one level of `levels` per node on the way down. A
-// node returns the first hit one of its children gives within that child's exit (plus
-// the slack); its parent then accepts or turns down the hit in the same way, and a node
-// whose hit is turned down is done: its parent goes on with its next child.
-int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
-                    SearchLevel* levels, Vec3& hitPoint, float& distance) {
+// The halves of child k as bits (bit a set: the high half on axis a), and back.
+constexpr uint8_t kHalvesOfChild[8] = {0, 1, 2, 3, 7, 4, 5, 6};
+constexpr uint8_t kChildOfHalves[8] = {0, 1, 2, 3, 5, 6, 7, 4};
+
+// Lane a all ones where bit a of the index is set; the fourth lane is always 0.
+alignas(16) constexpr int32_t kAxisLanes[8][4] = {
+    {0, 0, 0, 0},  {-1, 0, 0, 0},  {0, -1, 0, 0},  {-1, -1, 0, 0},
+    {0, 0, -1, 0}, {-1, 0, -1, 0}, {0, -1, -1, 0}, {-1, -1, -1, 0},
+};
+__m128 AxisLanesOf(unsigned axes) { return _mm_load_ps(reinterpret_cast<const float*>(kAxisLanes[axes])); }
+__m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear) {
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// A node on the search's way down, seen from the ray: per axis the plane the ray meets
+// first (`nearPlane`: boxMin where the direction is positive, boxMax where negative), the
+// centre plane and the plane it meets last, and the ray's distances to the three,
+// (plane - origin) / direction: the one-box test's own distances, bit for bit. The fourth
+// lanes hold -1e20 and 1e20 as near and far distances, the bounds the one-box test
+// starts from, so a node's entry is the largest near lane and its exit the smallest far.
+// On an axis the ray runs parallel to, the distances are -1e20 and 1e20 (that axis
+// bounds no span) and the centre's is -inf when the origin lies above the centre plane,
+// +inf below it and NaN on it.
+//
+// The distances to the centre planes of its children, the half met first and the half
+// met second, are worked out with the frame itself (WithChildCentres): a child's frame
+// then needs no division, and the divisions for the level below run while the search
+// decides where to go.
+struct RayFrame {
+    __m128 nearPlane, farPlane, centre;
+    __m128 tNear, tFar, tMid;
+    __m128 tFirstMid, tSecondMid;
+};
+
+RayFrame& WithChildCentres(RayFrame& frame, const SearchRay& ray) {
+    const __m128 half = _mm_set1_ps(0.5f), o = _mm_load_ps(ray.o), d = _mm_load_ps(ray.d);
+    const __m128 firstCentre = _mm_mul_ps(_mm_add_ps(frame.nearPlane, frame.centre), half);
+    const __m128 secondCentre = _mm_mul_ps(_mm_add_ps(frame.centre, frame.farPlane), half);
+    frame.tFirstMid = _mm_div_ps(_mm_sub_ps(firstCentre, o), d);
+    frame.tSecondMid = _mm_div_ps(_mm_sub_ps(secondCentre, o), d);
+    return frame;
+}
+
+void SetParallelAxes(RayFrame& frame, const SearchRay& ray) {
+    const __m128 parallel = AxisLanesOf(ray.parallelAxes), o = _mm_load_ps(ray.o);
+    const __m128 above = Select(_mm_cmplt_ps(frame.centre, o), _mm_set1_ps(-std::numeric_limits<float>::infinity()),
+                                _mm_set1_ps(std::numeric_limits<float>::quiet_NaN()));
+    const __m128 side = Select(_mm_cmpgt_ps(frame.centre, o), _mm_set1_ps(std::numeric_limits<float>::infinity()), above);
+    frame.tNear = Select(parallel, _mm_set1_ps(-kHuge), frame.tNear);
+    frame.tFar = Select(parallel, _mm_set1_ps(kHuge), frame.tFar);
+    frame.tMid = Select(parallel, side, frame.tMid);
+}
+
+RayFrame FrameOf(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
+    const __m128 low = _mm_setr_ps(boxMin.x, boxMin.y, boxMin.z, -kHuge);
+    const __m128 high = _mm_setr_ps(boxMax.x, boxMax.y, boxMax.z, kHuge);
+    const __m128 negative = AxisLanesOf(ray.negativeAxes), o = _mm_load_ps(ray.o), d = _mm_load_ps(ray.d);
+    RayFrame frame;
+    frame.nearPlane = Select(negative, high, low);
+    frame.farPlane = Select(negative, low, high);
+    frame.centre = _mm_mul_ps(_mm_add_ps(low, high), _mm_set1_ps(0.5f)); // BoxCentre: halving is exact
+    frame.tNear = _mm_div_ps(_mm_sub_ps(frame.nearPlane, o), d);
+    frame.tFar = _mm_div_ps(_mm_sub_ps(frame.farPlane, o), d);
+    frame.tMid = _mm_div_ps(_mm_sub_ps(frame.centre, o), d);
+    if (ray.parallelAxes != 0) SetParallelAxes(frame, ray);
+    return frame;
+}
+
+// The frame of child k: on each axis the half the ray meets first (near plane to
+// centre) or second (centre to far plane).
+[[gnu::always_inline]] inline RayFrame ChildFrame(const RayFrame& parent, int k, const SearchRay& ray) {
+    // Two masks, so that the fourth lanes keep their bounds: -1e20 near, 1e20 far.
+    const unsigned secondHalves = kHalvesOfChild[k] ^ ray.negativeAxes;
+    const __m128 second = AxisLanesOf(secondHalves), first = AxisLanesOf(secondHalves ^ 7u);
+    RayFrame child;
+    child.nearPlane = Select(second, parent.centre, parent.nearPlane);
+    child.farPlane = Select(first, parent.centre, parent.farPlane);
+    child.centre = _mm_mul_ps(_mm_add_ps(child.nearPlane, child.farPlane), _mm_set1_ps(0.5f));
+    child.tNear = Select(second, parent.tMid, parent.tNear);
+    child.tFar = Select(first, parent.tMid, parent.tFar);
+    child.tMid = Select(second, parent.tSecondMid, parent.tFirstMid);
+    if (ray.parallelAxes != 0) SetParallelAxes(child, ray);
+    return WithChildCentres(child, ray);
+}
+
+// The frame as NodeSplit reads it: boxes and distances by low and high plane.
+NodeFrame NodeFrameOf(const RayFrame& frame, const SearchRay& ray) {
+    const __m128 negative = AxisLanesOf(ray.negativeAxes);
+    NodeFrame node;
+    _mm_store_ps(node.boxMin, Select(negative, frame.farPlane, frame.nearPlane));
+    _mm_store_ps(node.boxMax, Select(negative, frame.nearPlane, frame.farPlane));
+    _mm_store_ps(node.centre, frame.centre);
+    _mm_store_ps(node.tMin, Select(negative, frame.tFar, frame.tNear));
+    _mm_store_ps(node.tMax, Select(negative, frame.tNear, frame.tFar));
+    _mm_store_ps(node.tMid, frame.tMid);
+    return node;
+}
+
+__m128 LargestLane(__m128 v) {
+    v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+__m128 SmallestLane(__m128 v) {
+    v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+// The centre planes a ray crosses inside a node, in the order it crosses them: indexed
+// by which axes' crossings lie inside the node's span (bits) and by how the three
+// crossings compare (bit 0: x before y, bit 1: y before z, bit 2: z before x).
+struct Crossings {
+    uint8_t count;
+    uint8_t axis[3];
+};
+constexpr std::array<Crossings, 64> MakeCrossingTable() {
+    // Each comparison pattern, the axes in an order that agrees with every strict
+    // comparison it records (the two impossible patterns get any order).
+    constexpr uint8_t kOrders[8][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {0, 1, 2},
+                                       {2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {0, 1, 2}};
+    std::array<Crossings, 64> table{};
+    for (unsigned pattern = 0; pattern < 8; ++pattern)
+        for (unsigned inside = 0; inside < 8; ++inside) {
+            Crossings& entry = table[pattern * 8 + inside];
+            for (uint8_t axis : kOrders[pattern])
+                if (inside & (1u << axis)) entry.axis[entry.count++] = axis;
+        }
+    return table;
+}
+constexpr std::array<Crossings, 64> kCrossingTable = MakeCrossingTable();
+
+// An inner node's children in the order the search visits them.
+//
+// Per axis the ray meets the near plane, the centre plane and the far plane in turn; it
+// enters the node at the largest near distance and leaves at the smallest far one. Each
+// centre plane it crosses in between takes it from the half of that axis it meets first
+// to the other, so the octants it passes through follow from which centre planes lie
+// before the entry and the order of the others, and each one's exit is the next
+// crossing, or the node's exit for the last. When every crossing lies strictly before
+// the entry, strictly inside the span or strictly beyond it, no two inside coincide and
+// the span has a length, those octants are exactly the ones the one-box test finds the
+// ray in, with the same exits bit for bit (the same divisions; minima and maxima are
+// exact), and no other octant is met: the ray only touches another octant where two of
+// its planes meet the ray at one distance. Their exits strictly increase, so visiting
+// them in turn is visiting them sorted by exit. (A node the ray only touches, entering
+// and leaving at one distance, has no crossing inside and gives its one octant there.)
+// Any other case (a ray through an edge or corner of the octants, along a centre plane,
+// a ray with an infinite or NaN component, boxes so far out that a centre overflows) is
+// ordered as the rules read: all eight octants tested, then sorted.
+struct SearchLevel : ChildOrder {
+    RayFrame frame;
+
+    [[gnu::always_inline]] void Plan(const COctree::InnerNode& inner, const SearchRay& ray) {
+        Start(inner);
+        const __m128 enter = LargestLane(frame.tNear), exit = SmallestLane(frame.tFar), mid = frame.tMid;
+        const __m128 before = _mm_cmplt_ps(mid, enter), beyond = _mm_cmpgt_ps(mid, exit);
+        const __m128 inside = _mm_and_ps(_mm_cmpgt_ps(mid, enter), _mm_cmplt_ps(mid, exit));
+        // Each axis's crossing against the next axis's (x with y, y with z, z with x).
+        const __m128 nextMid = _mm_shuffle_ps(mid, mid, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 nextInside = _mm_shuffle_ps(inside, inside, _MM_SHUFFLE(3, 0, 2, 1));
+        const unsigned coincide =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(mid, nextMid), _mm_and_ps(inside, nextInside))));
+        const unsigned insideAxes = static_cast<unsigned>(_mm_movemask_ps(inside)) & 7u;
+        const unsigned beforeAxes = static_cast<unsigned>(_mm_movemask_ps(before)) & 7u;
+        const unsigned placed = beforeAxes | insideAxes | (static_cast<unsigned>(_mm_movemask_ps(beyond)) & 7u);
+        const float exitDistance = _mm_cvtss_f32(exit);
+        // (With nested boxes every centre plane lies between the other two, in distance
+        // as in place.)
+        if (!(ray.finite && ray.nestedBoxes && placed == 7u && (coincide & 7u) == 0)) {
+            alignas(16) float octantExits[8];
+            const NodeFrame node = NodeFrameOf(frame, ray);
+            NodeSplit(node, ray).Exits(ray, octantExits);
+            SortByExit(octantExits);
+            return;
+        }
+        const unsigned pattern = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(mid, nextMid))) & 7u;
+        const Crossings& crossings = kCrossingTable[pattern * 8 + insideAxes];
+        alignas(16) float crossing[4];
+        _mm_store_ps(crossing, mid);
+        unsigned halves = beforeAxes; // bit a: in the half of axis a met second
+        for (int step = 0; step < crossings.count; ++step) {
+            const int axis = crossings.axis[step];
+            Append(halves, crossing[axis], ray);
+            halves |= 1u << axis;
+        }
+        Append(halves, exitDistance, ray);
+    }
+
+    // The octant with these halves (in the ray's order), unless it has no child or the
+    // search would not visit it: behind the origin (exit below -0.001) or leaving only
+    // at 1e20 or beyond. (Branches, not masks: a mask would make the rest wait for the
+    // node's child references to arrive from memory; a branch lets the search go on.)
+    void Append(unsigned halves, float exit, const SearchRay& ray) {
+        const int k = kChildOfHalves[halves ^ ray.negativeAxes];
+        if (node->child[k] == COctree::kNoChild || !(exit >= kBehindMargin && exit < kHuge)) return;
+        children[count] = static_cast<int8_t>(k);
+        exits[count] = exit;
+        ++count;
+    }
+
+    void Descend(const SearchLevel& parent, int k, const SearchRay& ray) { frame = ChildFrame(parent.frame, k, ray); }
+};
+
+#else
+
+NodeFrame OctantFrame(const NodeFrame& parent, int k, const SearchRay& ray) {
+    Vec3 childMin, childMax;
+    OctantOf(parent, k, childMin, childMax);
+    return RootFrame(childMin, childMax, ray);
+}
+
+// Without vector instructions: all eight octants through the one-box test, then sorted.
+struct SearchLevel : ChildOrder {
+    NodeFrame frame;
+
+    void Plan(const COctree::InnerNode& inner, const SearchRay& ray) {
+        Start(inner);
+        float octantExits[8];
+        NodeSplit(frame, ray).Exits(ray, octantExits);
+        SortByExit(octantExits);
+    }
+    void Descend(const SearchLevel& parent, int k, const SearchRay& ray) { frame = OctantFrame(parent.frame, k, ray); }
+};
+
+#endif
+
+
+// The search below an inner node, one level of `levels` per node on the way down; the
+// first level's frame is set. A node returns the first hit one of its children gives
+// within that child's exit (plus the slack); its parent then accepts or turns down the
+// hit in the same way, and a node whose hit is turned down is done: its parent goes on
+// with its next child.
+int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const SearchRay& ray, SearchLevel* levels,
+                    Vec3& hitPoint, float& distance) {
     int depth = 0;
-    new (&levels[0]) SearchLevel(tree, ref, frame, ray);
+    levels[0].Plan(tree.inner(ref), ray);
     for (;;) {
         SearchLevel& level = levels[depth];
         if (level.next == level.count) { // no hit below this node
@@ -435,20 +658,21 @@ int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& 
             --depth;
             continue;
         }
-        const int k = level.order[level.next++];
+        const int at = level.next++;
+        const int k = level.children[at];
         const COctree::NodeRef child = level.node->child[k];
-        level.accepted = level.exits[k] + kExitSlack;
+        level.accepted = level.exits[at] + kExitSlack;
         if (!COctree::IsLeaf(child)) {
-            new (&levels[depth + 1]) SearchLevel(tree, child, level.centres.Child(level.split, k), ray);
+            SearchLevel& below = levels[depth + 1];
+            below.Descend(level, k, ray);
+            below.Plan(tree.inner(child), ray);
             ++depth;
             continue;
         }
-        // A leaf's nearest hit beyond `accepted` would be turned down here, so the leaf
-        // looks no farther: fewer faces reach the inside test, and the answer is the same.
         Vec3 h;
         float t;
-        const int32_t found = SearchLeaf(tree, tree.leaf(child), ray, std::min(kHuge, NextAbove(level.accepted)), h, t);
-        if (found == kNoFace || !(t <= level.accepted)) continue;
+        const int32_t found = SearchLeafWithin(tree, child, ray, level.accepted, h, t);
+        if (found == kNoFace) continue;
         // The hit goes up while each parent accepts it.
         int holder = depth;
         while (holder > 0 && t <= levels[holder - 1].accepted) --holder;
@@ -461,26 +685,144 @@ int32_t SearchInner(const COctree& tree, COctree::NodeRef ref, const NodeFrame& 
     }
 }
 
-int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const NodeFrame& frame, const SearchRay& ray,
-                   Vec3& hitPoint, float& distance) {
+#if defined(__SSE2__)
+
+// The search below an inner node when boxes nest: the first hit a leaf accepts is the
+// answer, as every node above accepts it too. The search walks down the nearest child,
+// keeping the other children of each node on a stack to come back to, nearest on top,
+// and the frames of the nodes they belong to; a node with one child to visit keeps
+// nothing. The order of the visits is the one the levels of SearchInner give.
+struct PendingChild {
+    COctree::NodeRef ref;
+    float exit;
+    int16_t frame;  // the frame of its parent
+    int8_t k;       // its child index there
+    bool lastOfFrame; // the last of its parent's children: the frame goes with it
+};
+
+int32_t SearchNested(const COctree& tree, COctree::NodeRef ref, const RayFrame& first, const SearchRay& ray,
+                     RayFrame* frames, PendingChild* pending, Vec3& hitPoint, float& distance) {
+    SearchLevel node;
+    node.frame = first;
+    int frameCount = 0, pendingCount = 0;
+    for (;;) {
+        node.Plan(tree.inner(ref), ray);
+        COctree::NodeRef child = COctree::kNoChild;
+        float exit = 0;
+        if (node.count > 0) {
+            child = node.node->child[node.children[0]];
+            exit = node.exits[0];
+            if (node.count > 1) {
+                frames[frameCount] = node.frame;
+                for (int i = node.count - 1; i > 0; --i)
+                    pending[pendingCount++] = {node.node->child[node.children[i]], node.exits[i],
+                                               static_cast<int16_t>(frameCount), node.children[i], i == node.count - 1};
+                ++frameCount;
+            }
+            if (!COctree::IsLeaf(child)) {
+                node.frame = ChildFrame(node.frame, node.children[0], ray);
+                ref = child;
+                continue;
+            }
+        }
+        // Leaves, and the children taken back from the stack, until an inner node is next.
+        for (;;) {
+            if (child != COctree::kNoChild) {
+                const int32_t found = SearchLeafWithin(tree, child, ray, exit + kExitSlack, hitPoint, distance);
+                if (found != kNoFace) return found;
+            }
+            if (pendingCount == 0) return kNoFace;
+            const PendingChild& next = pending[--pendingCount];
+            child = next.ref;
+            exit = next.exit;
+            frameCount -= next.lastOfFrame ? 1 : 0;
+            if (!COctree::IsLeaf(child)) {
+                node.frame = ChildFrame(frames[next.frame], next.k, ray);
+                ref = child;
+                break;
+            }
+        }
+    }
+}
+
+#endif
+
+// Room for `count` objects of a trivial type, left uninitialised: on the call stack for
+// up to N of them, on the heap beyond.
+template <class T, size_t N>
+class Scratch {
+public:
+    explicit Scratch(size_t count) {
+        if (count > N) heap_.resize(count);
+        data_ = reinterpret_cast<T*>(count > N ? heap_.data() : stack_);
+    }
+    T* data() const { return data_; }
+
+private:
+    static_assert(std::is_trivial_v<T>);
+    struct alignas(T) Slot {
+        unsigned char bytes[sizeof(T)];
+    };
+    Slot stack_[N];
+    std::vector<Slot> heap_;
+    T* data_;
+};
+
+template <class Frame>
+int32_t SearchNode(const COctree& tree, COctree::NodeRef ref, const Frame& frame, const SearchRay& ray, Vec3& hitPoint,
+                   float& distance) {
     if (COctree::IsLeaf(ref)) return SearchLeaf(tree, tree.leaf(ref), ray, kHuge, hitPoint, distance);
     if (ref == COctree::kNoChild) return kNoFace;
-    // The levels live on the stack for any tree the driver builds (depth 11); a deeper
-    // one gets them from the heap.
-    struct alignas(SearchLevel) LevelStorage {
-        unsigned char bytes[sizeof(SearchLevel)];
-    };
+    // The search's stacks live on the call stack for any tree the driver builds (depth
+    // 11); a deeper one gets them from the heap.
     constexpr size_t kStackLevels = 24;
     const size_t levelsNeeded = static_cast<size_t>(tree.innerDepth());
-    LevelStorage onStack[kStackLevels];
-    std::vector<LevelStorage> onHeap;
-    LevelStorage* storage = onStack;
-    if (levelsNeeded > kStackLevels) {
-        onHeap.resize(levelsNeeded);
-        storage = onHeap.data();
+#if defined(__SSE2__)
+    RayFrame first = frame;
+    WithChildCentres(first, ray);
+    if (ray.nestedBoxes) {
+        // One frame per node on the way down, and up to seven children waiting there.
+        Scratch<RayFrame, kStackLevels> frames(levelsNeeded);
+        Scratch<PendingChild, 7 * kStackLevels> pending(7 * levelsNeeded);
+        return SearchNested(tree, ref, first, ray, frames.data(), pending.data(), hitPoint, distance);
     }
-    return SearchInner(tree, ref, frame, ray, reinterpret_cast<SearchLevel*>(storage), hitPoint, distance);
+#else
+    const Frame& first = frame;
+#endif
+    Scratch<SearchLevel, kStackLevels> scratch(levelsNeeded);
+    SearchLevel* levels = scratch.data();
+    levels[0].frame = first;
+    return SearchInner(tree, ref, ray, levels, hitPoint, distance);
 }
+
+// Whether no centre of the box or of any box below it can overflow.
+bool CentresStayInside(Vec3 boxMin, Vec3 boxMax) {
+    constexpr float kSafe = 1e38f; // two such coordinates add up to a finite float
+    const float corners[6] = {boxMin.x, boxMin.y, boxMin.z, boxMax.x, boxMax.y, boxMax.z};
+    bool inside = true;
+    for (float c : corners) inside = inside && c >= -kSafe && c <= kSafe;
+    return inside;
+}
+
+// The frame of the search's first node.
+#if defined(__SSE2__)
+RayFrame FirstFrame(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) { return FrameOf(boxMin, boxMax, ray); }
+
+// Whether the ray misses the box in the frame (BoxExitDistance would give -1), for a
+// ray without infinite or NaN components.
+bool MissesFrame(const RayFrame& frame, Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) {
+    if (ray.parallelAxes != 0) {
+        const __m128 o = _mm_load_ps(ray.o);
+        const __m128 outside = _mm_or_ps(_mm_cmplt_ps(o, _mm_setr_ps(boxMin.x, boxMin.y, boxMin.z, 0.0f)),
+                                         _mm_cmpgt_ps(o, _mm_setr_ps(boxMax.x, boxMax.y, boxMax.z, 0.0f)));
+        if ((static_cast<unsigned>(_mm_movemask_ps(outside)) & ray.parallelAxes) != 0) return true;
+    }
+    const float entry = _mm_cvtss_f32(LargestLane(frame.tNear)), exit = _mm_cvtss_f32(SmallestLane(frame.tFar));
+    return entry > exit || exit < kBehindMargin;
+}
+#else
+NodeFrame FirstFrame(Vec3 boxMin, Vec3 boxMax, const SearchRay& ray) { return RootFrame(boxMin, boxMax, ray); }
+#endif
 
 } // namespace
 
@@ -518,15 +860,25 @@ void OctantExitDistances(Vec3 boxMin, Vec3 boxMax, Vec3 origin, Vec3 direction, 
 
 int32_t FindNearestHit(const COctree& tree, const COctree::Node& node, Vec3 origin, Vec3 direction,
                        BackFaces backFaces, Vec3& hitPoint, float& distance) {
-    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
-    return SearchNode(tree, node.ref, RootFrame(node.boxMin, node.boxMax, ray), ray, hitPoint, distance);
+    SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    ray.nestedBoxes = CentresStayInside(node.boxMin, node.boxMax);
+    return SearchNode(tree, node.ref, FirstFrame(node.boxMin, node.boxMax, ray), ray, hitPoint, distance);
 }
 
 int32_t FindFirstHit(const COctree& tree, Vec3 origin, Vec3 direction, BackFaces backFaces, Vec3& hitPoint,
                      float& distance) {
-    if (BoxExitDistance(tree.rootMin(), tree.rootMax(), origin, direction) == kMiss) return kNoFace;
-    const SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
-    return SearchNode(tree, tree.rootRef(), RootFrame(tree.rootMin(), tree.rootMax(), ray), ray, hitPoint, distance);
+    SearchRay ray(origin, direction, backFaces == BackFaces::Culled);
+    const Vec3 boxMin = tree.rootMin(), boxMax = tree.rootMax();
+    ray.nestedBoxes = CentresStayInside(boxMin, boxMax);
+#if defined(__SSE2__)
+    const RayFrame root = FrameOf(boxMin, boxMax, ray);
+    const bool missed = ray.finite ? MissesFrame(root, boxMin, boxMax, ray) : BoxExitDistance(boxMin, boxMax, origin, direction) == kMiss;
+    if (missed) return kNoFace;
+#else
+    if (BoxExitDistance(boxMin, boxMax, origin, direction) == kMiss) return kNoFace;
+    const NodeFrame root = RootFrame(boxMin, boxMax, ray);
+#endif
+    return SearchNode(tree, tree.rootRef(), root, ray, hitPoint, distance);
 }
 
 } // namespace vistrel

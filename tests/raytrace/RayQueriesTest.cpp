@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace vistrel {
@@ -264,6 +265,110 @@ TEST(FindFirstHit, GivesTheLiteralAnswerOnAHeightFieldsPrimaryAndShadowRays) {
             Normalize(direction);
             ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, light, direction, hits)) << i << ", " << j;
         }
+}
+
+// Rays between lattice points of a scene whose boxes split at whole and half units:
+// rays along and across the octants' planes, through their edges and corners, from
+// origins on the planes and inside the boxes, and with components too small to count
+// (parallel to a plane by the rules) or zero. These are the rays on which two of a
+// node's planes meet the ray at one distance, where the order of the children is
+// decided by the tie rules.
+TEST(FindFirstHit, GivesTheLiteralAnswerOnRaysThroughTheOctantsEdgesAndCorners) {
+    std::vector<RayTriangle> triangles;
+    for (int i = -3; i <= 3; i += 2) { // quads in planes between the split planes and on them
+        const float at = static_cast<float>(i);
+        for (const auto& quad : {Quad({at, -4, -4}, {0, 4, 0}, {0, 0, 4}), Quad({-4, at, 0}, {4, 0, 0}, {0, 0, 4}),
+                                 Quad({0, 0, at}, {4, 0, 0}, {0, 4, 0}), Quad({0, -4, at * 0.5f}, {2, 0, 0}, {0, 2, 0})})
+            triangles.insert(triangles.end(), quad.begin(), quad.end());
+    }
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> eighth(-32, 28);
+    for (int i = 0; i < 400; ++i) { // small faces with corners on a grid of eighths
+        const Vec3 p{eighth(random) / 8.0f, eighth(random) / 8.0f, eighth(random) / 8.0f};
+        triangles.push_back({p, p + Vec3{0.25f, 0, 0.125f}, p + Vec3{0, 0.25f, 0.25f}});
+    }
+    triangles.push_back({{-4, -4, -4}, {-3.9f, -4, -4}, {-4, -3.9f, -4}}); // the root box: -4 .. 4
+    triangles.push_back({{4, 4, 4}, {3.9f, 4, 4}, {4, 3.9f, 4}});
+    Scene scene;
+    AddMesh(scene, triangles);
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_EQ(tree.rootMin(), (Vec3{-4, -4, -4}));
+    ASSERT_EQ(tree.rootMax(), (Vec3{4, 4, 4}));
+    const float components[] = {-2, -1, -1e-11f, -0.0f, 0, 1e-11f, 1, 2};
+    int hits = 0, rays = 0;
+    const float places[] = {-6, -2, -1, 0, 0.5f, 3}; // outside, on split planes, inside a box
+    for (float x : places)
+        for (float y : places)
+            for (float z : places)
+                for (float dx : components)
+                    for (float dy : components)
+                        for (float dz : components) {
+                            Vec3 direction{dx, dy, dz};
+                            if (Length(direction) < 0.5f) continue;
+                            if ((rays++ & 1) != 0) Normalize(direction); // both as they are and unit length
+                            const Vec3 origin{x, y, z};
+                            ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits))
+                                << origin.x << " " << origin.y << " " << origin.z << " towards " << dx << " " << dy
+                                << " " << dz;
+                        }
+    EXPECT_GT(hits, rays / 5);
+    // Origins and directions at infinity, NaN or far beyond the scene.
+    const float extremes[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), 1e30f, -3e38f};
+    for (float extreme : extremes)
+        for (int axis = 0; axis < 3; ++axis)
+            for (float dx : components)
+                for (float dz : components) {
+                    Vec3 origin{0.5f, -1, 0}, direction{dx, 1, dz};
+                    (axis == 0 ? origin.x : axis == 1 ? origin.y : origin.z) = extreme;
+                    ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << extreme << " " << axis;
+                    (axis == 0 ? direction.x : axis == 1 ? direction.y : direction.z) = extreme;
+                    ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, {0.5f, -1, 0}, direction, hits))
+                        << extreme << " " << axis;
+                }
+}
+
+// Faces out near the largest floats, where the centre of a box can overflow: the search
+// still gives the literal traversal's answers.
+TEST(FindFirstHit, GivesTheLiteralAnswerWhereBoxCentresOverflow) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::vector<RayTriangle> triangles;
+    for (int i = 0; i < 600; ++i) {
+        // Half of them between 2e38 and 3.2e38 on x, where two box corners add up past
+        // the largest float; the others small, around the origin.
+        const bool far = i % 2 == 0;
+        const float size = far ? 3e36f : 1.0f;
+        const Vec3 p = far ? Vec3{2.6e38f + 0.6e38f * unit(random), 3e37f * unit(random), 3e37f * unit(random)}
+                           : Vec3{5 * unit(random), 5 * unit(random), 5 * unit(random)};
+        triangles.push_back({p, p + Vec3{0.1f * size * unit(random), size, 0.1f * size * unit(random)},
+                             p + Vec3{0.1f * size * unit(random), 0.1f * size * unit(random), size}});
+    }
+    Scene scene;
+    MeshObject& mesh = AddMesh(scene, triangles);
+    for (int32_t slot = 0; slot < mesh.faceSlots(); ++slot) { // normals from edges scaled down: no overflow
+        Face& face = *mesh.faceAt(slot);
+        const float scale = face.vertices[0]->position.x > 1e30f ? 1e36f : 1.0f;
+        const Vec3 a = face.vertices[0]->position / scale;
+        Vec3 normal = Cross(face.vertices[1]->position / scale - a, face.vertices[2]->position / scale - a);
+        ASSERT_TRUE(Normalize(normal));
+        face.normal = normal;
+    }
+    BuildOctree(scene, 5, 11);
+    const COctree& tree = *OctreeOf(scene);
+    ASSERT_GT(tree.rootMax().x, 3e38f);
+    int hits = 0;
+    for (int ray = 0; ray < 4000; ++ray) {
+        const bool fromFar = ray % 4 == 0;
+        const Vec3 origin = fromFar ? Vec3{3e38f, 8 * unit(random), 8 * unit(random)}
+                                    : Vec3{8 * unit(random), 8 * unit(random), 8 * unit(random)};
+        Vec3 direction = fromFar ? Vec3{-1, 1e-38f * unit(random), 1e-38f * unit(random)}
+                                 : Vec3{unit(random), unit(random), unit(random)};
+        Normalize(direction);
+        ASSERT_NO_FATAL_FAILURE(ExpectLiteralAnswer(tree, origin, direction, hits)) << ray;
+    }
+    EXPECT_GT(hits, 100);
 }
 
 // A cluster of tiny faces far from the rest splits level after level until its faces
