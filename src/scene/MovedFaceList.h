@@ -100,7 +100,8 @@ public:
             Release();
             Reserve(count);
         }
-        std::memmove(data(), first, count * sizeof(int32_t));
+        // An empty source may be a null pointer, which memmove must never be given.
+        if (count != 0) std::memmove(data(), first, count * sizeof(int32_t));
         size_ = static_cast<uint16_t>(count);
     }
 
