@@ -2,6 +2,7 @@
 
 #include "authoring/ConversionOutcome.h"
 #include "scene/ElementArena.h"
+#include "scene/SanitizedBuild.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -16,14 +17,6 @@
 #include <filesystem>
 #include <new>
 #include <span>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VISTREL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VISTREL_SANITIZED 1
-#endif
-#endif
 
 namespace vistrel {
 namespace {

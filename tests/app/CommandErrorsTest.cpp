@@ -2,11 +2,12 @@
 // the path in it, and a non-zero exit; in both languages, wherever --lang stands. Runs the
 // built command itself, as a shell would.
 
+#include "support/ShellCommand.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,13 +31,8 @@ Outcome RunVistrel(const std::string& arguments, const std::string& environment 
                    const std::string& program = VISTREL_BINARY) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " " +
                                 program + " " + arguments + " 2>&1 >/dev/null";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.errors.append(buffer, got);
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    const testing::ShellOutcome run = testing::RunShellCommand(command);
+    return {run.exitCode, run.printed};
 }
 
 class CommandErrors : public ::testing::Test {

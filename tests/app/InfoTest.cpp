@@ -5,10 +5,10 @@
 
 #include "app/InfoCommand.h"
 #include "support/Scene3dpBuilder.h"
+#include "support/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,20 +48,9 @@ TEST(InfoCommand, NamesFromTheFileAreEscaped) {
     EXPECT_NE(errors.find("a\\tb.wlm"), std::string::npos) << errors; // the refused map name
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string printed; // standard output, through a pipe
-};
-
-ProgramRun RunProgramInfo(const fs::path& file) {
-    const std::string command = std::string(VISTREL_BINARY) + " info '" + file.string() + "' 2>/dev/null";
-    ProgramRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.printed.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Standard output comes through a pipe, as when a user pipes the report on.
+testing::ShellOutcome RunProgramInfo(const fs::path& file) {
+    return testing::RunShellCommand(std::string(VISTREL_BINARY) + " info '" + file.string() + "' 2>/dev/null");
 }
 
 TEST(InfoCommand, TheProgramPrintsTheWholeReportAndItsExitCode) {
@@ -78,7 +67,7 @@ TEST(InfoCommand, TheProgramPrintsTheWholeReportAndItsExitCode) {
         const std::vector<uint8_t> bytes = testing::Build3dpFile(scene);
         std::ofstream(folder / c.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        const ProgramRun run = RunProgramInfo(folder / c.name);
+        const testing::ShellOutcome run = RunProgramInfo(folder / c.name);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.printed.rfind("Scene ", 0), 0u) << run.printed;
         const std::string last = "DownloadEnd fired: yes\n";
