@@ -100,7 +100,9 @@ public:
             Release();
             Reserve(count);
         }
-        std::memmove(data(), first, count * sizeof(int32_t));
+        // An empty source may be a null pointer (an empty vector's data()), which memmove
+        // must not be given even for no bytes.
+        if (count > 0) std::memmove(data(), first, count * sizeof(int32_t));
         size_ = static_cast<uint16_t>(count);
     }
 
