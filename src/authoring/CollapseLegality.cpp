@@ -33,14 +33,11 @@ bool IsDegenerate(Vec3d a, Vec3d b, Vec3d c, Vec3d normal) {
 // with no square roots: this runs for every face of every fan a collapse would touch.
 bool FanSurvivesMove(const CollapseMesh& mesh, int32_t moving, Vec3 target, int32_t leftFace, int32_t rightFace) {
     bool ok = true;
-    ForEachFaceAround(mesh, moving, [&](int32_t face) {
+    ForEachCornerAround(mesh, moving, [&](int32_t face, int corner) {
         if (face == leftFace || face == rightFace) return true;
         Vec3d before[3], after[3];
-        for (int k = 0; k < 3; ++k) {
-            const int32_t v = mesh.corners[face][k];
-            before[k] = ToDouble(mesh.positions[v]);
-            after[k] = v == moving ? ToDouble(target) : before[k];
-        }
+        for (int k = 0; k < 3; ++k) before[k] = ToDouble(mesh.positions[mesh.corners[face][k]]);
+        for (int k = 0; k < 3; ++k) after[k] = k == corner ? ToDouble(target) : before[k];
         const Vec3d n0 = TriangleNormal(before[0], before[1], before[2]);
         const Vec3d n1 = TriangleNormal(after[0], after[1], after[2]);
         // cos(turn) >= kMinNormalCosine, i.e. n0 . n1 >= c |n0| |n1| with c > 0.
@@ -56,8 +53,7 @@ bool FanSurvivesMove(const CollapseMesh& mesh, int32_t moving, Vec3 target, int3
 // left face) and the one that holds removed -> kept (the right face).
 bool FindEdgeFaces(const CollapseMesh& mesh, int32_t kept, int32_t removed, CollapseCandidate& c) {
     int32_t left = kNoFace, right = kNoFace;
-    ForEachFaceAround(mesh, kept, [&](int32_t face) {
-        const int k = mesh.CornerOf(face, kept);
+    ForEachCornerAround(mesh, kept, [&](int32_t face, int k) {
         if (mesh.corners[face][(k + 1) % 3] == removed) left = face;
         if (mesh.corners[face][(k + 2) % 3] == removed) right = face;
         return left == kNoFace || right == kNoFace; // a closed fan holds each of them once

@@ -169,8 +169,8 @@ bool BuildCollapseMesh(const ImportedMesh& mesh, CollapseMesh& m, AuthoringRepor
 
 void RingOf(const CollapseMesh& mesh, int32_t vertex, std::vector<int32_t>& ring) {
     ring.clear();
-    ForEachFaceAround(mesh, vertex, [&](int32_t face) {
-        ring.push_back(mesh.corners[face][(mesh.CornerOf(face, vertex) + 1) % 3]);
+    ForEachCornerAround(mesh, vertex, [&](int32_t face, int corner) {
+        ring.push_back(mesh.corners[face][(corner + 1) % 3]);
         return true;
     });
 }

@@ -69,17 +69,27 @@ inline int32_t NextFaceAround(const CollapseMesh& mesh, int32_t face, int32_t ve
     return mesh.neighbours[face][mesh.CornerOf(face, vertex)];
 }
 
-// Calls visit(face) for each face of a free vertex's closed fan, starting at its
-// vertexFace; stops early when visit returns false. O(valence).
+// Calls visit(face, corner) for each face of a free vertex's closed fan, starting at its
+// vertexFace, with the corner (0..2) of the face that is the vertex; stops early when
+// visit returns false. The corner found for the visit is the one the step to the next
+// face needs: the walk runs for every fan of every collapse tried, so it looks it up
+// once a face. O(valence).
 template <typename Visit>
-void ForEachFaceAround(const CollapseMesh& mesh, int32_t vertex, Visit&& visit) {
+void ForEachCornerAround(const CollapseMesh& mesh, int32_t vertex, Visit&& visit) {
     const int32_t start = mesh.vertexFace[vertex];
     int32_t face = start;
     for (int32_t steps = 0; steps <= mesh.valence[vertex]; ++steps) {
-        if (!visit(face)) return;
-        face = NextFaceAround(mesh, face, vertex);
+        const int corner = mesh.CornerOf(face, vertex);
+        if (!visit(face, corner)) return;
+        face = mesh.neighbours[face][corner];
         if (face == kNoFace || face == start) return;
     }
+}
+
+// Calls visit(face) for each face of a free vertex's closed fan (see ForEachCornerAround).
+template <typename Visit>
+void ForEachFaceAround(const CollapseMesh& mesh, int32_t vertex, Visit&& visit) {
+    ForEachCornerAround(mesh, vertex, [&](int32_t face, int) { return visit(face); });
 }
 
 // The vertices joined to a free vertex by an edge, one per face of its fan.

@@ -11,14 +11,23 @@
 #include "authoring/FaceCountProgress.h"
 #include "authoring/RadixQueue.h"
 
+#include "scene/UsableCpus.h"
+
 #include <algorithm>
 #include <bit>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace vistrel {
 namespace {
 
 constexpr int kMaxPasses = 6; // full re-queues when the queue runs dry short of the target
-constexpr size_t kMaxStaleShare = 1; // the heap may hold this many times 3 entries per present face
+constexpr size_t kMaxStaleShare = 1;
+// From this many face slots, the edges of a full re-queue are ranked on up to this many
+// threads; a region's run (RegionalCollapses.h) is smaller and already has a thread.
+constexpr int32_t kParallelRankFaces = 200000;
+constexpr unsigned kMaxRankThreads = 4; // the heap may hold this many times 3 entries per present face
 
 // A trial collapse is ranked by the merged vertex's error less this share of the errors
 // the two vertices carry already. Ranked by the whole error, a vertex that has gathered
@@ -94,20 +103,54 @@ private:
         return {static_cast<float>(Rank(a, b)), a, b, Low16(run_.stamp(a)), Low16(run_.stamp(b))};
     }
 
-    // Every edge between two collapsible vertices, once (from its smaller end, or
-    // from the only face when it has one).
-    void QueueAllEdges() {
-        std::vector<QueuedEdge> all;
-        all.reserve(static_cast<size_t>(mesh_.aliveFaces) * 3 / 2 + 3);
-        for (int32_t f = 0; f < mesh_.faceCount(); ++f) {
+    // The edges of faces [from, to) between two collapsible vertices, each once (from
+    // its smaller end, or from the only face when it has one), in face order.
+    void RankEdgesOf(int32_t from, int32_t to, std::vector<QueuedEdge>& edges) const {
+        edges.reserve(static_cast<size_t>(to - from) * 3 / 2 + 3);
+        for (int32_t f = from; f < to; ++f) {
             if (!mesh_.faceAlive[f]) continue;
             for (int k = 0; k < 3; ++k) {
                 const int32_t a = mesh_.corners[f][k], b = mesh_.corners[f][(k + 1) % 3];
                 if (a > b && mesh_.neighbours[f][k] != kNoFace) continue;
-                if (run_.Collapsible(a) && run_.Collapsible(b)) all.push_back(Entry(a, b));
+                if (run_.Collapsible(a) && run_.Collapsible(b)) edges.push_back(Entry(a, b));
             }
         }
-        queue_.assign(all);
+    }
+
+    // Every edge between two collapsible vertices, once. Ranking a million faces' edges
+    // is most of the pass that finishes the regions' work, which then takes only a few
+    // thousand collapses: the faces are ranked in parts on a few threads and queued
+    // part after part, in the order one thread would have queued them.
+    void QueueAllEdges() {
+        const int32_t faces = mesh_.faceCount();
+        const unsigned parts =
+            faces < kParallelRankFaces ? 1 : std::min(ReadUsableCpus(), kMaxRankThreads);
+        std::vector<std::vector<QueuedEdge>> edges(parts);
+        const auto rank = [&](unsigned part) {
+            const auto bound = [&](unsigned p) { return static_cast<int32_t>(int64_t{faces} * p / parts); };
+            RankEdgesOf(bound(part), bound(part + 1), edges[part]);
+        };
+        std::exception_ptr failure; // out of memory on a helper
+        std::mutex failing;
+        std::vector<std::thread> helpers;
+        for (unsigned part = 1; part < parts; ++part)
+            helpers.emplace_back([&, part] {
+                try {
+                    rank(part);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failing);
+                    failure = std::current_exception();
+                }
+            });
+        try {
+            rank(0);
+        } catch (...) {
+            for (std::thread& helper : helpers) helper.join();
+            throw;
+        }
+        for (std::thread& helper : helpers) helper.join();
+        if (failure) std::rethrow_exception(failure);
+        queue_.assign(edges);
     }
 
     // Most entries go stale before they surface; past a few times the present edges

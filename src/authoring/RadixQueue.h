@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vistrel {
@@ -54,7 +55,16 @@ public:
         for (auto& bucket : buckets_) bucket.clear();
         last_ = 0;
         size_ = items.size();
-        SpreadFrom(items);
+        SpreadFrom(std::span<const std::vector<T>>(&items, 1));
+    }
+
+    // The same for the parts' items one after the other, without joining them first.
+    void assign(const std::vector<std::vector<T>>& parts) {
+        for (auto& bucket : buckets_) bucket.clear();
+        last_ = 0;
+        size_ = 0;
+        for (const std::vector<T>& part : parts) size_ += part.size();
+        SpreadFrom(parts);
     }
 
 private:
@@ -69,7 +79,7 @@ private:
         uint32_t smallest = UINT32_MAX;
         for (const T& item : spilled_) smallest = std::min(smallest, std::max(keyOf_(item), last_));
         last_ = smallest;
-        SpreadFrom(spilled_);
+        SpreadFrom(std::span<const std::vector<T>>(&spilled_, 1));
         spilled_.clear();
         buckets_[i].swap(spilled_); // keep the grown storage
     }
@@ -79,16 +89,18 @@ private:
     // copying and faulting in buckets that double. A few go straight in, into buckets
     // that have grown already.
     static constexpr size_t kCountedSpread = 4096;
-    void SpreadFrom(const std::vector<T>& items) {
-        if (items.size() < kCountedSpread) {
-            for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
-            return;
+    void SpreadFrom(std::span<const std::vector<T>> parts) {
+        size_t total = 0;
+        for (const std::vector<T>& items : parts) total += items.size();
+        if (total >= kCountedSpread) {
+            std::array<size_t, 33> counts{};
+            for (const std::vector<T>& items : parts)
+                for (const T& item : items) counts[BucketOf(std::max(keyOf_(item), last_))] += 1;
+            for (size_t b = 0; b < counts.size(); ++b)
+                if (counts[b] > 0) buckets_[b].reserve(buckets_[b].size() + counts[b]);
         }
-        std::array<size_t, 33> counts{};
-        for (const T& item : items) counts[BucketOf(std::max(keyOf_(item), last_))] += 1;
-        for (size_t b = 0; b < counts.size(); ++b)
-            if (counts[b] > 0) buckets_[b].reserve(buckets_[b].size() + counts[b]);
-        for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
+        for (const std::vector<T>& items : parts)
+            for (const T& item : items) buckets_[BucketOf(std::max(keyOf_(item), last_))].push_back(item);
     }
 
     std::array<std::vector<T>, 33> buckets_;

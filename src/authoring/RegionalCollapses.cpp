@@ -227,6 +227,10 @@ std::unique_ptr<PackedRun> PackForTrial(const CollapseRun& run) {
     auto packed = std::make_unique<PackedRun>();
     const Cut cut = CutIntoRegions(run.mesh(), 1);
     RegionMerge::Build(run, cut, 0, RegionMerge::RunningMax(run), *packed, true);
+    // A trial is never absorbed back: what only absorbing reads goes now, before the
+    // trial's regions take their copies, when the conversion holds the most.
+    std::vector<int32_t>().swap(packed->faceOf);
+    std::vector<int32_t>().swap(packed->startValence);
     return packed;
 }
 

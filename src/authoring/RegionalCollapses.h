@@ -35,7 +35,8 @@ struct PackedRun {
 };
 
 // A trial run over a packed copy of `run`'s present mesh that starts from its quadrics:
-// a trial needs no copy of the faces and vertices the run has already removed.
+// a trial needs no copy of the faces and vertices the run has already removed. Only
+// `vertexOf` is kept of the numbering back (`faceOf` and `startValence` are empty).
 std::unique_ptr<PackedRun> PackForTrial(const CollapseRun& run);
 
 // What a phase does to one region: collapse the region run's mesh down to

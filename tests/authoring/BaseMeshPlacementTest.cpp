@@ -174,6 +174,31 @@ TEST(RadixQueue, TakesOutTheSmallestKeyAcrossPushesPopsAndRemovals) {
     EXPECT_TRUE(queue.empty());
 }
 
+struct NumberedKey {
+    uint32_t operator()(const std::pair<uint32_t, int>& entry) const { return entry.first; }
+};
+
+// Entries queued in parts come out in the order they do when queued as one list, equal
+// keys included (the collapse queues rely on it for the same result on any number of
+// threads); enough of them for the counted spread, and parts that are empty.
+TEST(RadixQueue, PartsQueuedInOrderComeOutAsOneList) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> key(0, 64); // many equal keys
+    std::vector<std::vector<std::pair<uint32_t, int>>> parts(4);
+    std::vector<std::pair<uint32_t, int>> whole;
+    for (int i = 0; i < 9000; ++i) {
+        const std::pair<uint32_t, int> entry{key(random), i};
+        parts[i < 4000 ? 0 : i < 9000 ? 2 : 3].push_back(entry); // parts 1 and 3 stay empty
+        whole.push_back(entry);
+    }
+    RadixQueue<std::pair<uint32_t, int>, NumberedKey> fromParts, fromWhole;
+    fromParts.assign(parts);
+    fromWhole.assign(whole);
+    ASSERT_EQ(fromParts.size(), whole.size());
+    while (!fromWhole.empty()) ASSERT_EQ(fromParts.pop(), fromWhole.pop());
+    EXPECT_TRUE(fromParts.empty());
+}
+
 // A base vertex is a mean of the input vertices merged into it. Merged in pairs of equal
 // size, as plain cheapest-first collapses do, it sinks towards the centroid of its patch,
 // well inside a sphere; the planned realization keeps it near an input vertex, on the

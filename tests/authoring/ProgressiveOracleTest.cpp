@@ -222,7 +222,9 @@ TEST(RegionalCollapses, GiveTheSameRecordsOnAnyNumberOfThreads) {
             CPU_SET(cpu, &one);
             break;
         }
-    for (const ImportedMesh& input : {SphereMesh(60, 80, false), FlatGrid(60)}) {
+    // The grid of 200,978 faces is large enough for its full re-queues to be ranked in
+    // parts on several threads.
+    for (const ImportedMesh& input : {SphereMesh(60, 80, false), FlatGrid(60), FlatGrid(317)}) {
         std::vector<std::vector<std::vector<int64_t>>> runs;
         for (const cpu_set_t* cpus : {&one, &all, &all}) {
             ASSERT_EQ(sched_setaffinity(0, sizeof *cpus, cpus), 0);
