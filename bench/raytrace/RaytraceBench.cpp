@@ -237,6 +237,7 @@ void BM_OctreeBuild(benchmark::State& state) {
     }
     state.counters["faces"] = OctreeOf(scene)->faceCount();
     state.counters["nodes"] = OctreeOf(scene)->innerNodeCount() + OctreeOf(scene)->leafCount();
+    state.counters["MB"] = static_cast<double>(OctreeOf(scene)->memoryBytes()) / 1e6;
 }
 
 void BM_EmbreeCommit(benchmark::State& state) {

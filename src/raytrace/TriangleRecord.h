@@ -1,7 +1,8 @@
 #pragma once
 // A face as the ray queries read it: its plane and its three corners copied side by side
-// into one cache line, so a query reads one line per candidate face instead of the face
-// and its three corners scattered over the mesh.
+// into 48 bytes, so a query reads one or two neighbouring lines per candidate face instead
+// of the face and its three corners scattered over the mesh. (Padded to a full line the
+// records of a large scene take a third more memory and cache, and the search runs slower.)
 //
 // IntersectTriangle does the same arithmetic, in the same order and in the same
 // precision, as Intersect in FaceIntersection.h does on the face itself, so both give
@@ -15,7 +16,7 @@
 
 namespace vistrel {
 
-struct alignas(64) TriangleRecord {
+struct alignas(16) TriangleRecord {
     Vec3 normal;             // the face's stored unit normal
     float planeOffset = 0;   // -(normal . corner 0)
     // The corners on the plane that drops the normal's dominant axis: their crossing
@@ -26,7 +27,7 @@ struct alignas(64) TriangleRecord {
     int32_t aAxis = 1;
     int32_t bAxis = 0;
 };
-static_assert(sizeof(TriangleRecord) == 64);
+static_assert(sizeof(TriangleRecord) == 48);
 
 // The axis of the largest normal component; ties go to the later axis.
 inline int32_t DominantAxisOf(Vec3 n) {

@@ -253,8 +253,12 @@ TEST(RenderImage, BadFacesAffectOnlyTheirOwnPixels) {
 TEST(RenderImage, AnOctreeWithoutMemoryEndsTheRenderWithoutAnImageAndTheNextRenderBuildsIt) {
     Scene scene;
     testing::BuildShowcase(scene);
+    // Half of what the render's tree takes, whatever its layout.
+    ASSERT_TRUE(BuildOctree(scene, 5, 11));
+    const size_t treeBytes = OctreeOf(scene)->memoryBytes();
+    scene.octree.reset();
     RenderSettings settings = Settings(32, 24);
-    settings.octreeMemoryLimit = 2'000;
+    settings.octreeMemoryLimit = treeBytes / 2;
     RecordingReporter reporter;
     const RenderResult starved = Render(scene, settings, reporter);
     EXPECT_EQ(starved.outcome, RenderOutcome::OutOfMemory);
