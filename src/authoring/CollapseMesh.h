@@ -86,12 +86,6 @@ void ForEachCornerAround(const CollapseMesh& mesh, int32_t vertex, Visit&& visit
     }
 }
 
-// Calls visit(face) for each face of a free vertex's closed fan (see ForEachCornerAround).
-template <typename Visit>
-void ForEachFaceAround(const CollapseMesh& mesh, int32_t vertex, Visit&& visit) {
-    ForEachCornerAround(mesh, vertex, [&](int32_t face, int) { return visit(face); });
-}
-
 // The vertices joined to a free vertex by an edge, one per face of its fan.
 void RingOf(const CollapseMesh& mesh, int32_t vertex, std::vector<int32_t>& ring);
 

@@ -51,15 +51,13 @@ public:
     }
 
     // Takes `items` as the whole content and starts again from key 0. O(n).
-    void assign(const std::vector<T>& items) {
-        for (auto& bucket : buckets_) bucket.clear();
-        last_ = 0;
-        size_ = items.size();
-        SpreadFrom(std::span<const std::vector<T>>(&items, 1));
-    }
+    void assign(const std::vector<T>& items) { AssignParts(std::span<const std::vector<T>>(&items, 1)); }
 
     // The same for the parts' items one after the other, without joining them first.
-    void assign(const std::vector<std::vector<T>>& parts) {
+    void assign(const std::vector<std::vector<T>>& parts) { AssignParts(parts); }
+
+private:
+    void AssignParts(std::span<const std::vector<T>> parts) {
         for (auto& bucket : buckets_) bucket.clear();
         last_ = 0;
         size_ = 0;
@@ -67,7 +65,6 @@ public:
         SpreadFrom(parts);
     }
 
-private:
     size_t BucketOf(uint32_t key) const { return key == last_ ? 0 : 32 - std::countl_zero(key ^ last_) ; }
 
     // Bucket 0 is empty: the first non-empty bucket's smallest key becomes the last key
